@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Configures and builds the suite into build/; the program folder is build/bin.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/scripts/setup.sh"
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+cmake --build "$root/build" --parallel "$(nproc)"

@@ -1,0 +1,86 @@
+#include "Shell.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace Platform {
+namespace {
+
+TOpenUrlHandler& UrlHandler() {
+    static TOpenUrlHandler handler;
+    return handler;
+}
+TShowMessageHandler& MessageHandler() {
+    static TShowMessageHandler handler;
+    return handler;
+}
+TAskYesNoHandler& YesNoHandler() {
+    static TAskYesNoHandler handler;
+    return handler;
+}
+
+bool HaveWidgets() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+QWidget* ActiveParent() {
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+bool OpenUrl(const std::string& url) {
+    if (UrlHandler())
+        return UrlHandler()(url);
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+}
+
+void ShowMessage(TMessageKind kind, const std::string& title, const std::string& text) {
+    if (MessageHandler()) {
+        MessageHandler()(kind, title, text);
+        return;
+    }
+    if (!HaveWidgets()) {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+        return;
+    }
+    const QString t = QString::fromStdString(title);
+    const QString m = QString::fromStdString(text);
+    switch (kind) {
+    case TMessageKind::Information:
+        QMessageBox::information(ActiveParent(), t, m);
+        break;
+    case TMessageKind::Warning:
+        QMessageBox::warning(ActiveParent(), t, m);
+        break;
+    case TMessageKind::Error:
+        QMessageBox::critical(ActiveParent(), t, m);
+        break;
+    }
+}
+
+bool AskYesNo(const std::string& title, const std::string& text) {
+    if (YesNoHandler())
+        return YesNoHandler()(title, text);
+    if (!HaveWidgets())
+        return false;
+    return QMessageBox::question(ActiveParent(), QString::fromStdString(title),
+                                 QString::fromStdString(text),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void SetOpenUrlHandler(TOpenUrlHandler handler) {
+    UrlHandler() = std::move(handler);
+}
+void SetShowMessageHandler(TShowMessageHandler handler) {
+    MessageHandler() = std::move(handler);
+}
+void SetAskYesNoHandler(TAskYesNoHandler handler) {
+    YesNoHandler() = std::move(handler);
+}
+
+} // namespace Platform

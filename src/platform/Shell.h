@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace Platform {
+
+// Everything that leaves the program for the person or the desktop goes through these
+// functions, so that tests can answer them instead of a browser or a modal box.
+enum class TMessageKind { Information, Warning, Error };
+
+using TOpenUrlHandler = std::function<bool(const std::string& url)>;
+using TShowMessageHandler =
+    std::function<void(TMessageKind kind, const std::string& title, const std::string& text)>;
+using TAskYesNoHandler = std::function<bool(const std::string& title, const std::string& text)>;
+
+// Opens a web address or mailto link in the desktop's program for it. Texts are UTF-8.
+bool OpenUrl(const std::string& url);
+void ShowMessage(TMessageKind kind, const std::string& title, const std::string& text);
+bool AskYesNo(const std::string& title, const std::string& text);
+
+// Replace the behaviour; an empty handler restores the default (desktop) one.
+void SetOpenUrlHandler(TOpenUrlHandler handler);
+void SetShowMessageHandler(TShowMessageHandler handler);
+void SetAskYesNoHandler(TAskYesNoHandler handler);
+
+} // namespace Platform

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "uSettingsBase.h"
+
+#include <string>
+
+// One entry of the engine list.
+struct TGoEnginConfig {
+    int Index = -1; // 1..9, or -1 when the entry asked for does not exist
+    std::string EnginFile;
+    std::string Description;
+};
+
+// One named operation per key of the settings file. Create one for each use.
+class TConfig : public TSettings {
+public:
+    using TSettings::TSettings;
+
+    static constexpr int MaxEngins = 9;
+
+    TGoEnginConfig GetEngin(int index) const;
+    void SetEngin(int index, const TGoEnginConfig& config);
+    int GetEnginsCount() const { return ReadInteger("EnginsCount"); }
+    void SetEnginsCount(int count) { WriteInteger("EnginsCount", count); }
+
+    int GetHttpServerCount() const { return ReadInteger("HttpServerCount"); }
+    // The stored hexadecimal text, undecoded. Counted from 1.
+    std::string GetHttpServerURL(int index) const {
+        return ReadString("HttpServerRUL" + std::to_string(index));
+    }
+
+    std::string GetInstallation() const { return ReadString("Installation"); }
+    void SetInstallation(const std::string& text) { WriteString("Installation", text); }
+
+    int GetLanguage() const { return ReadInteger("Language"); }
+    void SetLanguage(int language) { WriteInteger("Language", language); }
+
+    // Remembered peers are counted from 0.
+    std::string GetPeerHistory(int index) const {
+        return ReadString("PRhiSto" + std::to_string(index));
+    }
+    void SetPeerHistory(int index, const std::string& text) {
+        WriteString("PRhiSto" + std::to_string(index), text);
+    }
+    int GetPeerHistoryCount() const { return ReadInteger("PRhiStoCnt"); }
+    void SetPeerHistoryCount(int count) { WriteInteger("PRhiStoCnt", count); }
+
+    int GetUserRank() const { return ReadInteger("UserRank"); }
+    void SetUserRank(int rank) { WriteInteger("UserRank", rank); }
+    std::string GetUserName() const { return ReadString("UserName"); }
+    void SetUserName(const std::string& name) { WriteString("UserName", name); }
+
+    int GetWebGameState() const { return ReadInteger("WebGameState"); }
+    void SetWebGameState(int state) { WriteInteger("WebGameState", state); }
+
+    bool GetShowStoneOrder() const { return ReadBool("ShowStoneOrder"); }
+    void SetShowStoneOrder(bool show) { WriteBool("ShowStoneOrder", show); }
+
+    int GetRunCount() const { return ReadInteger("rntms"); }
+    void SetRunCount(int count) { WriteInteger("rntms", count); }
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+// Typed keys of one section ("Public") of an INI file. Keys ignore case. Every read
+// sees the file as it is now and every write reaches the file at once, so settings
+// objects created at different times, or alive together, share the file as their
+// state. A missing file, section or key reads as the default.
+class TSettings {
+public:
+    // Without a file name the program's own settings file is used (the program file's
+    // path with ".ini" added).
+    explicit TSettings(const std::string& fileName = {});
+    virtual ~TSettings() = default;
+
+    const std::string& FileName() const { return FFileName; }
+    const std::string& Section() const { return FSection; }
+
+    bool ReadBool(const std::string& key) const;
+    int ReadInteger(const std::string& key) const;
+    std::string ReadString(const std::string& key) const;
+
+    // A write the system refuses (read-only file or folder) throws std::runtime_error
+    // naming the file.
+    void WriteBool(const std::string& key, bool value);
+    void WriteInteger(const std::string& key, int value);
+    void WriteString(const std::string& key, const std::string& value);
+
+    static std::string DefaultFileName();
+
+private:
+    std::string FFileName;
+    std::string FSection = "Public";
+};

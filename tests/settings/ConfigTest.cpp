@@ -1,0 +1,81 @@
+#include "settings/Config.h"
+
+#include "support/TempDir.h"
+#include "util/uHexEncode.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+TEST(Config, EnginesCountFromOneToNine) {
+    TTempDir dir;
+    TConfig c(dir.File("k.ini"));
+    c.SetEngin(1, {1, "/x/gnugo", "GNU Go"});
+    const TGoEnginConfig e = c.GetEngin(1);
+    EXPECT_EQ(e.Index, 1);
+    EXPECT_EQ(e.EnginFile, "/x/gnugo");
+    EXPECT_EQ(e.Description, "GNU Go");
+    EXPECT_EQ(c.GetEngin(0).Index, -1);
+    EXPECT_EQ(c.GetEngin(10).Index, -1);
+    EXPECT_EQ(c.GetEngin(10).EnginFile, "");
+
+    c.SetEngin(10, {10, "/nowhere", "nothing"});
+    c.SetEngin(0, {0, "/nowhere", "nothing"});
+    std::ifstream in(dir.File("k.ini"));
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text.find("nowhere"), std::string::npos);
+}
+
+TEST(Config, GettingAnEngineOutOfRangeDoesNotTouchTheFile) {
+    TTempDir dir;
+    TConfig c(dir.File("k.ini"));
+    c.GetEngin(0);
+    c.GetEngin(10);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("k.ini")));
+}
+
+TEST(Config, PeersCountFromZeroAndServersFromOne) {
+    TTempDir dir;
+    std::ofstream(dir.File("k.ini")) << "[Public]\nHttpServerCount=2\nHttpServerRUL1=616263\n"
+                                        "HttpServerRUL2=78\n";
+    TConfig c(dir.File("k.ini"));
+    EXPECT_EQ(c.GetHttpServerCount(), 2);
+    EXPECT_EQ(c.GetHttpServerURL(1), "616263");
+    EXPECT_EQ(THexEncoder().Decode(c.GetHttpServerURL(1)), "abc");
+    c.SetPeerHistoryCount(2);
+    c.SetPeerHistory(0, "first");
+    c.SetPeerHistory(1, "second");
+    TConfig d(dir.File("k.ini"));
+    EXPECT_EQ(d.ReadString("PRhiSto0"), "first");
+    EXPECT_EQ(d.ReadString("PRhiSto1"), "second");
+    EXPECT_EQ(d.GetPeerHistoryCount(), 2);
+}
+
+TEST(Config, EveryNamedKey) {
+    TTempDir dir;
+    TConfig c(dir.File("k.ini"));
+    c.SetEnginsCount(3);
+    c.SetInstallation("ABC");
+    c.SetLanguage(4);
+    c.SetUserRank(7);
+    c.SetUserName("me");
+    c.SetWebGameState(1);
+    c.SetShowStoneOrder(true);
+    c.SetRunCount(12);
+    TConfig d(dir.File("k.ini"));
+    EXPECT_EQ(d.ReadInteger("EnginsCount"), 3);
+    EXPECT_EQ(d.ReadString("Installation"), "ABC");
+    EXPECT_EQ(d.ReadInteger("Language"), 4);
+    EXPECT_EQ(d.ReadInteger("UserRank"), 7);
+    EXPECT_EQ(d.ReadString("UserName"), "me");
+    EXPECT_EQ(d.ReadInteger("WebGameState"), 1);
+    EXPECT_EQ(d.ReadString("ShowStoneOrder"), "1");
+    EXPECT_EQ(d.ReadInteger("rntms"), 12);
+}
+
+TEST(Config, HandEditedBooleanTwoReadsTrue) {
+    TTempDir dir;
+    std::ofstream(dir.File("k.ini")) << "[Public]\nShowStoneOrder=2\n";
+    EXPECT_TRUE(TConfig(dir.File("k.ini")).GetShowStoneOrder());
+}
