@@ -1,0 +1,39 @@
+#pragma once
+
+#include "BoardTypes.h"
+#include "platform/Event.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// One played move and the referee's whole position after it.
+struct TPlayStep {
+    std::uint8_t Colour = Black;
+    TPoint Point = PassPoint;
+    TBoardPosition Position;
+};
+
+// Every position of the current game, one step per move, and the step the board shows.
+// Step 1 is the empty starting position; at step k black is to move when k is odd.
+// Stepping back and then adding a move drops the old continuation (no branches).
+class TGameRecorder {
+public:
+    Platform::TEvent<TGameRecorder*, TPoint, const TBoardPosition&> OnStep;
+
+    void Reset();
+    int Add(std::uint8_t colour, TPoint point, const TBoardPosition& position);
+    int Count() const { return static_cast<int>(FSteps.size()); }
+    int Current() const { return FCurrent; }
+    // N counts from 1; nullptr when out of range.
+    const TPlayStep* GetStep(int n) const;
+    // Moves Current by delta, clamped to the record; with animate every step passed on
+    // the way is shown first. The target is always shown. Returns the new Current.
+    int Jump(int delta, bool animate);
+
+private:
+    void Show(int n);
+
+    std::vector<std::unique_ptr<TPlayStep>> FSteps;
+    int FCurrent = 0;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+class TGoPlayer;
+
+inline constexpr std::uint8_t KindEngine = 1;
+inline constexpr std::uint8_t KindLocalHuman = 2;
+inline constexpr std::uint8_t KindRemoteHuman = 3;
+
+// One side of a game.
+struct TPlayerSettings {
+    std::uint8_t Kind = KindLocalHuman;
+    std::int32_t EnginIndex = 0; // 1-based position in the engine list, 0 for none
+    std::int32_t Level = 0;
+    TGoPlayer* RemotePlayer = nullptr; // an existing player of kind 3, not owned
+};
+
+// The board part of a game's settings, as every player keeps a copy of it.
+struct TBoardSettings {
+    std::uint32_t BoardSize = 19;
+    std::uint32_t Handicap = 0; // 0 for none, else 2..9
+    double Komi = 0;
+    std::uint8_t Rule = 1;
+};
+
+// The settings of a new game.
+struct TGameSettings {
+    std::uint32_t BoardSize = 19;
+    std::uint32_t Handicap = 0;
+    double Komi = 0;
+    std::uint8_t Rule = 1;
+    TPlayerSettings Black;
+    TPlayerSettings White;
+
+    TBoardSettings Board() const { return {BoardSize, Handicap, Komi, Rule}; }
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "BoardTypes.h"
+#include "GameSettings.h"
+#include "platform/Event.h"
+
+#include <cstdint>
+#include <string>
+
+// The contract between the game manager and a player: a local person, an engine or a
+// person on another machine, interchangeable on either colour. The manager talks to a
+// player only through these operations and hears from it only through the events,
+// always on the main thread. A player that answers from another thread hands its
+// answer to the main thread before raising the event.
+class TGoPlayer {
+public:
+    TGoPlayer() = default;
+    virtual ~TGoPlayer() = default;
+    TGoPlayer(const TGoPlayer&) = delete;
+    TGoPlayer& operator=(const TGoPlayer&) = delete;
+
+    Platform::TEvent<TGoPlayer*, int /*State*/, std::uint8_t /*Kind*/, std::uint8_t /*Colour*/>
+        OnTurn;
+    Platform::TEvent<TGoPlayer*, std::uint8_t /*Colour*/, TPoint, bool /*IsHint*/> OnMove;
+    Platform::TEvent<TGoPlayer*, const TBoardPosition&> OnBoard;
+    Platform::TEvent<TGoPlayer*, int /*Kind*/, double /*Score*/> OnScore;
+    std::uint8_t Colour = Black;
+    Platform::TEvent<TGoPlayer*, std::uint8_t /*Colour*/, TPoint, bool /*Legal*/> OnLegal;
+    TGoPlayer* Opponent = nullptr;
+    std::int32_t NextSequence = 1;
+    std::int32_t LastSequence = 1;
+    std::string PlayerName;
+    bool Waiting = false;
+    TBoardSettings Settings;
+    std::uint8_t Kind = 0; // 1 engine, 2 local human, 3 remote human; set by the class
+
+    virtual bool IsReady() { return true; }
+    virtual bool Start(const TGameSettings& game, const TPlayerSettings& player);
+    virtual void RequestMove(std::uint8_t colour);
+    virtual void CheckLegal(std::uint8_t /*colour*/, TPoint /*point*/) {}
+    virtual bool MovePlayed(std::uint8_t colour, TPoint point) = 0;
+    virtual bool Resign() { return true; }
+    virtual void RequestBoard() {}
+    virtual void RequestHint(std::uint8_t /*colour*/) {}
+    virtual void RequestScore(bool /*estimate*/) {}
+    virtual void PlayAt(TPoint /*point*/) {}
+    virtual void MoveReceived(TPoint /*point*/) {}
+    virtual bool SendText(const std::string& /*text*/) { return true; }
+    virtual void Touch() {}
+};
+
+// The person at this machine: asked for a move, it waits for the click that the game
+// manager passes on through PlayAt.
+class THumanPlayer : public TGoPlayer {
+public:
+    THumanPlayer() { Kind = KindLocalHuman; }
+
+    void RequestMove(std::uint8_t colour) override;
+    bool MovePlayed(std::uint8_t /*colour*/, TPoint /*point*/) override { return true; }
+    void PlayAt(TPoint point) override;
+};
