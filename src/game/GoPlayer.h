@@ -32,6 +32,9 @@ public:
     std::string PlayerName;
     bool Waiting = false;
     TBoardSettings Settings;
+    // The player can no longer play: its engine program ended during the game. Raised
+    // once, on the main thread; never after the player was told to quit.
+    Platform::TEvent<TGoPlayer*> OnStopped;
     std::uint8_t Kind = 0; // 1 engine, 2 local human, 3 remote human; set by the class
 
     virtual bool IsReady() { return true; }
@@ -47,6 +50,9 @@ public:
     virtual void MoveReceived(TPoint /*point*/) {}
     virtual bool SendText(const std::string& /*text*/) { return true; }
     virtual void Touch() {}
+    // Engine players start a new game in their engine with the kept settings, so that
+    // the manager can replay the record into it; other players ignore it.
+    virtual void ResetEngine() {}
 };
 
 // The person at this machine: asked for a move, it waits for the click that the game

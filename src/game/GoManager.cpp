@@ -1,0 +1,350 @@
+#include "GoManager.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <chrono>
+#include <thread>
+
+TGoManager::TGoManager(TEngineFactory engineFactory)
+    : FEngineFactory(std::move(engineFactory)), FBoard(std::make_unique<TGameBoard>()) {
+    FRecorder.OnStep = [this](TGameRecorder* sender, TPoint point, const TBoardPosition& position) {
+        StepShown(sender, point, position);
+    };
+}
+
+TGoManager::~TGoManager() {
+    *FAlive = false;
+    FreePlayers();
+    FreeRetired();
+}
+
+void TGoManager::SetBoard(std::unique_ptr<TGameBoard> board) {
+    if (board)
+        FBoard = std::move(board);
+}
+
+TGoPlayer* TGoManager::CreatePlayer(const TPlayerSettings& settings) {
+    TGoPlayer* player = nullptr;
+    switch (settings.Kind) {
+    case KindEngine:
+        player = FEngineFactory ? FEngineFactory() : nullptr;
+        break;
+    case KindLocalHuman:
+        player = new THumanPlayer;
+        break;
+    case KindRemoteHuman:
+        if (settings.RemotePlayer && settings.RemotePlayer->Kind == KindRemoteHuman)
+            player = settings.RemotePlayer;
+        break;
+    default:
+        break;
+    }
+    if (player)
+        Bind(player);
+    return player;
+}
+
+void TGoManager::Bind(TGoPlayer* player) {
+    player->OnTurn = [this](TGoPlayer* s, int state, std::uint8_t kind, std::uint8_t colour) {
+        PlayerTurn(s, state, kind, colour);
+    };
+    player->OnMove = [this](TGoPlayer* s, std::uint8_t colour, TPoint point, bool isHint) {
+        PlayerMoved(s, colour, point, isHint);
+    };
+    player->OnBoard = [this](TGoPlayer* s, const TBoardPosition& p) { PositionArrived(s, p); };
+    player->OnScore = [this](TGoPlayer* s, int kind, double score) { ScoreArrived(s, kind, score); };
+    player->OnLegal = [this](TGoPlayer* s, std::uint8_t colour, TPoint point, bool legal) {
+        LegalityAnswered(s, colour, point, legal);
+    };
+    player->OnStopped = [this](TGoPlayer* s) { PlayerStopped(s); };
+}
+
+void TGoManager::Release(TGoPlayer* player) {
+    if (!player)
+        return;
+    // A released player must not reach this manager any more, whatever it still hears.
+    player->OnTurn = nullptr;
+    player->OnMove = nullptr;
+    player->OnBoard = nullptr;
+    player->OnScore = nullptr;
+    player->OnLegal = nullptr;
+    player->OnStopped = nullptr;
+    if (player->Kind == KindRemoteHuman)
+        return; // the web game manager owns it
+    FRetired.emplace_back(player);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        std::weak_ptr<bool> alive = FAlive;
+        QMetaObject::invokeMethod(
+            app,
+            [this, alive] {
+                if (!alive.expired())
+                    FreeRetired();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TGoManager::FreeRetired() {
+    std::vector<std::unique_ptr<TGoPlayer>> retired;
+    retired.swap(FRetired);
+    for (auto& player : retired) {
+        try {
+            player.reset();
+        } catch (...) {
+            // Freeing a player must never take the program down.
+        }
+    }
+}
+
+void TGoManager::FreePlayers() {
+    if (Referee && Referee != Black && Referee != White)
+        Release(Referee);
+    Release(Black);
+    Release(White);
+    Black = White = Referee = nullptr;
+}
+
+bool TGoManager::NewGame(const TGameSettings& settings) {
+    FreePlayers();
+    Black = CreatePlayer(settings.Black);
+    White = CreatePlayer(settings.White);
+    if (!Black || !White) {
+        FreePlayers();
+        return false;
+    }
+    Black->Colour = ::Black;
+    White->Colour = ::White;
+    Black->Opponent = White;
+    White->Opponent = Black;
+    bool started = Black->Start(settings, settings.Black);
+    started = White->Start(settings, settings.White) && started;
+
+    if (IsEngine(Black)) {
+        Referee = Black;
+    } else if (IsEngine(White)) {
+        Referee = White;
+    } else {
+        TPlayerSettings refereeSettings = settings.Black;
+        refereeSettings.Kind = KindEngine;
+        refereeSettings.EnginIndex = 1;
+        refereeSettings.Level = 10;
+        Referee = CreatePlayer(refereeSettings);
+        if (Referee) {
+            Referee->Colour = ::Black;
+            started = Referee->Start(settings, refereeSettings) && started;
+        } else {
+            started = false;
+        }
+    }
+    if (!started) {
+        FreePlayers();
+        return false;
+    }
+    GameSettings = settings;
+    ++FGameNumber;
+    AwaitingLegality = false;
+    FRecorder.Reset();
+    Passes = 0;
+    BlackToMove = true;
+    StartTurn();
+    FBoard->SetBoardSize(static_cast<int>(settings.BoardSize));
+    FBoard->Clear();
+    return true;
+}
+
+void TGoManager::StartTurn() {
+    State = StatePlaying;
+    if (BlackToMove) {
+        if (Black)
+            Black->RequestMove(::Black);
+    } else if (White) {
+        White->RequestMove(::White);
+    }
+}
+
+void TGoManager::UserPlay(TPoint point) {
+    if (!Black || !White || !Referee || AwaitingLegality)
+        return;
+    if (State == StateReviewing && !Referee->IsReady())
+        return;
+    if (State == StateReviewing)
+        State = StatePlaying;
+    TGoPlayer* mover = nullptr;
+    std::uint8_t colour = ::Black;
+    if (BlackToMove && Black->Waiting) {
+        mover = Black;
+    } else if (!BlackToMove && White->Waiting) {
+        mover = White;
+        colour = ::White;
+    }
+    if (!mover)
+        return;
+    if (IsPass(point)) {
+        mover->PlayAt(point);
+        return;
+    }
+    AwaitingLegality = true;
+    Referee->CheckLegal(colour, point);
+}
+
+void TGoManager::LegalityAnswered(TGoPlayer*, std::uint8_t colour, TPoint point, bool legal) {
+    AwaitingLegality = false;
+    if (!legal)
+        return;
+    if (colour == ::Black && Black)
+        Black->PlayAt(point);
+    else if (colour == ::White && White)
+        White->PlayAt(point);
+}
+
+void TGoManager::PlayerMoved(TGoPlayer* sender, std::uint8_t colour, TPoint point, bool isHint) {
+    if (State == StateReviewing || !Black || !White || !Referee)
+        return;
+    if (!isHint) {
+        if (sender == Black)
+            White->MovePlayed(::Black, point);
+        else
+            Black->MovePlayed(::White, point);
+        if (Referee != Black && Referee != White)
+            Referee->MovePlayed(colour, point);
+        BlackToMove = !BlackToMove;
+        Referee->RequestBoard();
+        Referee->RequestScore(true);
+    }
+    TBoardCell cell{StoneOf(colour), 0};
+    if (isHint) {
+        FBoard->SetHint(point, cell);
+    } else {
+        cell.Order = static_cast<std::int16_t>(FRecorder.Current() + 1);
+        FBoard->PlaceStone(point, cell);
+    }
+    LastColour = colour;
+    LastPoint = point;
+    LastIsHint = isHint;
+}
+
+void TGoManager::PositionArrived(TGoPlayer*, const TBoardPosition& position) {
+    if (State == StatePlaying) {
+        FRecorder.Add(LastColour, LastPoint, position);
+        const unsigned game = FGameNumber;
+        OnMove(this, LastColour, LastPoint, LastIsHint);
+        if (State != StatePlaying || game != FGameNumber)
+            return; // the window's handler ended or replaced the game
+        Passes = IsPass(LastPoint) ? Passes + 1 : 0;
+        if (Passes < 3)
+            StartTurn();
+        else
+            GameOver(GameOverByPasses);
+    } else if (State == StateReviewing) {
+        FBoard->ShowPosition(position);
+    }
+}
+
+void TGoManager::StepShown(TGameRecorder*, TPoint point, const TBoardPosition& position) {
+    FBoard->SetLastMove(point);
+    FBoard->ShowPosition(position);
+    if (StepDelay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(StepDelay));
+}
+
+void TGoManager::ScoreArrived(TGoPlayer*, int kind, double score) {
+    LastScore = score;
+    OnScore(this, kind, score);
+}
+
+void TGoManager::PlayerTurn(TGoPlayer*, int state, std::uint8_t kind, std::uint8_t colour) {
+    OnTurn(this, state, kind, colour);
+}
+
+void TGoManager::PlayerStopped(TGoPlayer* sender) {
+    // An engine that ended mid-game would leave the game waiting forever: end it.
+    if (State != StatePlaying && State != StateReviewing)
+        return;
+    if (sender != Black && sender != White && sender != Referee)
+        return;
+    GameOver(GameOverEngineStopped);
+}
+
+void TGoManager::Hint() {
+    if (!Black || !White || !Referee)
+        return;
+    Referee->RequestHint(BlackToMove ? ::Black : ::White);
+}
+
+bool TGoManager::Resign() {
+    if (State != StatePlaying && State != StateReviewing)
+        return false;
+    if (White && White->Waiting) {
+        White->Resign();
+        GameOver(GameOverBlackWinsByResignation);
+        return true;
+    }
+    if (Black && Black->Waiting) {
+        Black->Resign();
+        GameOver(GameOverWhiteWinsByResignation);
+        return true;
+    }
+    return false;
+}
+
+void TGoManager::GameOver(int kind) {
+    OnGameOver(this, kind, LastScore);
+    if (Black)
+        OnTurn(this, 0, Black->Kind, ::Black);
+    if (White)
+        OnTurn(this, 0, White->Kind, ::White);
+    State = StateGameOver;
+}
+
+int TGoManager::Navigate(int delta, bool animate) {
+    if (State == StateNoGame || delta == 0 || IsNetworkGame() || !Black || !White)
+        return 0;
+    if (State == StatePlaying) {
+        if ((IsEngine(Black) && IsEngine(White)) || delta >= 0)
+            return 0;
+        State = StateReviewing;
+    }
+    const int result = FRecorder.Jump(delta, animate);
+    ReplayIntoEngines();
+    BlackToMove = FRecorder.Current() % 2 == 1;
+    if (!IsEngine(Black) && BlackToMove)
+        Black->RequestMove(Black->Colour);
+    if (!IsEngine(White) && !BlackToMove)
+        White->RequestMove(White->Colour);
+    return result;
+}
+
+void TGoManager::ReplayIntoEngines() {
+    const bool thirdReferee = Referee && Referee != Black && Referee != White;
+    for (TGoPlayer* player : {Black, White, thirdReferee ? Referee : nullptr})
+        if (IsEngine(player))
+            player->ResetEngine();
+    for (int k = 2; k <= FRecorder.Current(); ++k) {
+        const TPlayStep* step = FRecorder.GetStep(k);
+        Black->MovePlayed(step->Colour, step->Point);
+        White->MovePlayed(step->Colour, step->Point);
+        if (thirdReferee)
+            Referee->MovePlayed(step->Colour, step->Point);
+    }
+}
+
+bool TGoManager::SendText(const std::string& text) {
+    if (Black)
+        Black->SendText(text);
+    if (White)
+        White->SendText(text);
+    return true;
+}
+
+bool TGoManager::IsNetworkGame() const {
+    return (State == StatePlaying || State == StateReviewing) && Black && White &&
+           (Black->Kind == KindRemoteHuman || White->Kind == KindRemoteHuman);
+}
+
+void TGoManager::PlayerGone(TGoPlayer* player) {
+    if (!player || (player != Black && player != White))
+        return;
+    GameOver(GameOverConnectionLost);
+    FreePlayers();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "GameBoard.h"
+#include "GameRecorder.h"
+#include "GameSettings.h"
+#include "GoPlayer.h"
+#include "platform/Event.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Makes the engine player for one side (or the referee); the engine link supplies it,
+// so the game core needs no link to it. Returns nullptr when it cannot.
+using TEngineFactory = std::function<TGoPlayer*()>;
+
+inline constexpr std::uint8_t StateNoGame = 0;
+inline constexpr std::uint8_t StatePlaying = 1;
+inline constexpr std::uint8_t StateReviewing = 2;
+inline constexpr std::uint8_t StateGameOver = 3;
+
+// How a game ended (OnGameOver's Kind).
+inline constexpr int GameOverByPasses = 0;
+inline constexpr int GameOverWhiteWinsByResignation = 1;
+inline constexpr int GameOverBlackWinsByResignation = 2;
+inline constexpr int GameOverConnectionLost = 3;
+inline constexpr int GameOverEngineStopped = 4;
+
+// Runs one game at a time: creates the players and the referee, passes the turn, keeps
+// board and record in step with the referee's positions, counts passes, handles
+// resignation, hints and scores, and lets the user step through the record. Everything
+// runs on the main thread; players answer through their events.
+//
+// Players the manager created are its own; a remote player (kind 3) belongs to the
+// web game manager and is never freed here.
+class TGoManager {
+public:
+    explicit TGoManager(TEngineFactory engineFactory);
+    ~TGoManager();
+    TGoManager(const TGoManager&) = delete;
+    TGoManager& operator=(const TGoManager&) = delete;
+
+    TGoPlayer* Black = nullptr;
+    TGoPlayer* White = nullptr;
+    TGoPlayer* Referee = nullptr;
+    TGameBoard& Board() { return *FBoard; }
+    TGameRecorder& Recorder() { return FRecorder; }
+    TGameSettings GameSettings;
+    bool BlackToMove = true;
+    bool AwaitingLegality = false;
+    int Passes = 0;
+    std::uint8_t LastColour = ::Black;
+    TPoint LastPoint = PassPoint;
+    bool LastIsHint = false;
+    double LastScore = 0;
+    Platform::TEvent<TGoManager*, int /*Kind*/, double /*Score*/> OnScore;
+    Platform::TEvent<TGoManager*, std::uint8_t /*Colour*/, TPoint, bool /*IsHint*/> OnMove;
+    Platform::TEvent<TGoManager*, int /*Kind*/, double /*Score*/> OnGameOver;
+    int StepDelay = 10;
+    std::uint8_t State = StateNoGame;
+    Platform::TEvent<TGoManager*, int /*State*/, std::uint8_t /*Kind*/, std::uint8_t /*Colour*/>
+        OnTurn;
+
+    // Replaces the board (the window installs its drawing board). Call before a game.
+    void SetBoard(std::unique_ptr<TGameBoard> board);
+
+    bool NewGame(const TGameSettings& settings);
+    void UserPlay(TPoint point);
+    void Hint();
+    bool Resign();
+    int Navigate(int delta, bool animate);
+    bool SendText(const std::string& text);
+    bool IsNetworkGame() const;
+    void PlayerGone(TGoPlayer* player);
+
+private:
+    TGoPlayer* CreatePlayer(const TPlayerSettings& settings);
+    void Bind(TGoPlayer* player);
+    void Release(TGoPlayer* player);
+    void FreePlayers();
+    void FreeRetired();
+    void StartTurn();
+    void GameOver(int kind);
+    void ReplayIntoEngines();
+    static bool IsEngine(const TGoPlayer* player) {
+        return player && player->Kind == KindEngine;
+    }
+
+    void PlayerTurn(TGoPlayer* sender, int state, std::uint8_t kind, std::uint8_t colour);
+    void PlayerMoved(TGoPlayer* sender, std::uint8_t colour, TPoint point, bool isHint);
+    void PositionArrived(TGoPlayer* sender, const TBoardPosition& position);
+    void ScoreArrived(TGoPlayer* sender, int kind, double score);
+    void LegalityAnswered(TGoPlayer* sender, std::uint8_t colour, TPoint point, bool legal);
+    void PlayerStopped(TGoPlayer* sender);
+    void StepShown(TGameRecorder* sender, TPoint point, const TBoardPosition& position);
+
+    TEngineFactory FEngineFactory;
+    std::unique_ptr<TGameBoard> FBoard;
+    TGameRecorder FRecorder;
+    // Released players wait here until the event loop is back at the top: a player may
+    // be released from inside one of its own events (or an engine's hand-over).
+    std::vector<std::unique_ptr<TGoPlayer>> FRetired;
+    unsigned FGameNumber = 0;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
