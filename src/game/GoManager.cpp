@@ -53,7 +53,9 @@ void TGoManager::Bind(TGoPlayer* player) {
         PlayerMoved(s, colour, point, isHint);
     };
     player->OnBoard = [this](TGoPlayer* s, const TBoardPosition& p) { PositionArrived(s, p); };
-    player->OnScore = [this](TGoPlayer* s, int kind, double score) { ScoreArrived(s, kind, score); };
+    player->OnScore = [this](TGoPlayer* s, int kind, double score) {
+        ScoreArrived(s, kind, score);
+    };
     player->OnLegal = [this](TGoPlayer* s, std::uint8_t colour, TPoint point, bool legal) {
         LegalityAnswered(s, colour, point, legal);
     };

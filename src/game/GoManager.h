@@ -82,9 +82,7 @@ private:
     void StartTurn();
     void GameOver(int kind);
     void ReplayIntoEngines();
-    static bool IsEngine(const TGoPlayer* player) {
-        return player && player->Kind == KindEngine;
-    }
+    static bool IsEngine(const TGoPlayer* player) { return player && player->Kind == KindEngine; }
 
     void PlayerTurn(TGoPlayer* sender, int state, std::uint8_t kind, std::uint8_t colour);
     void PlayerMoved(TGoPlayer* sender, std::uint8_t colour, TPoint point, bool isHint);

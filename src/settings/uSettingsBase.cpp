@@ -65,8 +65,21 @@ bool ParseInteger(const std::string& raw, int& value) {
 TSettings::TSettings(const std::string& fileName)
     : FFileName(fileName.empty() ? DefaultFileName() : fileName) {}
 
+namespace {
+std::string& DefaultFileOverride() {
+    static std::string fileName;
+    return fileName;
+}
+} // namespace
+
 std::string TSettings::DefaultFileName() {
+    if (!DefaultFileOverride().empty())
+        return DefaultFileOverride();
     return Platform::ProgramPathWithExtension(".ini");
+}
+
+void TSettings::SetDefaultFileName(const std::string& fileName) {
+    DefaultFileOverride() = fileName;
 }
 
 std::string TSettings::ReadString(const std::string& key) const {

@@ -27,6 +27,9 @@ public:
     void WriteString(const std::string& key, const std::string& value);
 
     static std::string DefaultFileName();
+    // Points every settings object made without a file name at another file (tests);
+    // an empty name restores the program's own file.
+    static void SetDefaultFileName(const std::string& fileName);
 
 private:
     std::string FFileName;

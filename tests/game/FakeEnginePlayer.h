@@ -25,10 +25,10 @@ public:
     bool StartResult = true;
     int Starts = 0, Resets = 0;
     TPlayerSettings StartedWith;
-    std::deque<TPoint> Moves;        // what genmove answers; a pass when empty
+    std::deque<TPoint> Moves; // what genmove answers; a pass when empty
     TPoint HintAnswer{4, 4};
     double Score = 1.5;
-    std::set<std::pair<int, int>> Captured; // points that vanish from the next position
+    std::set<std::pair<int, int>> Captured;            // points that vanish from the next position
     std::vector<std::pair<std::uint8_t, TPoint>> Told; // MovePlayed calls
 
     bool IsReady() override { return FPending.empty(); }

@@ -69,9 +69,9 @@ TEST_F(TRecorderFixture, WhatAJumpShows) {
         bool Animate;
         std::vector<int> Shown;
     } cases[] = {
-        {6, 0, true, {6}},        // the current step once
-        {5, -1, true, {5, 4}},    // the current step again, then the target
-        {2, 3, false, {5}},       // only the target
+        {6, 0, true, {6}},     // the current step once
+        {5, -1, true, {5, 4}}, // the current step again, then the target
+        {2, 3, false, {5}},    // only the target
         {1, 3, true, {-1, 2, 3, 4}},
         {6, -100000, true, {6, 5, 4, 3, 2, -1}}, // step 1 carries the pass point
     };

@@ -42,7 +42,7 @@ protected:
     }};
     std::vector<std::function<void(TFakeEnginePlayer&)>> NextEngineSetup;
     std::vector<std::pair<std::uint8_t, TPoint>> Recorded; // OnMove of the manager
-    std::vector<std::tuple<int, int, int>> Turns;         // State, Kind, Colour
+    std::vector<std::tuple<int, int, int>> Turns;          // State, Kind, Colour
     TGameOver Over;
 
     void SetUp() override {

@@ -1,0 +1,47 @@
+#include "NewGameChoices.h"
+
+int BoardSizeOf(int position) {
+    return 2 * position + 9;
+}
+
+int HandicapOf(int position) {
+    return position <= 1 ? 0 : position; // one handicap stone cannot be chosen
+}
+
+double KomiOf(int whole, int quarter) {
+    return whole + 0.25 * quarter;
+}
+
+namespace {
+
+TPlayerSettings SideSettings(const TSideChoice& side) {
+    TPlayerSettings s;
+    s.Kind = side.Human ? KindLocalHuman : KindEngine;
+    s.EnginIndex = side.EngineRow + 1;
+    s.Level = side.Level;
+    return s;
+}
+
+} // namespace
+
+TGameSettings SettingsFromChoices(const TNewGameChoices& choices) {
+    TGameSettings s;
+    s.BoardSize = static_cast<std::uint32_t>(BoardSizeOf(choices.BoardSizePosition));
+    s.Handicap = static_cast<std::uint32_t>(HandicapOf(choices.HandicapPosition));
+    s.Komi = KomiOf(choices.KomiWhole, choices.KomiQuarter);
+    s.Rule = 1;
+    s.Black = SideSettings(choices.Black);
+    s.White = SideSettings(choices.White);
+    return s;
+}
+
+std::string CheckNewGameChoices(const TNewGameChoices& choices, int engineCount) {
+    // Every game needs an engine, as referee if not as a player.
+    if (engineCount <= 0)
+        return "没有引擎, 无法创建新局";
+    if (!choices.Black.Human && choices.Black.EngineRow < 0)
+        return "请选择黑棋的围棋引擎";
+    if (!choices.White.Human && choices.White.EngineRow < 0)
+        return "请选择白棋的围棋引擎";
+    return {};
+}

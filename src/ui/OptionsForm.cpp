@@ -1,0 +1,192 @@
+#include "OptionsForm.h"
+
+#include "EnginGrid.h"
+#include "settings/Config.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename T> T* Named(T* widget, const char* name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+QWidget* Page(const char* name) {
+    return Named(new QWidget, name);
+}
+
+} // namespace
+
+TfrmOption::TfrmOption(QWidget* parent) : QDialog(parent) {
+    setObjectName("frmOption");
+    setWindowTitle("Options");
+    setModal(true);
+
+    pgcOptions = Named(new QTabWidget(this), "pgcOptions");
+
+    // Engines.
+    tbsEngin = Page("tbsEngin");
+    sgEngins = Named(new TEnginGrid(tbsEngin), "sgEngins");
+    auto* btnAdd = Named(new QPushButton("&Add", tbsEngin), "btnAdd");
+    auto* btnDelete = Named(new QPushButton("&Delete", tbsEngin), "btnDelete");
+    auto* btnAutoConfig = Named(new QPushButton("Au&tomatic config", tbsEngin), "btnAutoConfig");
+    for (QPushButton* b : {btnAdd, btnDelete, btnAutoConfig})
+        b->setEnabled(false);
+    auto* enginButtons = new QVBoxLayout;
+    enginButtons->addWidget(btnAdd);
+    enginButtons->addWidget(btnDelete);
+    enginButtons->addWidget(btnAutoConfig);
+    enginButtons->addStretch();
+    auto* enginLayout = new QHBoxLayout(tbsEngin);
+    enginLayout->addWidget(sgEngins);
+    enginLayout->addLayout(enginButtons);
+    pgcOptions->addTab(tbsEngin, "GO Engine");
+
+    // Language: the same texts in every language.
+    tbsLanguage = Page("tbsLanguage");
+    auto* gbxSelectLanguage = Named(
+        new QGroupBox("选择你使用的语言(&Select Your Language)", tbsLanguage), "gbxSelectLanguage");
+    rdbSimplifiedChinese =
+        Named(new QRadioButton("简体中文(&Simplified Chinese)", gbxSelectLanguage),
+              "rdbSimplifiedChinese");
+    rdbTraditionalChnese =
+        Named(new QRadioButton("繁体中文(&Traditional Chinese)", gbxSelectLanguage),
+              "rdbTraditionalChnese");
+    rdbEnglish = Named(new QRadioButton("英文(&English)", gbxSelectLanguage), "rdbEnglish");
+    auto* languageButtons = new QVBoxLayout(gbxSelectLanguage);
+    languageButtons->addWidget(rdbSimplifiedChinese);
+    languageButtons->addWidget(rdbTraditionalChnese);
+    languageButtons->addWidget(rdbEnglish);
+    auto* languageLayout = new QVBoxLayout(tbsLanguage);
+    languageLayout->addWidget(gbxSelectLanguage);
+    languageLayout->addStretch();
+    pgcOptions->addTab(tbsLanguage, "Language");
+
+    // Board colours: kept for the language tables, never shown.
+    tbsColor = Page("tbsColor");
+    auto* colorLayout = new QGridLayout(tbsColor);
+    const char* labels[][2] = {{"lblBackground", "&Table background"},
+                               {"lblGridLine", "&Grid line Color"},
+                               {"lblCursor", "&Cursor color"},
+                               {"lblMarkLast", "&Mark last play stone"}};
+    const char* defaults[] = {"ckbTableColorDef", "ckbGridColorDef", "ckbCursorColorDef",
+                              "ckbMarkColorDef"};
+    for (int i = 0; i < 4; ++i) {
+        colorLayout->addWidget(Named(new QLabel(labels[i][1], tbsColor), labels[i][0]), i, 0);
+        colorLayout->addWidget(Named(new QCheckBox("Use Default", tbsColor), defaults[i]), i, 1);
+    }
+    pgcOptions->addTab(tbsColor, "Color");
+    pgcOptions->setTabVisible(pgcOptions->indexOf(tbsColor), false);
+
+    // Network game.
+    tbsNetworkGame = Page("tbsNetworkGame");
+    auto* lblState = Named(new QLabel("Web game state", tbsNetworkGame), "lblState");
+    rdbInvite = Named(new QRadioButton("&Invite", tbsNetworkGame), "rdbInvite");
+    rdbTruce = Named(new QRadioButton("&Truce", tbsNetworkGame), "rdbTruce");
+    auto* lblUserID = Named(new QLabel("&User name", tbsNetworkGame), "lblUserID");
+    edtUseName = Named(new QLineEdit(tbsNetworkGame), "edtUseName");
+    lblUserID->setBuddy(edtUseName);
+    auto* lblLevel = Named(new QLabel("&Level", tbsNetworkGame), "lblLevel");
+    tkbLevel = Named(new QSlider(Qt::Horizontal, tbsNetworkGame), "tkbLevel");
+    tkbLevel->setRange(1, 100);
+    tkbLevel->setPageStep(5);
+    lblLevel->setBuddy(tkbLevel);
+    lblLevelValue = Named(new QLabel(tbsNetworkGame), "lblLevelValue");
+    auto* lblWeak = Named(new QLabel("Weak", tbsNetworkGame), "lblWeak");
+    auto* lblStrong = Named(new QLabel("Strong", tbsNetworkGame), "lblStrong");
+    auto* line = new QFrame(tbsNetworkGame);
+    line->setFrameShape(QFrame::HLine);
+    auto* net = new QGridLayout(tbsNetworkGame);
+    net->addWidget(lblState, 0, 0);
+    auto* states = new QHBoxLayout;
+    states->addWidget(rdbInvite);
+    states->addWidget(rdbTruce);
+    states->addStretch();
+    net->addLayout(states, 0, 1, 1, 3);
+    net->addWidget(lblUserID, 1, 0);
+    net->addWidget(edtUseName, 1, 1, 1, 3);
+    net->addWidget(lblLevel, 2, 0);
+    net->addWidget(tkbLevel, 2, 1, 1, 2);
+    net->addWidget(lblLevelValue, 2, 3);
+    net->addWidget(lblWeak, 3, 1);
+    net->addWidget(line, 3, 2);
+    net->addWidget(lblStrong, 3, 3);
+    net->setRowStretch(4, 1);
+    pgcOptions->addTab(tbsNetworkGame, "Network Game");
+
+    btnOk = Named(new QPushButton("&Ok", this), "btnOk");
+    btnOk->setDefault(true);
+    btnCancel = Named(new QPushButton("Cancel", this), "btnCancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pgcOptions);
+    layout->addLayout(buttons);
+    resize(473, 256);
+
+    connect(tkbLevel, &QSlider::valueChanged, this,
+            [this](int v) { lblLevelValue->setText(QString::number(v)); });
+    connect(btnOk, &QPushButton::clicked, this, &TfrmOption::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    LoadSettings();
+}
+
+void TfrmOption::LoadSettings() {
+    const TOptionsValues v = LoadOptions(TConfig());
+    for (size_t i = 0; i < v.Engines.size(); ++i)
+        sgEngins->AddRow(QString::number(i + 1), QString::fromStdString(v.Engines[i].Description),
+                         QString::fromStdString(v.Engines[i].File));
+    rdbSimplifiedChinese->setChecked(v.Language == LanguageSimplifiedChinese);
+    rdbTraditionalChnese->setChecked(v.Language == LanguageTraditionalChinese);
+    rdbEnglish->setChecked(v.Language == LanguageEnglish);
+    rdbInvite->setChecked(v.Invite);
+    rdbTruce->setChecked(!v.Invite);
+    edtUseName->setText(QString::fromStdString(v.UserName));
+    tkbLevel->setValue(v.UserRank);
+    lblLevelValue->setText(QString::number(tkbLevel->value()));
+}
+
+void TfrmOption::showEvent(QShowEvent* event) {
+    pgcOptions->setCurrentWidget(tbsNetworkGame);
+    lblLevelValue->setText(QString::number(tkbLevel->value()));
+    QDialog::showEvent(event);
+}
+
+TOptionsValues TfrmOption::Values() const {
+    TOptionsValues v;
+    for (int r = 0; r < sgEngins->rowCount(); ++r) {
+        auto text = [&](int c) {
+            const QTableWidgetItem* item = sgEngins->item(r, c);
+            return item ? item->text().toStdString() : std::string();
+        };
+        v.Engines.push_back({text(1), text(2)});
+    }
+    v.Language = rdbSimplifiedChinese->isChecked()   ? LanguageSimplifiedChinese
+                 : rdbTraditionalChnese->isChecked() ? LanguageTraditionalChinese
+                                                     : LanguageEnglish;
+    v.Invite = rdbInvite->isChecked();
+    v.UserName = edtUseName->text().toStdString();
+    v.UserRank = tkbLevel->value();
+    return v;
+}
+
+void TfrmOption::btnOkClick() {
+    TConfig config;
+    SaveOptions(config, Values());
+    accept();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "OptionsValues.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+class TEnginGrid;
+
+// The modal options dialog: the engine list (reorderable), the interface language and
+// the network-game identity. Reads the settings when created, writes them on OK only.
+class TfrmOption : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmOption(QWidget* parent = nullptr);
+
+    TOptionsValues Values() const;
+    void btnOkClick();
+
+    QTabWidget* pgcOptions;
+    QWidget *tbsEngin, *tbsLanguage, *tbsColor, *tbsNetworkGame;
+    TEnginGrid* sgEngins;
+    QRadioButton *rdbSimplifiedChinese, *rdbTraditionalChnese, *rdbEnglish;
+    QRadioButton *rdbInvite, *rdbTruce;
+    QLineEdit* edtUseName;
+    QSlider* tkbLevel;
+    QLabel* lblLevelValue;
+    QPushButton *btnOk, *btnCancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void LoadSettings();
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TConfig;
+
+inline constexpr int LanguageSimplifiedChinese = 2;
+inline constexpr int LanguageTraditionalChinese = 3;
+inline constexpr int LanguageEnglish = 4;
+
+// What the options dialog shows and stores, apart from its widgets.
+struct TOptionsValues {
+    struct TEngineRow {
+        std::string Description;
+        std::string File;
+    };
+    std::vector<TEngineRow> Engines; // in list order
+    int Language = LanguageEnglish;  // 2, 3 or 4
+    bool Invite = false;
+    std::string UserName;
+    int UserRank = 1; // 1..100
+};
+
+// Reads the values; an empty engine list shows as one row with entry 1's texts.
+TOptionsValues LoadOptions(const TConfig& config);
+// Stores them; the grid's order becomes the engine list's order.
+void SaveOptions(TConfig& config, const TOptionsValues& values);

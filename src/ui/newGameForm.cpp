@@ -1,0 +1,219 @@
+#include "newGameForm.h"
+
+#include "platform/Shell.h"
+#include "settings/Config.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace {
+
+QSlider* Track(QWidget* parent, const char* name, int min, int max) {
+    auto* s = new QSlider(Qt::Horizontal, parent);
+    s->setObjectName(name);
+    s->setRange(min, max);
+    s->setSingleStep(1);
+    s->setPageStep(1);
+    s->setTickPosition(QSlider::TicksBelow);
+    return s;
+}
+
+QLabel* ValueLabel(QWidget* parent, const char* name, const char* text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setMinimumWidth(24);
+    return l;
+}
+
+QGroupBox* Group(QWidget* parent, const char* name, const char* title) {
+    auto* g = new QGroupBox(title, parent);
+    g->setObjectName(name);
+    return g;
+}
+
+} // namespace
+
+QGroupBox* TfrmNewGame::SideBox(const char* name, const char* levelBoxName, QRadioButton*& human,
+                                QRadioButton*& computer, const char* humanName,
+                                const char* computerName, QListWidget*& engines,
+                                const char* enginesName, QSlider*& level, const char* levelName,
+                                QLabel*& levelLabel, const char* levelLabelName) {
+    QGroupBox* box = Group(this, name, "");
+    human = new QRadioButton(box);
+    human->setObjectName(humanName);
+    computer = new QRadioButton(box);
+    computer->setObjectName(computerName);
+    engines = new QListWidget(box);
+    engines->setObjectName(enginesName);
+    engines->setMaximumHeight(70);
+    QGroupBox* levelBox = Group(box, levelBoxName, "");
+    level = Track(levelBox, levelName, 1, 10);
+    levelLabel = ValueLabel(levelBox, levelLabelName, "8");
+    auto* levelLayout = new QHBoxLayout(levelBox);
+    levelLayout->addWidget(level);
+    levelLayout->addWidget(levelLabel);
+
+    auto* layout = new QGridLayout(box);
+    layout->addWidget(human, 0, 0);
+    layout->addWidget(computer, 1, 0);
+    layout->addWidget(engines, 0, 1, 2, 1);
+    layout->addWidget(levelBox, 2, 0, 1, 2);
+    QLabel* shown = levelLabel;
+    connect(level, &QSlider::valueChanged, this,
+            [shown](int value) { shown->setText(QString::number(value)); });
+    return box;
+}
+
+TfrmNewGame::TfrmNewGame(QWidget* parent) : QDialog(parent) {
+    setObjectName("frmNewGame");
+    setWindowTitle("Create a new game");
+    setModal(true);
+
+    QGroupBox* black =
+        SideBox("gbxBlack", "gbxBLeve", rdbBHuman, rdbBComputer, "rdbBHuman", "rdbBComputer",
+                lsbBEngins, "lsbBEngins", tkbBLevel, "tkbBLevel", lblBLevel, "lblBLevel");
+    QGroupBox* white =
+        SideBox("gbxWhite", "gbxWLevel", rdbWHuman, rdbWComputer, "rdbWHuman", "rdbWComputer",
+                lsbWEngins, "lsbWEngins", tkbWLevel, "tkbWLevel", lblWLevel, "lblWLevel");
+
+    QGroupBox* game = Group(this, "gbxGameSettings", "Game Settings");
+    QGroupBox* sizeBox = Group(game, "gbxBoardSize", "Board &Size");
+    tkbBoardSize = Track(sizeBox, "tkbBoardSize", 0, 5);
+    lblBoardSize = ValueLabel(sizeBox, "lblBoardSize", "19");
+    auto* sizeLayout = new QHBoxLayout(sizeBox);
+    sizeLayout->addWidget(tkbBoardSize);
+    sizeLayout->addWidget(lblBoardSize);
+
+    QGroupBox* handiBox = Group(game, "gbxHandi", "H&andicap");
+    tkbHandi = Track(handiBox, "tkbHandi", 1, 9);
+    lblHandicap = ValueLabel(handiBox, "lblHandicap", "0");
+    auto* handiLayout = new QHBoxLayout(handiBox);
+    handiLayout->addWidget(tkbHandi);
+    handiLayout->addWidget(lblHandicap);
+
+    QGroupBox* komiBox = Group(game, "gbxKomi", "Ko&mi");
+    cbxKomi = new QComboBox(komiBox);
+    cbxKomi->setObjectName("cbxKomi");
+    for (int i = 0; i <= 10; ++i)
+        cbxKomi->addItem(QString::number(i));
+    cbxKomiDec = new QComboBox(komiBox);
+    cbxKomiDec->setObjectName("cbxKomiDec");
+    cbxKomiDec->addItems({"0", "1/4", "1/2", "3/4"});
+    auto* komiLayout = new QHBoxLayout(komiBox);
+    komiLayout->addWidget(cbxKomi);
+    komiLayout->addWidget(cbxKomiDec);
+
+    QGroupBox* ruleBox = Group(game, "gbxRule", "&Rule");
+    auto* rdbChinese = new QRadioButton("&Chinese", ruleBox);
+    rdbChinese->setObjectName("rdbChinese");
+    auto* rdbJapnese = new QRadioButton("&Japanese", ruleBox);
+    rdbJapnese->setObjectName("rdbJapnese");
+    rdbChinese->setEnabled(false);
+    rdbJapnese->setEnabled(false);
+    auto* ruleLayout = new QHBoxLayout(ruleBox);
+    ruleLayout->addWidget(rdbChinese);
+    ruleLayout->addWidget(rdbJapnese);
+
+    auto* gameLayout = new QGridLayout(game);
+    gameLayout->addWidget(sizeBox, 0, 0);
+    gameLayout->addWidget(handiBox, 0, 1);
+    gameLayout->addWidget(komiBox, 1, 0);
+    gameLayout->addWidget(ruleBox, 1, 1);
+
+    btnRestore = new QPushButton("Use System &Default", this);
+    btnRestore->setObjectName("btnRestore");
+    btnSave = new QPushButton("Sa&ve as Default", this);
+    btnSave->setObjectName("btnSave");
+    btnSave->setEnabled(false);
+    btnOK = new QPushButton("O&K", this);
+    btnOK->setObjectName("btnOK");
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton("Cancel", this);
+    btnCancel->setObjectName("btnCancel");
+
+    auto* sides = new QHBoxLayout;
+    sides->addWidget(black);
+    sides->addWidget(white);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnRestore);
+    buttons->addWidget(btnSave);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(sides);
+    layout->addWidget(game);
+    layout->addLayout(buttons);
+    resize(515, 352);
+
+    connect(tkbBoardSize, &QSlider::valueChanged, this,
+            [this](int v) { lblBoardSize->setText(QString::number(BoardSizeOf(v))); });
+    connect(tkbHandi, &QSlider::valueChanged, this,
+            [this](int v) { lblHandicap->setText(QString::number(HandicapOf(v))); });
+    connect(btnRestore, &QPushButton::clicked, this, &TfrmNewGame::btnRestoreClick);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmNewGame::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    FillEngines();
+    btnRestoreClick();
+}
+
+void TfrmNewGame::FillEngines() {
+    TConfig config;
+    const int count = config.GetEnginsCount();
+    for (int i = 1; i <= count; ++i)
+        lsbBEngins->addItem(QString::fromStdString(config.GetEngin(i).Description));
+    for (int i = 0; i < lsbBEngins->count(); ++i)
+        lsbWEngins->addItem(lsbBEngins->item(i)->text());
+}
+
+void TfrmNewGame::btnRestoreClick() {
+    rdbBComputer->setChecked(true);
+    rdbWHuman->setChecked(true);
+    tkbBLevel->setValue(8);
+    tkbWLevel->setValue(8);
+    tkbBoardSize->setValue(5);
+    tkbHandi->setValue(1);
+    cbxKomi->setCurrentIndex(3);
+    cbxKomiDec->setCurrentIndex(3);
+    lblBLevel->setText("8");
+    lblWLevel->setText("8");
+    lblBoardSize->setText("19");
+    lblHandicap->setText("0");
+}
+
+TNewGameChoices TfrmNewGame::Choices() const {
+    TNewGameChoices c;
+    c.Black = {rdbBHuman->isChecked(), lsbBEngins->currentRow(), tkbBLevel->value()};
+    c.White = {rdbWHuman->isChecked(), lsbWEngins->currentRow(), tkbWLevel->value()};
+    if (!lsbBEngins->currentItem() || !lsbBEngins->currentItem()->isSelected())
+        c.Black.EngineRow = -1;
+    if (!lsbWEngins->currentItem() || !lsbWEngins->currentItem()->isSelected())
+        c.White.EngineRow = -1;
+    c.BoardSizePosition = tkbBoardSize->value();
+    c.HandicapPosition = tkbHandi->value();
+    c.KomiWhole = cbxKomi->currentIndex();
+    c.KomiQuarter = cbxKomiDec->currentIndex();
+    return c;
+}
+
+TGameSettings TfrmNewGame::GetSettings() const {
+    return SettingsFromChoices(Choices());
+}
+
+void TfrmNewGame::btnOKClick() {
+    const std::string problem = CheckNewGameChoices(Choices(), lsbBEngins->count());
+    if (!problem.empty()) {
+        Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun", problem);
+        return;
+    }
+    accept();
+}

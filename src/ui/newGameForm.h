@@ -1,0 +1,42 @@
+#pragma once
+
+#include "NewGameChoices.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+
+// The modal dialog that sets up a local game: who plays each colour, engine levels,
+// board size, handicap and komi. Nothing it shows is stored; it opens on the defaults.
+class TfrmNewGame : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmNewGame(QWidget* parent = nullptr);
+
+    TGameSettings GetSettings() const;
+    TNewGameChoices Choices() const;
+
+    // Controls, named as the language tables address them.
+    QRadioButton *rdbBHuman, *rdbBComputer, *rdbWHuman, *rdbWComputer;
+    QListWidget *lsbBEngins, *lsbWEngins;
+    QSlider *tkbBLevel, *tkbWLevel, *tkbBoardSize, *tkbHandi;
+    QLabel *lblBLevel, *lblWLevel, *lblBoardSize, *lblHandicap;
+    QComboBox *cbxKomi, *cbxKomiDec;
+    QPushButton *btnRestore, *btnSave, *btnOK, *btnCancel;
+
+    void btnRestoreClick();
+    void btnOKClick();
+
+private:
+    QGroupBox* SideBox(const char* name, const char* levelBoxName, QRadioButton*& human,
+                       QRadioButton*& computer, const char* humanName, const char* computerName,
+                       QListWidget*& engines, const char* enginesName, QSlider*& level,
+                       const char* levelName, QLabel*& levelLabel, const char* levelLabelName);
+    void FillEngines();
+};

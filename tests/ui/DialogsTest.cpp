@@ -1,0 +1,216 @@
+#include "ui/AboutForm.h"
+#include "ui/EnginGrid.h"
+#include "ui/OptionsForm.h"
+#include "ui/newGameForm.h"
+
+#include "platform/Shell.h"
+#include "settings/Config.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// Each test gets its own settings file and answers every message box itself.
+class DialogsTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    std::vector<std::string> Messages;
+
+    void SetUp() override {
+        TSettings::SetDefaultFileName(Dir.File("Kestrun.ini"));
+        Platform::SetShowMessageHandler(
+            [this](Platform::TMessageKind, const std::string&, const std::string& text) {
+                Messages.push_back(text);
+            });
+    }
+    void TearDown() override {
+        TSettings::SetDefaultFileName({});
+        Platform::SetShowMessageHandler({});
+    }
+    void ThreeEngines() {
+        TConfig c;
+        c.SetEnginsCount(3);
+        for (int i = 1; i <= 3; ++i)
+            c.SetEngin(i, {i, "/e/engine" + std::to_string(i), "Engine " + std::to_string(i)});
+    }
+    std::string FileText() {
+        std::ifstream in(Dir.File("Kestrun.ini"));
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+};
+
+} // namespace
+
+TEST_F(DialogsTest, NewGameDefaultsNeedABlackEngine) {
+    ThreeEngines();
+    TfrmNewGame dialog;
+    EXPECT_EQ(dialog.lsbBEngins->count(), 3);
+    EXPECT_EQ(dialog.lsbWEngins->count(), 3);
+    dialog.btnOKClick();
+    EXPECT_EQ(Messages, std::vector<std::string>{"请选择黑棋的围棋引擎"});
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+
+    dialog.lsbBEngins->setCurrentRow(1);
+    dialog.btnOKClick();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const TGameSettings s = dialog.GetSettings();
+    EXPECT_EQ(s.Black.Kind, KindEngine);
+    EXPECT_EQ(s.Black.EnginIndex, 2);
+    EXPECT_EQ(s.Black.Level, 8);
+    EXPECT_EQ(s.White.Kind, KindLocalHuman);
+    EXPECT_EQ(s.White.EnginIndex, 0);
+    EXPECT_EQ(s.White.Level, 8);
+    EXPECT_EQ(s.BoardSize, 19u);
+    EXPECT_EQ(s.Handicap, 0u);
+    EXPECT_EQ(s.Komi, 3.75);
+    EXPECT_EQ(s.Rule, 1);
+}
+
+TEST_F(DialogsTest, NewGameWhiteComputerNeedsItsEngine) {
+    ThreeEngines();
+    TfrmNewGame dialog;
+    dialog.lsbBEngins->setCurrentRow(0);
+    dialog.rdbWComputer->setChecked(true);
+    dialog.btnOKClick();
+    EXPECT_EQ(Messages, std::vector<std::string>{"请选择白棋的围棋引擎"});
+}
+
+TEST_F(DialogsTest, NewGameWithoutEnginesRefusesEvenPersonAgainstPerson) {
+    TfrmNewGame dialog;
+    dialog.rdbBHuman->setChecked(true);
+    dialog.btnOKClick();
+    EXPECT_EQ(Messages, std::vector<std::string>{"没有引擎, 无法创建新局"});
+}
+
+TEST_F(DialogsTest, NewGameTrackBarsAndKomi) {
+    TfrmNewGame dialog;
+    for (auto [position, size] : {std::pair{0, 9}, {1, 11}, {2, 13}, {3, 15}, {4, 17}, {5, 19}}) {
+        dialog.tkbBoardSize->setValue(position);
+        EXPECT_EQ(dialog.GetSettings().BoardSize, unsigned(size));
+        EXPECT_EQ(dialog.lblBoardSize->text(), QString::number(size));
+    }
+    for (auto [position, handicap] : {std::pair{1, 0}, {2, 2}, {9, 9}}) {
+        dialog.tkbHandi->setValue(position);
+        EXPECT_EQ(dialog.GetSettings().Handicap, unsigned(handicap));
+        EXPECT_EQ(dialog.lblHandicap->text(), QString::number(handicap));
+    }
+    dialog.cbxKomi->setCurrentIndex(10);
+    dialog.cbxKomiDec->setCurrentIndex(2);
+    EXPECT_EQ(dialog.GetSettings().Komi, 10.5);
+    dialog.cbxKomi->setCurrentIndex(0);
+    dialog.cbxKomiDec->setCurrentIndex(0);
+    EXPECT_EQ(dialog.GetSettings().Komi, 0);
+    dialog.tkbWLevel->setValue(3);
+    EXPECT_EQ(dialog.lblWLevel->text(), "3");
+    EXPECT_FALSE(dialog.cbxKomi->isEditable());
+
+    dialog.btnRestoreClick();
+    EXPECT_EQ(dialog.GetSettings().Komi, 3.75);
+    EXPECT_EQ(dialog.GetSettings().BoardSize, 19u);
+    EXPECT_EQ(dialog.tkbWLevel->value(), 8);
+}
+
+TEST_F(DialogsTest, OptionsWithoutEnginesShowOneEmptyRow) {
+    {
+        TfrmOption dialog;
+        ASSERT_EQ(dialog.sgEngins->rowCount(), 1);
+        EXPECT_EQ(dialog.sgEngins->item(0, 0)->text(), "1");
+        EXPECT_EQ(dialog.sgEngins->item(0, 1)->text(), "");
+        EXPECT_TRUE(dialog.rdbEnglish->isChecked());
+        EXPECT_EQ(dialog.tkbLevel->value(), 1);
+        dialog.btnOkClick();
+    }
+    TConfig c;
+    EXPECT_EQ(c.GetEnginsCount(), 1);
+    EXPECT_EQ(c.GetEngin(1).EnginFile, "");
+    EXPECT_EQ(c.GetLanguage(), 4);
+    EXPECT_EQ(c.GetUserRank(), 1);
+}
+
+TEST_F(DialogsTest, OptionsDraggingTheThirdEngineToTheTop) {
+    ThreeEngines();
+    TfrmOption dialog;
+    dialog.sgEngins->MoveRow(2, 0);
+    EXPECT_EQ(dialog.sgEngins->item(0, 0)->text(), "3"); // the number travels along
+    dialog.btnOkClick();
+    TConfig c;
+    EXPECT_EQ(c.GetEngin(1).Description, "Engine 3");
+    EXPECT_EQ(c.GetEngin(2).Description, "Engine 1");
+    EXPECT_EQ(c.GetEngin(3).EnginFile, "/e/engine2");
+}
+
+TEST_F(DialogsTest, OptionsLoadAndStoreTheIdentity) {
+    {
+        TConfig c;
+        c.SetLanguage(3);
+        c.SetWebGameState(1);
+        c.SetUserName("棋手");
+        c.SetUserRank(250);
+    }
+    TfrmOption dialog;
+    EXPECT_TRUE(dialog.rdbTraditionalChnese->isChecked());
+    EXPECT_TRUE(dialog.rdbInvite->isChecked());
+    EXPECT_EQ(dialog.edtUseName->text(), "棋手");
+    EXPECT_EQ(dialog.tkbLevel->value(), 100);
+    dialog.show();
+    EXPECT_EQ(dialog.pgcOptions->currentWidget(), dialog.tbsNetworkGame);
+    EXPECT_FALSE(dialog.pgcOptions->isTabVisible(dialog.pgcOptions->indexOf(dialog.tbsColor)));
+    dialog.rdbSimplifiedChinese->setChecked(true);
+    dialog.rdbTruce->setChecked(true);
+    dialog.tkbLevel->setValue(42);
+    EXPECT_EQ(dialog.lblLevelValue->text(), "42");
+    dialog.btnOkClick();
+    TConfig c;
+    EXPECT_EQ(c.GetLanguage(), 2);
+    EXPECT_EQ(c.GetWebGameState(), 0);
+    EXPECT_EQ(c.GetUserRank(), 42);
+}
+
+TEST_F(DialogsTest, OptionsCancelLeavesTheFileUntouched) {
+    ThreeEngines();
+    const std::string before = FileText();
+    {
+        TfrmOption dialog;
+        dialog.sgEngins->MoveRow(2, 0);
+        dialog.edtUseName->setText("changed");
+        dialog.reject();
+    }
+    EXPECT_EQ(FileText(), before);
+}
+
+TEST_F(DialogsTest, AboutBox) {
+    QApplication::setApplicationName("Kestrun");
+    std::string opened;
+    Platform::SetOpenUrlHandler([&](const std::string& url) {
+        opened = url;
+        return true;
+    });
+    TfrmAbout about;
+    EXPECT_EQ(about.windowTitle(), "关于Kestrun");
+    EXPECT_EQ(about.lblApp->text(), "Kestrun");
+    EXPECT_EQ(about.lblVersion->text(), QString("V%1.%2 Release %3 Build %4")
+                                            .arg(KESTRUN_VERSION_MAJOR)
+                                            .arg(KESTRUN_VERSION_MINOR)
+                                            .arg(KESTRUN_VERSION_RELEASE)
+                                            .arg(KESTRUN_VERSION_BUILD));
+    EXPECT_TRUE(about.lblOS->text().startsWith("Linux "));
+    QMouseEvent click(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(about.lblCollaborate, &click);
+    EXPECT_TRUE(opened.starts_with("mailto:")) << opened;
+    Platform::SetOpenUrlHandler({});
+}
