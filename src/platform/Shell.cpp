@@ -68,9 +68,10 @@ bool AskYesNo(const std::string& title, const std::string& text) {
         return YesNoHandler()(title, text);
     if (!HaveWidgets())
         return false;
+    // No is the default button: Enter alone never confirms.
     return QMessageBox::question(ActiveParent(), QString::fromStdString(title),
-                                 QString::fromStdString(text),
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                                 QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 void SetOpenUrlHandler(TOpenUrlHandler handler) {

@@ -1,6 +1,7 @@
 #include "AboutForm.h"
 
 #include "Artwork.h"
+#include "WebPages.h"
 #include "platform/ProgramPath.h"
 #include "platform/Shell.h"
 #include "util/Tools.h"
@@ -76,7 +77,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     memo->setMaximumHeight(80);
 
     lblCollaborate = new TLinkLabel("Business cooperation? Write to us.", this, [] {
-        Platform::OpenUrl(std::string("mailto:") + AuthorMail + "?subject=" +
+        Platform::OpenUrl(std::string("mailto:") + WebPages::AuthorMail + "?subject=" +
                           QUrl::toPercentEncoding("Kestrun cooperation").toStdString());
     });
     lblCollaborate->setObjectName("lblCollaborate");

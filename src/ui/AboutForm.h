@@ -12,6 +12,4 @@ public:
     explicit TfrmAbout(QWidget* parent = nullptr);
 
     QLabel *lblApp, *lblVersion, *lblOS, *lblCopyright, *lblCollaborate;
-
-    static constexpr const char* AuthorMail = "kestrun@example.org";
 };

@@ -1,4 +1,4 @@
-#include "FakeEnginePlayer.h"
+#include "support/FakeEnginePlayer.h"
 
 #include "game/GoManager.h"
 #include "platform/MainThread.h"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "game/BoardTypes.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+// The board's place on the main window: shows the picture the board hands it and
+// reports mouse movement and clicks in its own pixels. Painting is one copy of the
+// finished picture; the board composes it.
+class TBoardPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit TBoardPaintBox(QWidget* parent = nullptr);
+
+    // Takes the board's finished picture and shows it at once.
+    void ShowPicture(const QImage& picture, QPoint origin);
+
+    std::function<void(TPoint pixel)> OnMouseMove;
+    std::function<void(TPoint pixel)> OnMouseDown;
+    std::function<void(TPoint pixel)> OnMouseUp;
+    std::function<void()> OnPaint;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage FPicture;
+    QPoint FOrigin;
+    bool FPainting = false;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+// Where the help menu and the side panel lead. The program's own pages are the manual
+// shipped in the program folder's doc/ folder.
+namespace WebPages {
+
+std::string Page(int index); // 0 home, 1 and 2 the other manual pages, 3 getting the program
+std::string StartPage();
+inline constexpr const char* EngineHomePage = "https://www.gnu.org/software/gnugo/";
+inline constexpr const char* AuthorMail = "kestrun@example.org";
+std::string FeedbackMailLink();
+
+} // namespace WebPages

@@ -1,0 +1,579 @@
+#include "mainForm.h"
+
+#include "AboutForm.h"
+#include "Artwork.h"
+#include "BoardKeys.h"
+#include "BoardPaintBox.h"
+#include "OptionsForm.h"
+#include "StatusTexts.h"
+#include "WebPages.h"
+#include "engine/GTPVertex.h"
+#include "newGameForm.h"
+#include "platform/ProgramPath.h"
+#include "platform/Shell.h"
+#include "settings/Config.h"
+#include "settings/LanguageHelper.h"
+#include "settings/StartUp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace {
+
+// A widget that reports its resizes, for the board panel that keeps the board square.
+class TResizePanel : public QWidget {
+public:
+    explicit TResizePanel(std::function<void()> onResize) : FOnResize(std::move(onResize)) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        FOnResize();
+    }
+
+private:
+    std::function<void()> FOnResize;
+};
+
+// The banner of the side panel: the picture centred; a click visits the start page.
+class TAdvPaintBox : public QWidget {
+public:
+    explicit TAdvPaintBox(std::function<void()> onClick)
+        : FPicture(AdvertisementPicture()), FOnClick(std::move(onClick)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawPixmap(width() / 2 - FPicture.width() / 2, height() / 2 - FPicture.height() / 2,
+                           FPicture);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { FOnClick(); }
+
+private:
+    QPixmap FPicture;
+    std::function<void()> FOnClick;
+};
+
+QString PlainCaption(QString caption) {
+    caption.remove(QRegularExpression("\\(&.\\)"));
+    return caption.remove('&');
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(TLanguageHelper& languages, TEngineFactory engineFactory)
+    : TMultiLanguageForm(*this, languages),
+      FGameManager(std::make_unique<TGoManager>(std::move(engineFactory))) {
+    setObjectName("frmMain");
+    setWindowTitle(QApplication::applicationName());
+    BuildMenus();
+    BuildToolBar();
+    BuildClientArea();
+    BuildStatusBar();
+    resize(751, 591 + 44 + 28);
+    if (QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    qApp->installEventFilter(this);
+    DoCreate();
+}
+
+TfrmMain::~TfrmMain() {
+    qApp->removeEventFilter(this);
+    FGameManager.reset();
+}
+
+void TfrmMain::BuildMenus() {
+    auto menu = [this](QMenu* parent, const char* name, const QString& text) {
+        QMenu* m = parent ? parent->addMenu(text) : menuBar()->addMenu(text);
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(name);
+        return m;
+    };
+    auto item = [this](QMenu* parent, const char* name, const QString& text,
+                       const QKeySequence& shortcut, std::function<void()> action,
+                       std::optional<TCommandIcon> icon = std::nullopt) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(name);
+        if (!shortcut.isEmpty())
+            a->setShortcut(shortcut);
+        if (icon)
+            a->setIcon(CommandIcon(*icon));
+        connect(a, &QAction::triggered, this, [action] { action(); });
+        parent->addAction(a);
+        return a;
+    };
+    auto separator = [](QMenu* m) { m->addSeparator()->setText("-"); };
+    TGoManager& game = *FGameManager;
+
+    QMenu* mnuGame = menu(nullptr, "mnuGame", "&Game");
+    item(mnuGame, "mnuGameNew", "&New Game", QKeySequence("Ctrl+N"), [this] { mnuGameNewClick(); },
+         TCommandIcon::NewGame);
+    item(mnuGame, "mnuGameNewNetworkGame", "Networ&k Game", QKeySequence("Ctrl+K"), [] {},
+         TCommandIcon::NetworkGame);
+    item(mnuGame, "mnuGameLoad", "&Load Game", QKeySequence("Ctrl+L"), [] {}, TCommandIcon::Load)
+        ->setEnabled(false);
+    item(mnuGame, "mnuGameSave", "&Save Game", QKeySequence("Ctrl+S"), [] {}, TCommandIcon::Save)
+        ->setEnabled(false);
+    separator(mnuGame);
+    item(mnuGame, "mnuGameOptions", "&Option", {}, [this] { mnuGameOptionsClick(); },
+         TCommandIcon::Options);
+    QMenu* status = menu(mnuGame, "mnuSystemGameStatus", "Network Game Stat&us");
+    mnuSystemGameStatusInvite = item(status, "mnuSystemGameStatusInvite", "&Invite",
+                                     QKeySequence("F2"), [this] { SetInviteState(true); });
+    mnuSystemGameStatusTruce = item(status, "mnuSystemGameStatusTruce", "&Truce",
+                                    QKeySequence("Ctrl+F2"), [this] { SetInviteState(false); });
+    mnuSystemGameStatusInvite->setCheckable(true);
+    mnuSystemGameStatusTruce->setCheckable(true);
+    mnuSystemGameStatusInvite->setChecked(true);
+    separator(mnuGame);
+    item(mnuGame, "mnuGameExit", "E&xit", {}, [this] { close(); }, TCommandIcon::Exit);
+
+    QMenu* mnuView = menu(nullptr, "mnuView", "&View");
+    // These items are checkable: triggering one toggles its check, then its handler
+    // shows what the check says.
+    mnuViewToolbar = item(mnuView, "mnuViewToolbar", "&Tool bar", QKeySequence("F3"),
+                          [this] { tlbGo->setVisible(mnuViewToolbar->isChecked()); });
+    mnuViewStatusbar = item(mnuView, "mnuViewStatusbar", "&Status bar", QKeySequence("F4"),
+                            [this] { statusBar()->setVisible(mnuViewStatusbar->isChecked()); });
+    item(mnuView, "mnuViewDialog", "&Dialog Form", QKeySequence("Ctrl+D"),
+         [this] { mnuViewDialogClick(); });
+    mnuViewStoneOrder = item(mnuView, "mnuViewStoneOrder", "Show Stone &Order", {},
+                             [this] { Board().SetShowStoneOrder(mnuViewStoneOrder->isChecked()); });
+    separator(mnuView);
+    mnuViewFullscreen = item(mnuView, "mnuViewFullscreen", "&Full screen", QKeySequence("Ctrl+F"),
+                             [this] { mnuViewFullscreenClick(); }, TCommandIcon::FullScreen);
+    for (QAction* a : {mnuViewToolbar, mnuViewStatusbar, mnuViewStoneOrder, mnuViewFullscreen})
+        a->setCheckable(true);
+    mnuViewToolbar->setChecked(true);
+    mnuViewStatusbar->setChecked(true);
+    mnuViewStoneOrder->setChecked(true);
+
+    QMenu* mnuPlay = menu(nullptr, "mnuPlay", "&Play");
+    item(mnuPlay, "mnuPlayHint", "&Hint", QKeySequence("F9"), [&game] { game.Hint(); },
+         TCommandIcon::Hint);
+    item(mnuPlay, "mnuPlayResign", "&Resign", {}, [&game] { game.Resign(); }, TCommandIcon::Resign);
+    item(mnuPlay, "mnuPlayPass", "&Pass", QKeySequence("F10"), [&game] { game.UserPlay(PassPoint); },
+         TCommandIcon::Pass);
+    separator(mnuPlay);
+    const struct {
+        const char* Name;
+        const char* Text;
+        const char* Key;
+        int Delta;
+        TCommandIcon Icon;
+    } record[] = {
+        {"mnuPlayUndotostart", "Undo to &Start", "Ctrl+F5", -100000, TCommandIcon::ToStart},
+        {"mnuPlayUndo10", "Un&do 10", "F5", -10, TCommandIcon::Back10},
+        {"mnuPlayUndo", "&Undo", "F6", -1, TCommandIcon::Back},
+        {"mnuPlayNext", "&Next", "F7", 1, TCommandIcon::Next},
+        {"mnuPlayNext10", "Ne&xt 10", "F8", 10, TCommandIcon::Next10},
+        {"mnuPlaytoend", "Next to &end", "Ctrl+F8", 10000, TCommandIcon::ToEnd},
+    };
+    for (const auto& r : record) {
+        const int delta = r.Delta;
+        item(mnuPlay, r.Name, r.Text, QKeySequence(r.Key), [&game, delta] { game.Navigate(delta, true); },
+             r.Icon);
+    }
+
+    QMenu* mnuHelp = menu(nullptr, "mnuHelp", "&Help");
+    item(mnuHelp, "mnuHelpGNUGO", "Go to &GNUGo homepage", {},
+         [] { Platform::OpenUrl(WebPages::EngineHomePage); });
+    QMenu* web = menu(mnuHelp, "mnuHelpKestrun", "&Kestrun on the web");
+    item(web, "mnuHelpKestrunUrl1", "Homepage(&1)", {}, [this] { OpenWebPage(0); });
+    item(web, "mnuHelpKestrunUrl2", "Mirror &2", {}, [this] { OpenWebPage(1); });
+    item(web, "mnuHelpKestrunUrl3", "Mirror &3", {}, [this] { OpenWebPage(2); });
+    item(web, "mnuHelpKestrunUrl4", "Manual download", {}, [this] { OpenWebPage(3); });
+    item(web, "mnuHelpZedUduve", "", {}, [] {})->setVisible(false);
+    item(mnuHelp, "mnuHelpMailto", "Send e&Mail to author", {},
+         [] { Platform::OpenUrl(WebPages::FeedbackMailLink()); });
+    separator(mnuHelp);
+    item(mnuHelp, "mnuHelpAbout", "&About", QKeySequence("F1"), [this] { mnuHelpAboutClick(); },
+         TCommandIcon::About);
+}
+
+void TfrmMain::BuildToolBar() {
+    tlbGo = addToolBar("Kestrun");
+    tlbGo->setObjectName("tlbGo");
+    tlbGo->setMovable(false);
+    tlbGo->setIconSize(QSize(32, 32));
+    tlbGo->setFixedHeight(44);
+    // Each tool button runs its menu item's command; it keeps its picture and takes
+    // its hint from the menu item's caption.
+    auto button = [this](const char* name, const char* menuItem) {
+        auto* b = new QToolButton(tlbGo);
+        b->setObjectName(name);
+        b->setFixedSize(40, 40);
+        b->setAutoRaise(true);
+        auto* source = findChild<QAction*>(menuItem);
+        b->setIcon(source->icon());
+        b->setEnabled(source->isEnabled());
+        b->setProperty("menuItem", menuItem);
+        connect(b, &QToolButton::clicked, source, &QAction::trigger);
+        tlbGo->addWidget(b);
+    };
+    button("tlbNewGame", "mnuGameNew");
+    button("tbnNetGame", "mnuGameNewNetworkGame");
+    button("tlbLoad", "mnuGameLoad");
+    button("tlbSave", "mnuGameSave");
+    tlbGo->addSeparator();
+    button("tlbConfig", "mnuGameOptions");
+    tlbGo->addSeparator();
+    button("tlbHint", "mnuPlayHint");
+    button("tlbPass", "mnuPlayPass");
+    tlbGo->addSeparator();
+    button("tlb2Begin", "mnuPlayUndotostart");
+    button("tlbBack10", "mnuPlayUndo10");
+    button("tlbBack", "mnuPlayUndo");
+    button("tlbNext", "mnuPlayNext");
+    button("tlbNext10", "mnuPlayNext10");
+    button("tlb2End", "mnuPlaytoend");
+    tlbGo->addSeparator();
+    button("tlbAbout", "mnuHelpAbout");
+}
+
+void TfrmMain::UpdateToolTips() {
+    for (QToolButton* b : tlbGo->findChildren<QToolButton*>()) {
+        const QVariant menuItem = b->property("menuItem");
+        if (!menuItem.isValid())
+            continue;
+        if (auto* source = findChild<QAction*>(menuItem.toString())) {
+            b->setToolTip(PlainCaption(source->text()));
+            b->setStatusTip(b->toolTip());
+            source->setStatusTip(b->toolTip());
+        }
+    }
+}
+
+void TfrmMain::BuildClientArea() {
+    FSplitter = new QSplitter(Qt::Horizontal, this);
+    FSplitter->setObjectName("Splitter1");
+    FSplitter->setHandleWidth(8);
+    FBoardPanel = new TResizePanel([this] { pnlBoardResize(); });
+    FBoardPanel->setObjectName("pnlBoard");
+    pbxGameBoard = new TBoardPaintBox(FBoardPanel);
+    pbxGameBoard->setObjectName("pbxGameBoard");
+    pbxGameBoard->OnPaint = [this] { Board().Repaint(); };
+    pbxGameBoard->OnMouseMove = [this](TPoint pixel) {
+        Board().SetCursor(Board().PixelToPoint(pixel));
+    };
+    pbxGameBoard->OnMouseDown = [this](TPoint) { FPressedPoint = Board().CursorPoint(); };
+    pbxGameBoard->OnMouseUp = [this](TPoint pixel) {
+        Board().SetCursor(Board().PixelToPoint(pixel));
+        if (Board().CursorPoint() == FPressedPoint)
+            GameManager().UserPlay(FPressedPoint);
+    };
+
+    auto* side = new QWidget;
+    side->setObjectName("Panel1");
+    lsbRecord = new QListWidget(side);
+    lsbRecord->setObjectName("lsbRecord");
+    auto* adv = new QWidget(side);
+    adv->setObjectName("pnlAdv");
+    adv->setFixedHeight(96);
+    auto* pbxAdv = new TAdvPaintBox([this] { VisitStartPage(100); });
+    pbxAdv->setObjectName("pbxAdv");
+    auto* advLayout = new QVBoxLayout(adv);
+    advLayout->setContentsMargins(0, 0, 0, 0);
+    advLayout->addWidget(pbxAdv);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addWidget(lsbRecord);
+    sideLayout->addWidget(adv);
+
+    FSplitter->addWidget(FBoardPanel);
+    FSplitter->addWidget(side);
+    FSplitter->setStretchFactor(0, 1);
+    FSplitter->setStretchFactor(1, 0);
+    FSplitter->setSizes({751 - 217 - 8, 217});
+    setCentralWidget(FSplitter);
+}
+
+void TfrmMain::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("stbGo");
+    bar->setFixedHeight(28);
+    for (int width : {140, 150, 40, 95, 90, 50}) {
+        auto* panel = new QLabel(bar);
+        panel->setMinimumWidth(width);
+        panel->setFrameShape(QFrame::StyledPanel);
+        bar->addPermanentWidget(panel);
+        FPanels.push_back(panel);
+    }
+    FClock = new QTimer(this);
+    FClock->setObjectName("tmrTime");
+    FClock->setInterval(1000);
+    connect(FClock, &QTimer::timeout, this, &TfrmMain::tmrTimeTimer);
+}
+
+void TfrmMain::FormCreate() {
+    QRandomGenerator::global()->generate(); // the start-page visits draw from it
+    BindGameManager();
+    LoadSettings();
+    FClock->start();
+    pnlBoardResize();
+}
+
+void TfrmMain::BindGameManager() {
+    TGoManager& game = *FGameManager;
+    game.OnTurn = [this](TGoManager*, int s, std::uint8_t k, std::uint8_t c) { ShowTurn(s, k, c); };
+    game.OnScore = [this](TGoManager*, int kind, double score) { ShowScore(kind, score); };
+    game.OnMove = [this](TGoManager*, std::uint8_t c, TPoint p, bool hint) { RecordMove(c, p, hint); };
+    game.OnGameOver = [this](TGoManager*, int kind, double score) { GameEnded(kind, score); };
+}
+
+void TfrmMain::LoadSettings() {
+    TConfig config;
+    FFirstStart = InitializeFirstStart(config, Platform::ProgramFolder(),
+                                       std::chrono::system_clock::now());
+    if (FFirstStart) {
+        Platform::ShowMessage(
+            Platform::TMessageKind::Information, "Kestrun",
+            std::string("为了进行网络对局, \"Kestrun\"将开启网络服务端口.\n") +
+                "非常感谢您安装使用本软件, 有任何意见建议, 请与作者联系:\n" + WebPages::AuthorMail);
+    }
+    FRunCount = CountRun(config);
+    const bool showOrder = config.GetShowStoneOrder();
+    Board().SetShowStoneOrder(showOrder);
+    mnuViewStoneOrder->setChecked(showOrder);
+    try {
+        ChangeLanguage(config.GetLanguage());
+    } catch (const std::exception& e) {
+        Platform::ShowMessage(Platform::TMessageKind::Warning, "Kestrun", e.what());
+    }
+    SetInviteState(config.GetWebGameState() != 0);
+}
+
+void TfrmMain::AfterLanguageChange() {
+    setWindowTitle(QApplication::applicationName());
+    UpdateToolTips();
+}
+
+void TfrmMain::pnlBoardResize() {
+    const int side = std::min(FBoardPanel->width(), FBoardPanel->height());
+    pbxGameBoard->setGeometry((FBoardPanel->width() - side) / 2,
+                              (FBoardPanel->height() - side) / 2, side, side);
+    TBoardPaintBox* box = pbxGameBoard;
+    Board().Attach([box](const QImage& picture, QPoint origin) { box->ShowPicture(picture, origin); },
+                   QRect(0, 0, side, side));
+    pbxGameBoard->update();
+}
+
+bool TfrmMain::StartGame(const TGameSettings& settings) {
+    if (GameManager().NewGame(settings))
+        return true;
+    // Tell the user which engine could not be started, rather than doing nothing.
+    TConfig config;
+    std::vector<int> engines;
+    if (settings.Black.Kind == KindEngine)
+        engines.push_back(settings.Black.EnginIndex);
+    if (settings.White.Kind == KindEngine)
+        engines.push_back(settings.White.EnginIndex);
+    if (engines.empty())
+        engines.push_back(1); // the referee of a game between two people
+    std::string text = "无法启动围棋引擎, 新局没有开始.";
+    for (int index : engines) {
+        const TGoEnginConfig engine = config.GetEngin(index);
+        if (!QFileInfo(QString::fromStdString(engine.EnginFile)).isExecutable()) {
+            text = "无法启动围棋引擎 \"" + engine.Description + "\": " + engine.EnginFile +
+                   "\n请在选项中检查引擎的设置.";
+            break;
+        }
+    }
+    Platform::ShowMessage(Platform::TMessageKind::Warning, "Kestrun", text);
+    return false;
+}
+
+void TfrmMain::mnuGameNewClick() {
+    TfrmNewGame dialog(Languages(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    lsbRecord->clear();
+    StartGame(dialog.GetSettings());
+    if (FRunCount > 100)
+        VisitStartPage(FRunCount - 100);
+}
+
+void TfrmMain::mnuGameOptionsClick() {
+    TfrmOption dialog(Languages(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    try {
+        ChangeLanguage(TConfig().GetLanguage());
+    } catch (const std::exception& e) {
+        Platform::ShowMessage(Platform::TMessageKind::Warning, "Kestrun", e.what());
+    }
+}
+
+void TfrmMain::mnuHelpAboutClick() {
+    TfrmAbout dialog(this);
+    dialog.exec();
+}
+
+void TfrmMain::mnuViewDialogClick() {
+    if (!GameManager().IsNetworkGame())
+        Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun",
+                              "只有正在进行网络对局时, 才能看到对话窗体");
+}
+
+void TfrmMain::SetInviteState(bool on) {
+    mnuSystemGameStatusInvite->setChecked(on);
+    mnuSystemGameStatusTruce->setChecked(!on);
+    FInviteState = on;
+    FPanels[2]->setText(on ? "邀战" : "休战");
+}
+
+void TfrmMain::VisitStartPage(int chance) {
+    if (static_cast<int>(QRandomGenerator::global()->bounded(100)) < chance)
+        Platform::OpenUrl(WebPages::StartPage());
+}
+
+void TfrmMain::OpenWebPage(int index) {
+    Platform::OpenUrl(WebPages::Page(index));
+}
+
+// Runs after the item's check was toggled.
+void TfrmMain::mnuViewFullscreenClick() {
+    if (mnuViewFullscreen->isChecked()) {
+        FNormal.Geometry = geometry();
+        FNormal.ToolBar = mnuViewToolbar->isChecked();
+        FNormal.StatusBar = mnuViewStatusbar->isChecked();
+        FNormal.State = windowState();
+        setWindowState(Qt::WindowFullScreen);
+        mnuViewToolbar->setChecked(true);
+        mnuViewStatusbar->setChecked(true);
+    } else {
+        setWindowState(FNormal.State);
+        setGeometry(FNormal.Geometry);
+        mnuViewToolbar->setChecked(!FNormal.ToolBar);
+        mnuViewStatusbar->setChecked(!FNormal.StatusBar);
+    }
+    // Each bar command toggles its check and shows or hides its bar.
+    mnuViewToolbar->trigger();
+    mnuViewStatusbar->trigger();
+}
+
+void TfrmMain::ShowTurn(int state, std::uint8_t kind, std::uint8_t colour) {
+    pbxGameBoard->setCursor(state == 2 && kind == KindLocalHuman ? Qt::PointingHandCursor
+                                                                 : Qt::ForbiddenCursor);
+    FPanels[1]->setText(QString::fromStdString(StatusTexts::TurnText(state, kind, colour)));
+}
+
+void TfrmMain::ShowScore(int, double score) {
+    FPanels[0]->setText(QString::fromStdString(StatusTexts::EstimateText(score)));
+}
+
+void TfrmMain::RecordMove(std::uint8_t colour, TPoint point, bool) {
+    const std::string text = StatusTexts::MoveText(colour, IsPass(point), PointToVertex(point));
+    if (IsPass(point))
+        Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun", text);
+    lsbRecord->addItem(QString::fromStdString(text));
+    lsbRecord->scrollToBottom();
+}
+
+void TfrmMain::GameEnded(int kind, double score) {
+    const std::string panel = StatusTexts::GameOverPanelText(kind);
+    if (!panel.empty())
+        FPanels[0]->setText(QString::fromStdString(panel));
+    const std::string text = StatusTexts::GameOverText(kind, score);
+    if (!text.empty())
+        Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun", text);
+}
+
+void TfrmMain::tmrTimeTimer() {
+    const QLocale locale;
+    const QDateTime now = QDateTime::currentDateTime();
+    FPanels[5]->setText(locale.toString(now.date(), QLocale::ShortFormat) + " " +
+                        locale.toString(now.time(), QLocale::LongFormat));
+}
+
+QString TfrmMain::PanelText(int i) const {
+    if (i == 0)
+        return statusBar()->currentMessage();
+    return i >= 1 && i <= 6 ? FPanels[i - 1]->text() : QString();
+}
+
+bool TfrmMain::CloseNeedsQuestion() const {
+    return FGameManager->State == StatePlaying || FGameManager->State == StateReviewing;
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    TConfig().SetShowStoneOrder(Board().ShowStoneOrder());
+    if (CloseNeedsQuestion() && !Platform::AskYesNo("确认退出", "对局尚未结束, 退出程序吗?")) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // Keys reach the board first while this window is the active one.
+    if (!widget || widget->window() != this || !isActiveWindow())
+        return QMainWindow::eventFilter(watched, event);
+    if (HandleBoardKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TfrmMain::HandleBoardKey(QKeyEvent* event) {
+    TBoardKey key;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        key = TBoardKey::Left;
+        break;
+    case Qt::Key_Right:
+        key = TBoardKey::Right;
+        break;
+    case Qt::Key_Up:
+        key = TBoardKey::Up;
+        break;
+    case Qt::Key_Down:
+        key = TBoardKey::Down;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        key = TBoardKey::Enter;
+        break;
+    default:
+        return false;
+    }
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const TBoardKeyResult result =
+        ApplyBoardKey(key, ctrl, Board().CursorPoint(), Board().BoardSize());
+    if (!result.Handled)
+        return false;
+    const bool consume = !lsbRecord->hasFocus();
+    // The board acts when the key goes up; the press is only kept from other controls.
+    if (event->type() == QEvent::KeyRelease) {
+        Board().SetCursor(result.Cursor);
+        FPressedPoint = result.Cursor;
+        if (result.Play)
+            GameManager().UserPlay(result.Cursor);
+    }
+    return consume;
+}

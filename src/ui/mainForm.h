@@ -1,0 +1,97 @@
+#pragma once
+
+#include "game/GoManager.h"
+#include "settings/multiLanguageForm.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class TBoardPaintBox;
+
+// Kestrun's main window: the board, the game commands, the move list and the status
+// bar. It forwards input to the game manager and shows the manager's events; the game
+// logic lives in the manager.
+class TfrmMain : public QMainWindow, public TMultiLanguageForm {
+    Q_OBJECT
+public:
+    TfrmMain(TLanguageHelper& languages, TEngineFactory engineFactory);
+    ~TfrmMain() override;
+
+    TGoManager& GameManager() { return *FGameManager; }
+    TGameBoard& Board() { return FGameManager->Board(); }
+    int RunCount() const { return FRunCount; }
+    bool FirstStart() const { return FFirstStart; }
+
+    // Commands, as the menu and the tool bar run them.
+    void mnuGameNewClick();
+    void mnuGameOptionsClick();
+    void mnuViewFullscreenClick();
+    void mnuHelpAboutClick();
+    void mnuViewDialogClick();
+    void SetInviteState(bool on);
+    void VisitStartPage(int chance);
+    void OpenWebPage(int index);
+    // Starts a game from settings as the new game dialog gives them; tells the user
+    // which engine could not be started when it fails.
+    bool StartGame(const TGameSettings& settings);
+
+    // The handlers of the game manager's events.
+    void ShowTurn(int state, std::uint8_t kind, std::uint8_t colour);
+    void ShowScore(int kind, double score);
+    void RecordMove(std::uint8_t colour, TPoint point, bool isHint);
+    void GameEnded(int kind, double score);
+    void tmrTimeTimer();
+
+    // Whether closing now needs the user's confirmation.
+    bool CloseNeedsQuestion() const;
+    // The text of status panel i (0..6).
+    QString PanelText(int i) const;
+
+    // Controls the tests and the language tables reach by name.
+    QToolBar* tlbGo;
+    TBoardPaintBox* pbxGameBoard;
+    QListWidget* lsbRecord;
+    QAction *mnuViewToolbar, *mnuViewStatusbar, *mnuViewStoneOrder, *mnuViewFullscreen;
+    QAction *mnuSystemGameStatusInvite, *mnuSystemGameStatusTruce;
+
+protected:
+    void FormCreate() override;
+    void AfterLanguageChange() override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildClientArea();
+    void BuildStatusBar();
+    void LoadSettings();
+    void BindGameManager();
+    void pnlBoardResize();
+    bool HandleBoardKey(QKeyEvent* event);
+    void UpdateToolTips();
+
+    std::unique_ptr<TGoManager> FGameManager;
+    TPoint FPressedPoint{0, 0};
+    int FRunCount = 10;
+    bool FFirstStart = false;
+    bool FInviteState = false;
+    // The normal display to return to from full screen.
+    struct {
+        QRect Geometry;
+        bool ToolBar = true, StatusBar = true;
+        Qt::WindowStates State;
+    } FNormal;
+    QWidget* FBoardPanel = nullptr;
+    QSplitter* FSplitter = nullptr;
+    std::vector<QLabel*> FPanels; // 1..6; panel 0 is the status bar's message area
+    QTimer* FClock = nullptr;
+};

@@ -1,0 +1,275 @@
+#include "ui/mainForm.h"
+
+#include "game/GameBoard.h"
+#include "platform/Shell.h"
+#include "settings/Config.h"
+#include "settings/LanguageHelper.h"
+#include "support/FakeEnginePlayer.h"
+#include "support/TempDir.h"
+#include "ui/BoardPaintBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+// A main window over its own settings file, with fake engines, whose message boxes,
+// questions and web pages are answered by the test.
+class MainFormTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    std::vector<std::string> Messages;
+    std::vector<std::string> Opened;
+    int Questions = 0;
+    bool Answer = false;
+    std::vector<TFakeEnginePlayer*> Engines;
+    TLanguageHelper Languages{"/nonexistent/Kestrun.lan"};
+    std::unique_ptr<TfrmMain> Window;
+
+    void SetUp() override {
+        TSettings::SetDefaultFileName(Dir.File("Kestrun.ini"));
+        Platform::SetShowMessageHandler(
+            [this](Platform::TMessageKind, const std::string&, const std::string& text) {
+                Messages.push_back(text);
+            });
+        Platform::SetAskYesNoHandler([this](const std::string&, const std::string&) {
+            ++Questions;
+            return Answer;
+        });
+        Platform::SetOpenUrlHandler([this](const std::string& url) {
+            Opened.push_back(url);
+            return true;
+        });
+    }
+    void TearDown() override {
+        Window.reset();
+        TSettings::SetDefaultFileName({});
+        Platform::SetShowMessageHandler({});
+        Platform::SetAskYesNoHandler({});
+        Platform::SetOpenUrlHandler({});
+    }
+    void Open() {
+        Window = std::make_unique<TfrmMain>(Languages, [this]() -> TGoPlayer* {
+            auto* e = new TFakeEnginePlayer;
+            Engines.push_back(e);
+            return e;
+        });
+        Window->GameManager().StepDelay = 0;
+    }
+    TFakeEnginePlayer* Referee() {
+        return static_cast<TFakeEnginePlayer*>(Window->GameManager().Referee);
+    }
+    void Settle() {
+        while (Referee() && Referee()->DeliverOne()) {
+        }
+    }
+    void StartPersonAgainstEngine(int size = 9) {
+        TGameSettings s;
+        s.BoardSize = size;
+        s.Black = {KindLocalHuman, 0, 1, nullptr};
+        s.White = {KindEngine, 1, 1, nullptr};
+        ASSERT_TRUE(Window->StartGame(s));
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = Window->pbxGameBoard;
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        Window->activateWindow();
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    }
+};
+
+} // namespace
+
+TEST_F(MainFormTest, FirstStartShowsItsMessageOnce) {
+    Open();
+    EXPECT_TRUE(Window->FirstStart());
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Messages[0].starts_with("为了进行网络对局, \"Kestrun\"将开启网络服务端口."));
+    EXPECT_EQ(TConfig().GetRunCount(), 11);
+    EXPECT_EQ(TConfig().GetEnginsCount(), 3);
+    Window.reset();
+    Messages.clear();
+    Open();
+    EXPECT_FALSE(Window->FirstStart());
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(TConfig().GetRunCount(), 12);
+    EXPECT_EQ(Window->RunCount(), 11);
+}
+
+TEST_F(MainFormTest, PersonAgainstEngineShowsTurnsMovesAndScore) {
+    Open();
+    StartPersonAgainstEngine();
+    EXPECT_EQ(Window->PanelText(2), "请走黑棋");
+    EXPECT_EQ(Window->pbxGameBoard->cursor().shape(), Qt::PointingHandCursor);
+    Referee()->Moves = {{16, 16}};
+    Referee()->Score = -7.5;
+    Window->GameManager().UserPlay({4, 4});
+    Settle();
+    ASSERT_EQ(Window->lsbRecord->count(), 2);
+    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "黑棋落子:D4");
+    EXPECT_EQ(Window->lsbRecord->item(1)->text(), "白棋落子:Q16");
+    EXPECT_EQ(Window->PanelText(1), "估计: 白棋领先7.5子");
+}
+
+TEST_F(MainFormTest, APassIsShownInABox) {
+    Open();
+    StartPersonAgainstEngine();
+    Messages.clear();
+    Window->findChild<QAction*>("mnuPlayPass")->trigger();
+    Settle();
+    ASSERT_GE(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], "黑棋弃权一手");
+    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "黑棋弃权一手");
+}
+
+TEST_F(MainFormTest, ResignationShowsTheWinner) {
+    Open();
+    StartPersonAgainstEngine();
+    Messages.clear();
+    Window->findChild<QAction*>("mnuPlayResign")->trigger();
+    EXPECT_EQ(Messages, std::vector<std::string>{"白棋中盘胜"});
+    EXPECT_EQ(Window->PanelText(1), "白棋中盘胜");
+    EXPECT_EQ(Window->PanelText(2), "");
+    EXPECT_EQ(Window->pbxGameBoard->cursor().shape(), Qt::ForbiddenCursor);
+}
+
+TEST_F(MainFormTest, AnEngineThatStopsIsReported) {
+    Open();
+    StartPersonAgainstEngine();
+    Messages.clear();
+    Referee()->Stop();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(Messages[0].find("引擎"), std::string::npos);
+    EXPECT_EQ(Window->PanelText(2), "");
+}
+
+TEST_F(MainFormTest, AGameThatCannotStartSaysWhichEngine) {
+    Open();
+    Messages.clear();
+    TGameSettings s;
+    s.Black = {KindEngine, 2, 1, nullptr};
+    s.White = {KindLocalHuman, 0, 1, nullptr};
+    Window->GameManager().NewGame(s); // fine with fake engines: now make them fail
+    Window.reset();
+    Window = std::make_unique<TfrmMain>(Languages, []() -> TGoPlayer* {
+        auto* e = new TFakeEnginePlayer;
+        e->StartResult = false;
+        return e;
+    });
+    EXPECT_FALSE(Window->StartGame(s));
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_NE(Messages.back().find("GNU Go 3.2"), std::string::npos) << Messages.back();
+}
+
+TEST_F(MainFormTest, KeyboardMovesTheCursorAndEnterPlays) {
+    Open();
+    StartPersonAgainstEngine(19);
+    TGameBoard& board = Window->Board();
+    Key(Qt::Key_Right); // from (0, 0): still off the board
+    EXPECT_EQ(board.CursorPoint(), (TPoint{1, 0}));
+    Key(Qt::Key_Up);
+    Key(Qt::Key_Right, Qt::ControlModifier);
+    Key(Qt::Key_Right, Qt::ControlModifier);
+    Key(Qt::Key_Right, Qt::ControlModifier);
+    Key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(board.CursorPoint(), (TPoint{19, 1}));
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(board.CursorPoint(), (TPoint{18, 2}));
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(Window->GameManager().AwaitingLegality);
+    Settle();
+    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "黑棋落子:S2");
+}
+
+TEST_F(MainFormTest, TheCloseQuestionOnlyDuringAGame) {
+    Open();
+    QCloseEvent close;
+    QApplication::sendEvent(Window.get(), &close);
+    EXPECT_TRUE(close.isAccepted());
+    EXPECT_EQ(Questions, 0);
+
+    StartPersonAgainstEngine();
+    QCloseEvent refused;
+    QApplication::sendEvent(Window.get(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_EQ(Questions, 1);
+
+    Window->GameManager().Resign();
+    QCloseEvent after;
+    QApplication::sendEvent(Window.get(), &after);
+    EXPECT_TRUE(after.isAccepted());
+    EXPECT_EQ(Questions, 1);
+}
+
+TEST_F(MainFormTest, TheStoneOrderChoiceIsSavedOnClose) {
+    Open();
+    Window->mnuViewStoneOrder->trigger();
+    EXPECT_FALSE(Window->Board().ShowStoneOrder());
+    QCloseEvent close;
+    QApplication::sendEvent(Window.get(), &close);
+    EXPECT_FALSE(TConfig().GetShowStoneOrder());
+}
+
+TEST_F(MainFormTest, FullScreenTwiceReturnsToTheSameWindow) {
+    Open();
+    Window->show();
+    Window->mnuViewStatusbar->trigger(); // the status bar hidden before
+    const QRect before = Window->geometry();
+    Window->mnuViewFullscreen->trigger();
+    EXPECT_FALSE(Window->tlbGo->isVisible());
+    EXPECT_FALSE(Window->statusBar()->isVisible());
+    Window->mnuViewFullscreen->trigger();
+    EXPECT_EQ(Window->geometry(), before);
+    EXPECT_TRUE(Window->tlbGo->isVisible());
+    EXPECT_FALSE(Window->statusBar()->isVisible());
+    EXPECT_TRUE(Window->mnuViewToolbar->isChecked());
+    EXPECT_FALSE(Window->mnuViewStatusbar->isChecked());
+}
+
+TEST_F(MainFormTest, InviteAndTruceAreExclusive) {
+    Open();
+    EXPECT_EQ(Window->PanelText(3), "休战");
+    Window->mnuSystemGameStatusInvite->trigger();
+    EXPECT_EQ(Window->PanelText(3), "邀战");
+    EXPECT_FALSE(Window->mnuSystemGameStatusTruce->isChecked());
+    Window->mnuSystemGameStatusTruce->trigger();
+    EXPECT_EQ(Window->PanelText(3), "休战");
+    EXPECT_FALSE(Window->mnuSystemGameStatusInvite->isChecked());
+    EXPECT_EQ(TConfig().GetWebGameState(), 0); // not stored here
+}
+
+TEST_F(MainFormTest, StartPageVisits) {
+    Open();
+    for (int i = 0; i < 50; ++i)
+        Window->VisitStartPage(0);
+    EXPECT_TRUE(Opened.empty());
+    int visits = 0;
+    for (int i = 0; i < 400; ++i) {
+        Opened.clear();
+        Window->VisitStartPage(50);
+        visits += static_cast<int>(Opened.size());
+    }
+    EXPECT_GT(visits, 120);
+    EXPECT_LT(visits, 280);
+    Opened.clear();
+    Window->VisitStartPage(100);
+    EXPECT_EQ(Opened.size(), 1u);
+}
+
+TEST_F(MainFormTest, TheClockFillsPanelSix) {
+    Open();
+    Window->tmrTimeTimer();
+    EXPECT_FALSE(Window->PanelText(6).isEmpty());
+}
