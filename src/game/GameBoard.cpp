@@ -115,6 +115,7 @@ void TGameBoard::SetLook(const TBoardLook& look) {
 void TGameBoard::SetStonePictures(const QImage& black, const QImage& white) {
     FBlackStone = black;
     FWhiteStone = white;
+    BuildStoneSprites();
 }
 
 void TGameBoard::Attach(TBoardCanvas canvas, const QRect& rect) {
@@ -231,6 +232,7 @@ void TGameBoard::RebuildBackground() {
     QPainter painter(&FBackground);
     DrawBackground(painter);
     DrawGrid(painter);
+    BuildStoneSprites();
 }
 
 void TGameBoard::DrawBackground(QPainter& painter) {
@@ -277,15 +279,66 @@ void TGameBoard::Render() {
     // work picture first if a canvas still holds the previous one.
     std::memcpy(FWork.bits(), FBackground.constBits(), FBackground.sizeInBytes());
     QPainter painter(&FWork);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(NumberFont());
     for (int y = 1; y <= FBoardSize; ++y)
         for (int x = 1; x <= FBoardSize; ++x)
             DrawStone(painter, {x, y}, FCells[y - 1][x - 1]);
-    painter.setRenderHint(QPainter::Antialiasing, false);
     DrawLastMoveMark(painter);
     DrawHintMark(painter);
     DrawCursor(painter);
+}
+
+void TGameBoard::BuildStoneSprites() {
+    const int r = StoneRadius();
+    for (int i = 0; i < 2; ++i) {
+        const bool black = i == 0;
+        // One pixel more than the square: the disc is shifted half a pixel to sit centred
+        // on the one-pixel grid lines.
+        QImage sprite(2 * r + 1, 2 * r + 1, QImage::Format_ARGB32_Premultiplied);
+        sprite.fill(Qt::transparent);
+        if (r > 0) {
+            QPainter painter(&sprite);
+            if (FLook.StoneStyle == 1) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(ColorFromRef(black ? FLook.BlackColor : FLook.WhiteColor));
+                painter.drawEllipse(QRectF(0.5, 0.5, 2 * r, 2 * r));
+                painter.setPen(QPen(ColorFromRef(HighlightColor), 2));
+                painter.drawLine(QPointF(RoundHalfEven(0.6 * r), RoundHalfEven(0.8 * r)),
+                                 QPointF(RoundHalfEven(0.9 * r), RoundHalfEven(0.6 * r)));
+            } else {
+                const QImage& picture = black ? FBlackStone : FWhiteStone;
+                if (!picture.isNull()) {
+                    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                    painter.drawImage(QRect(0, 0, 2 * r, 2 * r), picture);
+                }
+            }
+        }
+        FStoneSprites[i] = sprite;
+    }
+}
+
+const QImage& TGameBoard::NumberLabel(int number, bool onBlack) {
+    // Labels are drawn once and blitted afterwards: text layout is the dearest part of a
+    // full board. The font never changes, so only the count of labels needs a bound.
+    constexpr std::size_t MaxLabels = 4096;
+    const int key = number * 2 + (onBlack ? 1 : 0);
+    auto found = FNumberLabels.find(key);
+    if (found != FNumberLabels.end())
+        return found->second;
+    if (FNumberLabels.size() >= MaxLabels)
+        FNumberLabels.clear();
+    const QFont font = NumberFont();
+    const QFontMetrics metrics(font);
+    const QString text = QString::number(number);
+    QImage label(std::max(1, metrics.horizontalAdvance(text)), std::max(1, metrics.height()),
+                 QImage::Format_ARGB32_Premultiplied);
+    label.fill(Qt::transparent);
+    QPainter painter(&label);
+    painter.setFont(font);
+    painter.setPen(ColorFromRef(onBlack ? NumberOnBlack : NumberOnWhite));
+    painter.drawText(QPoint(0, metrics.ascent()), text);
+    painter.end();
+    return FNumberLabels.emplace(key, label).first->second;
 }
 
 void TGameBoard::DrawStone(QPainter& painter, TPoint point, const TBoardCell& cell) {
@@ -297,30 +350,15 @@ void TGameBoard::DrawStone(QPainter& painter, TPoint point, const TBoardCell& ce
     const int r = StoneRadius();
     const QRect square(p.X - r, p.Y - r, 2 * r, 2 * r);
     const bool black = cell.Stone == StoneBlack;
-    if (FLook.StoneStyle == 1) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ColorFromRef(black ? FLook.BlackColor : FLook.WhiteColor));
-        // Pixel centres lie at +0.5: the disc covers exactly the square's pixels.
-        painter.drawEllipse(QRectF(square).translated(0.5, 0.5));
-        painter.setPen(QPen(ColorFromRef(HighlightColor), 2));
-        painter.drawLine(
-            QPointF(square.left() + RoundHalfEven(0.6 * r), square.top() + RoundHalfEven(0.8 * r)),
-            QPointF(square.left() + RoundHalfEven(0.9 * r), square.top() + RoundHalfEven(0.6 * r)));
-    } else {
-        const QImage& picture = black ? FBlackStone : FWhiteStone;
-        if (!picture.isNull())
-            painter.drawImage(square, picture);
-    }
+    painter.drawImage(square.topLeft(), FStoneSprites[black ? 0 : 1]);
     // A stone that arrived only through a referee position (a handicap stone) never got a
     // placing number; it shows none rather than a meaningless "-1".
     if (!FShowStoneOrder || cell.Order <= 0)
         return;
-    const QString text = QString::number(cell.Order - 1);
-    const QFontMetrics metrics(painter.font());
-    const int left = square.left() + (square.width() - metrics.horizontalAdvance(text)) / 2;
-    const int top = square.top() + (square.height() - metrics.height()) / 2;
-    painter.setPen(ColorFromRef(black ? NumberOnBlack : NumberOnWhite));
-    painter.drawText(QPoint(left, top + metrics.ascent()), text);
+    const QImage& label = NumberLabel(cell.Order - 1, black);
+    const int left = square.left() + (square.width() - label.width()) / 2;
+    const int top = square.top() + (square.height() - label.height()) / 2;
+    painter.drawImage(QPoint(left, top), label);
 }
 
 void TGameBoard::FillSquare(QPainter& painter, TPoint point, int halfSide, TColorRef color) {

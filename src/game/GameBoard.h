@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 class QPainter;
 
@@ -129,6 +130,8 @@ protected:
 private:
     void DrawBackground(QPainter& painter);
     void DrawGrid(QPainter& painter);
+    void BuildStoneSprites();
+    const QImage& NumberLabel(int number, bool onBlack);
     void DrawStone(QPainter& painter, TPoint point, const TBoardCell& cell);
     void DrawLastMoveMark(QPainter& painter);
     void DrawHintMark(QPainter& painter);
@@ -152,6 +155,9 @@ private:
     QImage FBackground;
     QImage FBlackStone;
     QImage FWhiteStone;
+    // The two stones as drawn at the current radius, and the placing numbers as drawn.
+    std::array<QImage, 2> FStoneSprites;
+    std::unordered_map<int, QImage> FNumberLabels;
 };
 
 // Rounds to the nearest integer, a half to the even neighbour (2.5 -> 2, 3.5 -> 4).
