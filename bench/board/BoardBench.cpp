@@ -76,7 +76,7 @@ void SaveSamples(const std::string& folder) {
         board.Picture().save(
             QString::fromStdString(folder + "/board_empty_" + std::to_string(size) + ".png"));
         const TPoint moves[] = {
-            {3, 3}, {size - 2, size - 2}, {size - 2, 3}, {3, size - 3}, {4, 3}, {3, 4}, {5, 5},
+            {3, 3}, {size - 2, size - 2}, {size - 2, 3}, {3, size - 3}, {4, 3}, {3, 4}, {5, 6},
             {4, 4}};
         std::int16_t order = 2;
         for (TPoint m : moves)
