@@ -261,6 +261,7 @@ void TGameBoard::DrawGrid(QPainter& painter) {
         const TPoint c = PointToPixel({1, i}), d = PointToPixel({FBoardSize, i});
         painter.drawLine(c.X, c.Y, d.X, d.Y);
     }
+    // Star discs, like the stones, are shifted half a pixel to sit centred on the lines.
     const int e = StarPointHalfSize();
     painter.setPen(Qt::NoPen);
     painter.setRenderHint(QPainter::Antialiasing);
