@@ -1,8 +1,51 @@
 #include "GameBoard.h"
 
-#include <algorithm>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
 
-TGameBoard::TGameBoard() = default;
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+int RoundHalfEven(double value) {
+    const double below = std::floor(value);
+    const double rest = value - below;
+    double result = below;
+    if (rest > 0.5)
+        result = below + 1;
+    else if (rest == 0.5)
+        result = std::fmod(below, 2.0) == 0 ? below : below + 1;
+    return static_cast<int>(result);
+}
+
+QColor ColorFromRef(TColorRef color) {
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+namespace {
+
+constexpr TColorRef HighlightColor = 0xFFFFFF;
+constexpr TColorRef NumberOnBlack = 0x00FFFF; // yellow
+constexpr TColorRef NumberOnWhite = 0xFF0000; // blue
+
+// Placing numbers are 12 point bold at the design's 96 dots per inch; a pixel size keeps
+// them the same on every screen and on the offscreen platform.
+QFont NumberFont() {
+    QFont font;
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(16);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+TGameBoard::TGameBoard() {
+    RebuildBackground();
+}
+
+// --- the model ---
 
 void TGameBoard::Clear() {
     for (auto& row : FCells)
@@ -53,12 +96,300 @@ void TGameBoard::SetCursor(TPoint point) {
     if (point == FCursorPoint)
         return;
     FCursorPoint = point;
-    Repaint();
+    if (FLook.ShowCursor)
+        Repaint();
 }
 
 void TGameBoard::SetShowStoneOrder(bool show) {
-    if (show == FShowStoneOrder)
-        return;
     FShowStoneOrder = show;
     Repaint();
+}
+
+// --- the view ---
+
+void TGameBoard::SetLook(const TBoardLook& look) {
+    FLook = look;
+    RebuildBackground();
+}
+
+void TGameBoard::SetStonePictures(const QImage& black, const QImage& white) {
+    FBlackStone = black;
+    FWhiteStone = white;
+    BuildStoneSprites();
+}
+
+void TGameBoard::Attach(TBoardCanvas canvas, const QRect& rect) {
+    FCanvas = std::move(canvas);
+    FOrigin = rect.topLeft();
+    FWidth = std::max(0, rect.width());
+    FHeight = std::max(0, rect.height());
+    RebuildBackground();
+}
+
+void TGameBoard::Repaint() {
+    PaintTo(FCanvas, FOrigin);
+}
+
+void TGameBoard::PaintTo(const TBoardCanvas& canvas, QPoint origin) {
+    Render();
+    if (canvas)
+        canvas(FWork, origin);
+}
+
+void TGameBoard::PaintTo(QPainter* painter, QPoint origin) {
+    Render();
+    if (painter && !FWork.isNull())
+        painter->drawImage(origin, FWork);
+}
+
+int TGameBoard::Margin(bool horizontal) const {
+    return RoundHalfEven((horizontal ? FWidth : FHeight) * FLook.MarginRatio);
+}
+
+int TGameBoard::StoneRadius() const {
+    const int m = Margin(FHeight > FWidth);
+    return RoundHalfEven(static_cast<double>(std::min(FWidth, FHeight) - 2 * m) / FBoardSize *
+                         0.47);
+}
+
+TPoint TGameBoard::PointToPixel(TPoint point) const {
+    if (!IsOnBoard(point))
+        return {-1, -1};
+    const int mx = Margin(true);
+    if (FWidth - 2 * mx <= 0)
+        return {-1, -1};
+    const int my = Margin(false);
+    if (FHeight - 2 * my <= 0)
+        return {-1, -1};
+    // Integer products divided as reals: an exact half stays exact and rounds to even.
+    const double lines = FBoardSize - 1;
+    const int x = mx + RoundHalfEven(static_cast<double>(FWidth - 2 * mx) * (point.X - 1) / lines);
+    const int y =
+        FHeight - my - RoundHalfEven(static_cast<double>(FHeight - 2 * my) * (point.Y - 1) / lines);
+    return {x, y};
+}
+
+TPoint TGameBoard::PixelToPoint(TPoint pixel) const {
+    TPoint result{1, 1};
+    const int hx = (PointToPixel({2, 1}).X - PointToPixel({1, 1}).X) / 2;
+    for (int i = 1; i <= FBoardSize; ++i) {
+        if (pixel.X < PointToPixel({i, 1}).X - hx)
+            break;
+        result.X = i;
+    }
+    const int hy = (PointToPixel({1, 1}).Y - PointToPixel({1, 2}).Y) / 2;
+    for (int j = 1; j <= FBoardSize; ++j) {
+        if (pixel.Y > PointToPixel({1, j}).Y + hy)
+            break;
+        result.Y = j;
+    }
+    return result;
+}
+
+bool TGameBoard::IsStarPoint(TPoint point) const {
+    if (FBoardSize < 9)
+        return false;
+    const int k = FBoardSize < 13 ? 3 : 4;
+    const bool hasCentre = FBoardSize % 2 == 1;
+    const int centre = (FBoardSize + 1) / 2;
+    auto onStarLine = [&](int v) {
+        return v == k || v == FBoardSize - k + 1 || (hasCentre && v == centre);
+    };
+    return onStarLine(point.X) && onStarLine(point.Y);
+}
+
+int TGameBoard::StarPointHalfSize() const {
+    const int e = RoundHalfEven(StoneRadius() / 4.0);
+    return e < 2 ? 1 : e;
+}
+
+int TGameBoard::LastMoveHalfSide() const {
+    return RoundHalfEven(StoneRadius() / 3.0);
+}
+
+int TGameBoard::HintHalfSide() const {
+    return RoundHalfEven(StoneRadius() / 2.0);
+}
+
+int TGameBoard::CursorArm() const {
+    return RoundHalfEven(2.0 * StoneRadius() / 3.0);
+}
+
+int TGameBoard::CursorPenWidth() const {
+    return RoundHalfEven(2.0 * CursorArm() / 3.0);
+}
+
+void TGameBoard::RebuildBackground() {
+    if (FWidth < 1 || FHeight < 1) {
+        FBackground = QImage();
+        FWork = QImage();
+        return;
+    }
+    if (FBackground.size() != QSize(FWidth, FHeight))
+        FBackground = QImage(FWidth, FHeight, QImage::Format_RGB32);
+    if (FWork.size() != QSize(FWidth, FHeight))
+        FWork = QImage(FWidth, FHeight, QImage::Format_RGB32);
+    QPainter painter(&FBackground);
+    DrawBackground(painter);
+    DrawGrid(painter);
+    BuildStoneSprites();
+}
+
+void TGameBoard::DrawBackground(QPainter& painter) {
+    const QRect area(0, 0, FWidth, FHeight);
+    // A picture that cannot be loaded leaves the plain colour rather than stopping a
+    // resize or a new game with an error.
+    painter.fillRect(area, ColorFromRef(FLook.BackgroundColor));
+    QImage picture;
+    if (FLook.BackgroundKind == 2)
+        picture.load(QString::fromStdString(":/RESOURCE/" + FLook.BackgroundResource));
+    else if (FLook.BackgroundKind == 3)
+        picture.load(QString::fromStdString(FLook.BackgroundFile));
+    if (!picture.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(area, picture);
+    }
+}
+
+void TGameBoard::DrawGrid(QPainter& painter) {
+    const QColor grid = ColorFromRef(FLook.GridColor);
+    painter.setPen(QPen(grid, 1));
+    painter.setBrush(grid);
+    for (int i = 1; i <= FBoardSize; ++i) {
+        const TPoint a = PointToPixel({i, 1}), b = PointToPixel({i, FBoardSize});
+        painter.drawLine(a.X, a.Y, b.X, b.Y);
+        const TPoint c = PointToPixel({1, i}), d = PointToPixel({FBoardSize, i});
+        painter.drawLine(c.X, c.Y, d.X, d.Y);
+    }
+    // Star discs, like the stones, are shifted half a pixel to sit centred on the lines.
+    const int e = StarPointHalfSize();
+    painter.setPen(Qt::NoPen);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int y = 1; y <= FBoardSize; ++y)
+        for (int x = 1; x <= FBoardSize; ++x)
+            if (IsStarPoint({x, y})) {
+                const TPoint p = PointToPixel({x, y});
+                painter.drawEllipse(QRectF(p.X - e, p.Y - e, 2 * e, 2 * e).translated(0.5, 0.5));
+            }
+}
+
+void TGameBoard::Render() {
+    if (FWork.isNull() || FBackground.isNull())
+        return;
+    // A plain byte copy: both images have the same size and format. bits() detaches the
+    // work picture first if a canvas still holds the previous one.
+    std::memcpy(FWork.bits(), FBackground.constBits(), FBackground.sizeInBytes());
+    QPainter painter(&FWork);
+    for (int y = 1; y <= FBoardSize; ++y)
+        for (int x = 1; x <= FBoardSize; ++x)
+            DrawStone(painter, {x, y}, FCells[y - 1][x - 1]);
+    DrawLastMoveMark(painter);
+    DrawHintMark(painter);
+    DrawCursor(painter);
+}
+
+void TGameBoard::BuildStoneSprites() {
+    const int r = StoneRadius();
+    for (int i = 0; i < 2; ++i) {
+        const bool black = i == 0;
+        // One pixel more than the square: the disc is shifted half a pixel to sit centred
+        // on the one-pixel grid lines.
+        QImage sprite(2 * r + 1, 2 * r + 1, QImage::Format_ARGB32_Premultiplied);
+        sprite.fill(Qt::transparent);
+        if (r > 0) {
+            QPainter painter(&sprite);
+            if (FLook.StoneStyle == 1) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(ColorFromRef(black ? FLook.BlackColor : FLook.WhiteColor));
+                painter.drawEllipse(QRectF(0.5, 0.5, 2 * r, 2 * r));
+                painter.setPen(QPen(ColorFromRef(HighlightColor), 2));
+                painter.drawLine(QPointF(RoundHalfEven(0.6 * r), RoundHalfEven(0.8 * r)),
+                                 QPointF(RoundHalfEven(0.9 * r), RoundHalfEven(0.6 * r)));
+            } else {
+                const QImage& picture = black ? FBlackStone : FWhiteStone;
+                if (!picture.isNull()) {
+                    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                    painter.drawImage(QRect(0, 0, 2 * r, 2 * r), picture);
+                }
+            }
+        }
+        FStoneSprites[i] = sprite;
+    }
+}
+
+const QImage& TGameBoard::NumberLabel(int number, bool onBlack) {
+    // Labels are drawn once and blitted afterwards: text layout is the dearest part of a
+    // full board. The font never changes, so only the count of labels needs a bound.
+    constexpr std::size_t MaxLabels = 4096;
+    const int key = number * 2 + (onBlack ? 1 : 0);
+    auto found = FNumberLabels.find(key);
+    if (found != FNumberLabels.end())
+        return found->second;
+    if (FNumberLabels.size() >= MaxLabels)
+        FNumberLabels.clear();
+    const QFont font = NumberFont();
+    const QFontMetrics metrics(font);
+    const QString text = QString::number(number);
+    QImage label(std::max(1, metrics.horizontalAdvance(text)), std::max(1, metrics.height()),
+                 QImage::Format_ARGB32_Premultiplied);
+    label.fill(Qt::transparent);
+    QPainter painter(&label);
+    painter.setFont(font);
+    painter.setPen(ColorFromRef(onBlack ? NumberOnBlack : NumberOnWhite));
+    painter.drawText(QPoint(0, metrics.ascent()), text);
+    painter.end();
+    return FNumberLabels.emplace(key, label).first->second;
+}
+
+void TGameBoard::DrawStone(QPainter& painter, TPoint point, const TBoardCell& cell) {
+    if (!IsOnBoard(point) || cell.Stone == StoneEmpty)
+        return;
+    const TPoint p = PointToPixel(point);
+    if (p.X < 0)
+        return;
+    const int r = StoneRadius();
+    const QRect square(p.X - r, p.Y - r, 2 * r, 2 * r);
+    const bool black = cell.Stone == StoneBlack;
+    painter.drawImage(square.topLeft(), FStoneSprites[black ? 0 : 1]);
+    // A stone that arrived only through a referee position (a handicap stone) never got a
+    // placing number; it shows none rather than a meaningless "-1".
+    if (!FShowStoneOrder || cell.Order <= 0)
+        return;
+    const QImage& label = NumberLabel(cell.Order - 1, black);
+    const int left = square.left() + (square.width() - label.width()) / 2;
+    const int top = square.top() + (square.height() - label.height()) / 2;
+    painter.drawImage(QPoint(left, top), label);
+}
+
+void TGameBoard::FillSquare(QPainter& painter, TPoint point, int halfSide, TColorRef color) {
+    const TPoint p = PointToPixel(point);
+    if (p.X <= 0 || p.Y <= 0)
+        return;
+    painter.fillRect(QRect(p.X - halfSide, p.Y - halfSide, 2 * halfSide, 2 * halfSide),
+                     ColorFromRef(color));
+}
+
+void TGameBoard::DrawLastMoveMark(QPainter& painter) {
+    if (FLook.ShowLastMove)
+        FillSquare(painter, FLastMove, LastMoveHalfSide(), FLook.LastMoveColor);
+}
+
+void TGameBoard::DrawHintMark(QPainter& painter) {
+    FillSquare(painter, FHintPoint, HintHalfSide(),
+               FHintCell.Stone == StoneBlack ? FLook.BlackColor : FLook.WhiteColor);
+}
+
+void TGameBoard::DrawCursor(QPainter& painter) {
+    if (!FLook.ShowCursor)
+        return;
+    const TPoint p = PointToPixel(FCursorPoint);
+    if (p.X <= 0 || p.Y <= 0)
+        return;
+    const int d = CursorArm();
+    QPen pen(ColorFromRef(FLook.CursorColor), CursorPenWidth());
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    painter.drawLine(p.X - d, p.Y, p.X + d, p.Y);
+    painter.drawLine(p.X, p.Y - d, p.X, p.Y + d);
 }

@@ -2,16 +2,64 @@
 
 #include "BoardTypes.h"
 
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+class QPainter;
+
+// A colour as the board settings store it: 0xBBGGRR, blue in the high byte.
+using TColorRef = std::uint32_t;
+
+// Where Repaint hands the finished picture: the board's paint box on the main window.
+// It receives the whole composed picture and the place to copy it to; keeping the image
+// beyond the call is allowed, but then the next render has to copy it first (the picture
+// is implicitly shared), so a receiver should let it go once shown.
+using TBoardCanvas = std::function<void(const QImage& picture, QPoint origin)>;
+
+// How the board looks. The program keeps the defaults: a plain silver board with blue
+// lines and drawn stones.
+struct TBoardLook {
+    double MarginRatio = 0.06; // of Width horizontally and of Height vertically
+    // 1: plain BackgroundColor; 2: the picture BackgroundResource of the program's
+    // resources (":/RESOURCE/<name>"); 3: the picture file BackgroundFile. Pictures are
+    // stretched over the whole area.
+    std::uint8_t BackgroundKind = 1;
+    TColorRef BackgroundColor = 0xC0C0C0;
+    std::string BackgroundResource;
+    std::string BackgroundFile;
+    // 1: stones are drawn discs; any other value: the stone pictures are stretched.
+    std::uint8_t StoneStyle = 1;
+    TColorRef BlackColor = 0x000000;
+    TColorRef WhiteColor = 0xE0E0E0;
+    TColorRef GridColor = 0xFF0000;
+    bool ShowLastMove = true;
+    TColorRef LastMoveColor = 0x0000FF;
+    bool ShowCursor = true;
+    TColorRef CursorColor = 0x008000;
+};
 
 // The one board of the program: a mirror of what the referee reports, never a position
-// derived by rules of its own. This half is the model; every operation that changes
-// what the board shows ends with Repaint(), which the view half draws.
+// derived by rules of its own, and its picture.
+//
+// Every operation that changes what the board shows ends with Repaint(), which composes
+// the whole picture (cached background, then stones, then marks) in a work image and hands
+// it to the attached canvas in one piece, so the screen never shows a half-drawn board.
+// All pixel arithmetic rounds to the nearest integer with halves to even, and halves
+// spacings by truncating division, so the grid is the same on every machine.
 class TGameBoard {
 public:
     TGameBoard();
     virtual ~TGameBoard() = default;
 
+    // --- the model ---
     int BoardSize() const { return FBoardSize; }
     bool IsOnBoard(TPoint p) const { return ::IsOnBoard(p, FBoardSize); }
 
@@ -30,17 +78,66 @@ public:
     void ShowPosition(const TBoardPosition& position);
     void SetLastMove(TPoint point);
     void SetHint(TPoint point, TBoardCell cell);
+    // Repaints only when the cursor moved and the cursor cross is shown.
     void SetCursor(TPoint point);
+    // Always repaints, so a menu toggle shows at once.
     void SetShowStoneOrder(bool show);
 
-    // Redraws the whole board; the view half does the drawing.
-    virtual void Repaint() {}
+    // --- the view ---
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    const TBoardLook& Look() const { return FLook; }
+    // Replaces the look and rebuilds the background; does not paint.
+    void SetLook(const TBoardLook& look);
+    // Pictures for StoneStyle other than 1; empty until set.
+    void SetStonePictures(const QImage& black, const QImage& white);
+
+    // Keeps the canvas and the rectangle; the picture takes the rectangle's size and the
+    // background is rebuilt for it. Does not paint. An empty canvas detaches.
+    void Attach(TBoardCanvas canvas, const QRect& rect);
+    // Renders and hands the picture to the attached canvas (if any).
+    virtual void Repaint();
+    // Renders; then, if a canvas is given, hands it the picture at origin.
+    void PaintTo(const TBoardCanvas& canvas, QPoint origin);
+    // Renders; then, if a painter is given, copies the picture through it at origin.
+    void PaintTo(QPainter* painter, QPoint origin);
+    // The last composed picture (Width x Height; null while the width or height is 0).
+    const QImage& Picture() const { return FWork; }
+
+    // Pixel centre of a board point; (-1, -1) for a point off the board or a collapsed
+    // picture.
+    TPoint PointToPixel(TPoint point) const;
+    // The board point nearest to a pixel; always on the board, also far outside it.
+    TPoint PixelToPoint(TPoint pixel) const;
+    int StoneRadius() const;
+    int Margin(bool horizontal) const;
+    bool IsStarPoint(TPoint point) const;
+    // Sizes of the drawn marks, all derived from StoneRadius.
+    int StarPointHalfSize() const;
+    int LastMoveHalfSide() const;
+    int HintHalfSide() const;
+    int CursorArm() const;
+    int CursorPenWidth() const;
+
+    // Composes background, stones and marks into the work picture.
+    void Render();
 
 protected:
-    // The grid depends on the size; the view half redraws its background here.
-    virtual void RebuildBackground() {}
+    // The grid depends on the size and the picture's size: redrawn only on Attach,
+    // SetBoardSize and SetLook, and copied on every render.
+    virtual void RebuildBackground();
 
 private:
+    void DrawBackground(QPainter& painter);
+    void DrawGrid(QPainter& painter);
+    void BuildStoneSprites();
+    const QImage& NumberLabel(int number, bool onBlack);
+    void DrawStone(QPainter& painter, TPoint point, const TBoardCell& cell);
+    void DrawLastMoveMark(QPainter& painter);
+    void DrawHintMark(QPainter& painter);
+    void DrawCursor(QPainter& painter);
+    void FillSquare(QPainter& painter, TPoint point, int halfSide, TColorRef color);
+
     std::array<std::array<TBoardCell, MaxBoardSize>, MaxBoardSize> FCells{};
     int FBoardSize = DefaultBoardSize;
     TPoint FLastMove{0, 0};
@@ -48,4 +145,22 @@ private:
     TBoardCell FHintCell{};
     TPoint FCursorPoint{0, 0};
     bool FShowStoneOrder = true;
+
+    int FWidth = 600;
+    int FHeight = 600;
+    TBoardLook FLook;
+    TBoardCanvas FCanvas;
+    QPoint FOrigin;
+    QImage FWork;
+    QImage FBackground;
+    QImage FBlackStone;
+    QImage FWhiteStone;
+    // The two stones as drawn at the current radius, and the placing numbers as drawn.
+    std::array<QImage, 2> FStoneSprites;
+    std::unordered_map<int, QImage> FNumberLabels;
 };
+
+// Rounds to the nearest integer, a half to the even neighbour (2.5 -> 2, 3.5 -> 4).
+int RoundHalfEven(double value);
+// 0xBBGGRR as stored to the colour Qt paints with.
+QColor ColorFromRef(TColorRef color);
