@@ -29,7 +29,8 @@ QWidget* Page(const char* name) {
 
 } // namespace
 
-TfrmOption::TfrmOption(QWidget* parent) : QDialog(parent) {
+TfrmOption::TfrmOption(TLanguageHelper& languages, QWidget* parent)
+    : QDialog(parent), TMultiLanguageForm(*this, languages) {
     setObjectName("frmOption");
     setWindowTitle("Options");
     setModal(true);
@@ -142,7 +143,16 @@ TfrmOption::TfrmOption(QWidget* parent) : QDialog(parent) {
             [this](int v) { lblLevelValue->setText(QString::number(v)); });
     connect(btnOk, &QPushButton::clicked, this, &TfrmOption::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    DoCreate();
+}
 
+// The language group reads the same in every language; the table relabelled it.
+void TfrmOption::FormCreate() {
+    findChild<QGroupBox*>("gbxSelectLanguage")->setTitle("选择你使用的语言(&Select Your Language)");
+    rdbSimplifiedChinese->setText("简体中文(&Simplified Chinese)");
+    rdbTraditionalChnese->setText("繁体中文(&Traditional Chinese)");
+    rdbEnglish->setText("英文(&English)");
+    pgcOptions->setTabVisible(pgcOptions->indexOf(tbsColor), false);
     LoadSettings();
 }
 

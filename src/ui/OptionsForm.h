@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OptionsValues.h"
+#include "settings/multiLanguageForm.h"
 
 #include <QDialog>
 
@@ -14,10 +15,10 @@ class TEnginGrid;
 
 // The modal options dialog: the engine list (reorderable), the interface language and
 // the network-game identity. Reads the settings when created, writes them on OK only.
-class TfrmOption : public QDialog {
+class TfrmOption : public QDialog, public TMultiLanguageForm {
     Q_OBJECT
 public:
-    explicit TfrmOption(QWidget* parent = nullptr);
+    TfrmOption(TLanguageHelper& languages, QWidget* parent = nullptr);
 
     TOptionsValues Values() const;
     void btnOkClick();
@@ -33,6 +34,7 @@ public:
     QPushButton *btnOk, *btnCancel;
 
 protected:
+    void FormCreate() override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "settings/LanguageHelper.h"
+
 #include <string>
 #include <vector>
 
 class TConfig;
-
-inline constexpr int LanguageSimplifiedChinese = 2;
-inline constexpr int LanguageTraditionalChinese = 3;
-inline constexpr int LanguageEnglish = 4;
 
 // What the options dialog shows and stores, apart from its widgets.
 struct TOptionsValues {

@@ -125,7 +125,11 @@ void TfrmMain::BuildMenus() {
         parent->addAction(a);
         return a;
     };
-    auto separator = [](QMenu* m) { m->addSeparator()->setText("-"); };
+    auto separator = [](QMenu* m, const char* name) {
+        QAction* a = m->addSeparator();
+        a->setObjectName(name);
+        a->setText("-");
+    };
     TGoManager& game = *FGameManager;
 
     QMenu* mnuGame = menu(nullptr, "mnuGame", "&Game");
@@ -137,7 +141,7 @@ void TfrmMain::BuildMenus() {
         ->setEnabled(false);
     item(mnuGame, "mnuGameSave", "&Save Game", QKeySequence("Ctrl+S"), [] {}, TCommandIcon::Save)
         ->setEnabled(false);
-    separator(mnuGame);
+    separator(mnuGame, "mnuGameSep1");
     item(mnuGame, "mnuGameOptions", "&Option", {}, [this] { mnuGameOptionsClick(); },
          TCommandIcon::Options);
     QMenu* status = menu(mnuGame, "mnuSystemGameStatus", "Network Game Stat&us");
@@ -148,7 +152,7 @@ void TfrmMain::BuildMenus() {
     mnuSystemGameStatusInvite->setCheckable(true);
     mnuSystemGameStatusTruce->setCheckable(true);
     mnuSystemGameStatusInvite->setChecked(true);
-    separator(mnuGame);
+    separator(mnuGame, "mnuGameSep2");
     item(mnuGame, "mnuGameExit", "E&xit", {}, [this] { close(); }, TCommandIcon::Exit);
 
     QMenu* mnuView = menu(nullptr, "mnuView", "&View");
@@ -162,7 +166,7 @@ void TfrmMain::BuildMenus() {
          [this] { mnuViewDialogClick(); });
     mnuViewStoneOrder = item(mnuView, "mnuViewStoneOrder", "Show Stone &Order", {},
                              [this] { Board().SetShowStoneOrder(mnuViewStoneOrder->isChecked()); });
-    separator(mnuView);
+    separator(mnuView, "mnuViewSep1");
     mnuViewFullscreen = item(mnuView, "mnuViewFullscreen", "&Full screen", QKeySequence("Ctrl+F"),
                              [this] { mnuViewFullscreenClick(); }, TCommandIcon::FullScreen);
     for (QAction* a : {mnuViewToolbar, mnuViewStatusbar, mnuViewStoneOrder, mnuViewFullscreen})
@@ -177,7 +181,7 @@ void TfrmMain::BuildMenus() {
     item(mnuPlay, "mnuPlayResign", "&Resign", {}, [&game] { game.Resign(); }, TCommandIcon::Resign);
     item(mnuPlay, "mnuPlayPass", "&Pass", QKeySequence("F10"), [&game] { game.UserPlay(PassPoint); },
          TCommandIcon::Pass);
-    separator(mnuPlay);
+    separator(mnuPlay, "mnuPlaySep1");
     const struct {
         const char* Name;
         const char* Text;
@@ -209,7 +213,7 @@ void TfrmMain::BuildMenus() {
     item(web, "mnuHelpZedUduve", "", {}, [] {})->setVisible(false);
     item(mnuHelp, "mnuHelpMailto", "Send e&Mail to author", {},
          [] { Platform::OpenUrl(WebPages::FeedbackMailLink()); });
-    separator(mnuHelp);
+    separator(mnuHelp, "mnuHelpSep1");
     item(mnuHelp, "mnuHelpAbout", "&About", QKeySequence("F1"), [this] { mnuHelpAboutClick(); },
          TCommandIcon::About);
 }

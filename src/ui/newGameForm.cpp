@@ -72,7 +72,8 @@ QGroupBox* TfrmNewGame::SideBox(const char* name, const char* levelBoxName, QRad
     return box;
 }
 
-TfrmNewGame::TfrmNewGame(QWidget* parent) : QDialog(parent) {
+TfrmNewGame::TfrmNewGame(TLanguageHelper& languages, QWidget* parent)
+    : QDialog(parent), TMultiLanguageForm(*this, languages) {
     setObjectName("frmNewGame");
     setWindowTitle("Create a new game");
     setModal(true);
@@ -83,6 +84,15 @@ TfrmNewGame::TfrmNewGame(QWidget* parent) : QDialog(parent) {
     QGroupBox* white =
         SideBox("gbxWhite", "gbxWLevel", rdbWHuman, rdbWComputer, "rdbWHuman", "rdbWComputer",
                 lsbWEngins, "lsbWEngins", tkbWLevel, "tkbWLevel", lblWLevel, "lblWLevel");
+
+    black->setTitle("Play Black");
+    white->setTitle("Play White");
+    rdbBHuman->setText("&Human");
+    rdbBComputer->setText("Com&puter");
+    rdbWHuman->setText("H&uman");
+    rdbWComputer->setText("C&omputer");
+    findChild<QGroupBox*>("gbxBLeve")->setTitle("&Engin Leve");
+    findChild<QGroupBox*>("gbxWLevel")->setTitle("En&gin Leve");
 
     QGroupBox* game = Group(this, "gbxGameSettings", "Game Settings");
     QGroupBox* sizeBox = Group(game, "gbxBoardSize", "Board &Size");
@@ -161,7 +171,10 @@ TfrmNewGame::TfrmNewGame(QWidget* parent) : QDialog(parent) {
     connect(btnRestore, &QPushButton::clicked, this, &TfrmNewGame::btnRestoreClick);
     connect(btnOK, &QPushButton::clicked, this, &TfrmNewGame::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    DoCreate();
+}
 
+void TfrmNewGame::FormCreate() {
     FillEngines();
     btnRestoreClick();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NewGameChoices.h"
+#include "settings/multiLanguageForm.h"
 
 #include <QDialog>
 
@@ -14,10 +15,10 @@ class QSlider;
 
 // The modal dialog that sets up a local game: who plays each colour, engine levels,
 // board size, handicap and komi. Nothing it shows is stored; it opens on the defaults.
-class TfrmNewGame : public QDialog {
+class TfrmNewGame : public QDialog, public TMultiLanguageForm {
     Q_OBJECT
 public:
-    explicit TfrmNewGame(QWidget* parent = nullptr);
+    TfrmNewGame(TLanguageHelper& languages, QWidget* parent = nullptr);
 
     TGameSettings GetSettings() const;
     TNewGameChoices Choices() const;
@@ -32,6 +33,9 @@ public:
 
     void btnRestoreClick();
     void btnOKClick();
+
+protected:
+    void FormCreate() override;
 
 private:
     QGroupBox* SideBox(const char* name, const char* levelBoxName, QRadioButton*& human,

@@ -5,6 +5,7 @@
 
 #include "platform/Shell.h"
 #include "settings/Config.h"
+#include "settings/LanguageHelper.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ class DialogsTest : public ::testing::Test {
 protected:
     TTempDir Dir;
     std::vector<std::string> Messages;
+    TLanguageHelper Languages{"/nonexistent/Kestrun.lan"};
 
     void SetUp() override {
         TSettings::SetDefaultFileName(Dir.File("Kestrun.ini"));
@@ -57,7 +59,7 @@ protected:
 
 TEST_F(DialogsTest, NewGameDefaultsNeedABlackEngine) {
     ThreeEngines();
-    TfrmNewGame dialog;
+    TfrmNewGame dialog(Languages);
     EXPECT_EQ(dialog.lsbBEngins->count(), 3);
     EXPECT_EQ(dialog.lsbWEngins->count(), 3);
     dialog.btnOKClick();
@@ -82,7 +84,7 @@ TEST_F(DialogsTest, NewGameDefaultsNeedABlackEngine) {
 
 TEST_F(DialogsTest, NewGameWhiteComputerNeedsItsEngine) {
     ThreeEngines();
-    TfrmNewGame dialog;
+    TfrmNewGame dialog(Languages);
     dialog.lsbBEngins->setCurrentRow(0);
     dialog.rdbWComputer->setChecked(true);
     dialog.btnOKClick();
@@ -90,14 +92,14 @@ TEST_F(DialogsTest, NewGameWhiteComputerNeedsItsEngine) {
 }
 
 TEST_F(DialogsTest, NewGameWithoutEnginesRefusesEvenPersonAgainstPerson) {
-    TfrmNewGame dialog;
+    TfrmNewGame dialog(Languages);
     dialog.rdbBHuman->setChecked(true);
     dialog.btnOKClick();
     EXPECT_EQ(Messages, std::vector<std::string>{"没有引擎, 无法创建新局"});
 }
 
 TEST_F(DialogsTest, NewGameTrackBarsAndKomi) {
-    TfrmNewGame dialog;
+    TfrmNewGame dialog(Languages);
     for (auto [position, size] : {std::pair{0, 9}, {1, 11}, {2, 13}, {3, 15}, {4, 17}, {5, 19}}) {
         dialog.tkbBoardSize->setValue(position);
         EXPECT_EQ(dialog.GetSettings().BoardSize, unsigned(size));
@@ -126,7 +128,7 @@ TEST_F(DialogsTest, NewGameTrackBarsAndKomi) {
 
 TEST_F(DialogsTest, OptionsWithoutEnginesShowOneEmptyRow) {
     {
-        TfrmOption dialog;
+        TfrmOption dialog(Languages);
         ASSERT_EQ(dialog.sgEngins->rowCount(), 1);
         EXPECT_EQ(dialog.sgEngins->item(0, 0)->text(), "1");
         EXPECT_EQ(dialog.sgEngins->item(0, 1)->text(), "");
@@ -143,7 +145,7 @@ TEST_F(DialogsTest, OptionsWithoutEnginesShowOneEmptyRow) {
 
 TEST_F(DialogsTest, OptionsDraggingTheThirdEngineToTheTop) {
     ThreeEngines();
-    TfrmOption dialog;
+    TfrmOption dialog(Languages);
     dialog.sgEngins->MoveRow(2, 0);
     EXPECT_EQ(dialog.sgEngins->item(0, 0)->text(), "3"); // the number travels along
     dialog.btnOkClick();
@@ -161,7 +163,7 @@ TEST_F(DialogsTest, OptionsLoadAndStoreTheIdentity) {
         c.SetUserName("棋手");
         c.SetUserRank(250);
     }
-    TfrmOption dialog;
+    TfrmOption dialog(Languages);
     EXPECT_TRUE(dialog.rdbTraditionalChnese->isChecked());
     EXPECT_TRUE(dialog.rdbInvite->isChecked());
     EXPECT_EQ(dialog.edtUseName->text(), "棋手");
@@ -184,7 +186,7 @@ TEST_F(DialogsTest, OptionsCancelLeavesTheFileUntouched) {
     ThreeEngines();
     const std::string before = FileText();
     {
-        TfrmOption dialog;
+        TfrmOption dialog(Languages);
         dialog.sgEngins->MoveRow(2, 0);
         dialog.edtUseName->setText("changed");
         dialog.reject();
