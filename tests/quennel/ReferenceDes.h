@@ -39,13 +39,13 @@ inline std::uint64_t KeyAsNumber(const TKey& key) {
     return value;
 }
 
-// Enciphers or deciphers length bytes (a multiple of 8) in ECB mode.
+// Enciphers or deciphers the whole 8-byte blocks of length bytes in ECB mode.
 inline void Ecb(const TKey& key, std::uint8_t* data, std::size_t length, bool encipher = true) {
     DES_cblock keyBlock;
     std::memcpy(keyBlock, key.data(), 8);
     DES_key_schedule schedule;
     DES_set_key_unchecked(&keyBlock, &schedule);
-    for (std::size_t offset = 0; offset < length; offset += 8) {
+    for (std::size_t offset = 0; offset + 8 <= length; offset += 8) {
         DES_cblock in;
         DES_cblock out;
         std::memcpy(in, data + offset, 8);
