@@ -324,13 +324,24 @@ int CDES::Process(void* buffer, std::uint32_t length, bool decipher) {
         ErrorCode = 1;
         return 0;
     }
+    TRoundKeys roundKeys;
+    PrepareRoundKeys(roundKeys, decipher);
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     for (std::uint32_t offset = 0; offset < length; offset += 8)
-        WriteLittleEndian(bytes + offset, CipherBlock(ReadLittleEndian(bytes + offset), decipher));
+        WriteLittleEndian(bytes + offset, CipherBlock(ReadLittleEndian(bytes + offset), roundKeys));
     return 1;
 }
 
-std::uint64_t CDES::CipherBlock(std::uint64_t block, bool decipher) const {
+void CDES::PrepareRoundKeys(TRoundKeys& roundKeys, bool decipher) const {
+    for (int n = 0; n < 16; ++n) {
+        const std::uint64_t subKey = ToBigEndianOrder(SubKeys[decipher ? 15 - n : n]);
+        // Subkey bits 12t+1 ... 12t+12 meet S-box table t.
+        for (int t = 0; t < 4; ++t)
+            roundKeys[n][t] = static_cast<std::uint32_t>(subKey >> (52 - 12 * t)) & 0xFFF;
+    }
+}
+
+std::uint64_t CDES::CipherBlock(std::uint64_t block, const TRoundKeys& roundKeys) const {
     std::uint64_t permuted = 0;
     for (int i = 0; i < 8; ++i)
         permuted |= InitialTables[i][(block >> (8 * i)) & 0xFF];
@@ -339,15 +350,13 @@ std::uint64_t CDES::CipherBlock(std::uint64_t block, bool decipher) const {
 
     const std::uint8_t* sTable = SBoxTable;
     for (int n = 0; n < 16; ++n) {
-        const std::uint64_t subKey = ToBigEndianOrder(SubKeys[decipher ? 15 - n : n]);
         const std::uint64_t source = ExpansionSource(right);
         std::uint32_t f = 0;
         for (int t = 0; t < 4; ++t) {
-            // 12 bits: E groups 2t and 2t+1, XOR-ed with subkey bits 12t+1 ... 12t+12.
+            // 12 bits: E groups 2t and 2t+1, XOR-ed with their subkey bits.
             const unsigned expanded =
                 ExpansionGroup(source, 2 * t) << 6 | ExpansionGroup(source, 2 * t + 1);
-            const unsigned index =
-                expanded ^ (static_cast<unsigned>(subKey >> (52 - 12 * t)) & 0xFFF);
+            const unsigned index = expanded ^ roundKeys[n][t];
             f |= RoundPermutationTables[t][sTable[t * 4096 + index]];
         }
         const std::uint32_t next = f ^ left;

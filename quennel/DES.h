@@ -47,7 +47,11 @@ public:
 private:
     CDES() = default;
     int Process(void* buffer, std::uint32_t length, bool decipher);
-    std::uint64_t CipherBlock(std::uint64_t block, bool decipher) const;
+    // The 12-bit subkey group of every S-box table for each round, in the order the
+    // rounds use them.
+    using TRoundKeys = std::uint32_t[16][4];
+    void PrepareRoundKeys(TRoundKeys& roundKeys, bool decipher) const;
+    std::uint64_t CipherBlock(std::uint64_t block, const TRoundKeys& roundKeys) const;
 
     std::uint64_t BitMasks[64];
     std::uint8_t KeyBytes[8];
