@@ -6,8 +6,9 @@
 #include <new>
 
 // The tables are the published DES tables, 1-based bit numbers. The key schedule
-// applies them bit by bit as listed; the block path uses per-byte tables derived from
-// them at compile time, which give the same results at a fraction of the cost.
+// applies them bit by bit as listed; the block path uses per-nibble and per-byte tables
+// derived from them at compile time, which give the same results at a fraction of the
+// cost.
 namespace {
 
 // clang-format off
@@ -145,32 +146,37 @@ constexpr auto CombinedSBoxes = MakeSBoxTable();
 
 // The block path holds L and R as 32-bit numbers with DES bit 1 as the most significant
 // bit ("big-endian order"), where the expansion is a pair of shifts and the S-box indices
-// are plain bit fields. Each per-byte table below gives, for one input byte at one place,
-// the bits it contributes to a permutation's output; OR-ing the entries of all input bytes
-// equals the bit-by-bit permutation.
+// are plain bit fields. Each table below gives, for one input nibble or byte at one
+// place, the bits it contributes to a permutation's output; OR-ing the entries of all
+// input pieces equals the bit-by-bit permutation.
 
-// IP: input byte i of the buffer -> 64-bit output in big-endian order.
-constexpr std::array<std::array<std::uint64_t, 256>, 8> MakeInitialTables() {
-    std::array<std::array<std::uint64_t, 256>, 8> tables{};
-    for (int i = 0; i < 8; ++i)
-        for (unsigned v = 0; v < 256; ++v)
+// IP and IP^-1 work on nibbles rather than bytes: twice the look-ups per block, but
+// tables of 2 KiB instead of 16 KiB, which leaves the first-level cache to the rounds.
+// Nibble n of a byte-ordered value is the high (n even) or low half of byte n / 2.
+using TNibbleTables = std::array<std::array<std::uint64_t, 16>, 16>;
+
+// IP: nibble n of the buffer -> 64-bit output in big-endian order.
+constexpr TNibbleTables MakeInitialTables() {
+    TNibbleTables tables{};
+    for (int n = 0; n < 16; ++n)
+        for (unsigned v = 0; v < 16; ++v)
             for (int o = 0; o < 64; ++o) {
                 const int e = InitialPermutation[o] - 1;
-                if (e / 8 == i && (v & (0x80u >> (e % 8))))
-                    tables[i][v] |= std::uint64_t{1} << (63 - o);
+                if (e / 4 == n && (v & (0x8u >> (e % 4))))
+                    tables[n][v] |= std::uint64_t{1} << (63 - o);
             }
     return tables;
 }
 
-// IP^-1: byte j of the big-endian R||L block -> output in the buffer's byte order.
-constexpr std::array<std::array<std::uint64_t, 256>, 8> MakeFinalTables() {
-    std::array<std::array<std::uint64_t, 256>, 8> tables{};
-    for (int j = 0; j < 8; ++j)
-        for (unsigned v = 0; v < 256; ++v)
+// IP^-1: nibble n of the big-endian R||L block -> output in the buffer's byte order.
+constexpr TNibbleTables MakeFinalTables() {
+    TNibbleTables tables{};
+    for (int n = 0; n < 16; ++n)
+        for (unsigned v = 0; v < 16; ++v)
             for (int o = 0; o < 64; ++o) {
                 const int e = FinalPermutation[o] - 1;
-                if (e / 8 == j && (v & (0x80u >> (e % 8))))
-                    tables[j][v] |= BitMask(o);
+                if (e / 4 == n && (v & (0x8u >> (e % 4))))
+                    tables[n][v] |= BitMask(o);
             }
     return tables;
 }
@@ -327,8 +333,11 @@ int CDES::Process(void* buffer, std::uint32_t length, bool decipher) {
     TRoundKeys roundKeys;
     PrepareRoundKeys(roundKeys, decipher);
     auto* bytes = static_cast<std::uint8_t*>(buffer);
-    for (std::uint32_t offset = 0; offset < length; offset += 8)
-        WriteLittleEndian(bytes + offset, CipherBlock(ReadLittleEndian(bytes + offset), roundKeys));
+    std::uint32_t offset = 0;
+    for (; offset + 16 <= length; offset += 16)
+        CipherBlocks<2>(bytes + offset, roundKeys);
+    if (offset < length)
+        CipherBlocks<1>(bytes + offset, roundKeys);
     return 1;
 }
 
@@ -341,32 +350,43 @@ void CDES::PrepareRoundKeys(TRoundKeys& roundKeys, bool decipher) const {
     }
 }
 
-std::uint64_t CDES::CipherBlock(std::uint64_t block, const TRoundKeys& roundKeys) const {
-    std::uint64_t permuted = 0;
-    for (int i = 0; i < 8; ++i)
-        permuted |= InitialTables[i][(block >> (8 * i)) & 0xFF];
-    auto left = static_cast<std::uint32_t>(permuted >> 32);
-    auto right = static_cast<std::uint32_t>(permuted);
-
-    const std::uint8_t* sTable = SBoxTable;
-    for (int n = 0; n < 16; ++n) {
-        const std::uint64_t source = ExpansionSource(right);
-        std::uint32_t f = 0;
-        for (int t = 0; t < 4; ++t) {
-            // 12 bits: E groups 2t and 2t+1, XOR-ed with their subkey bits.
-            const unsigned expanded =
-                ExpansionGroup(source, 2 * t) << 6 | ExpansionGroup(source, 2 * t + 1);
-            const unsigned index = expanded ^ roundKeys[n][t];
-            f |= RoundPermutationTables[t][sTable[t * 4096 + index]];
+template <int Count>
+void CDES::CipherBlocks(std::uint8_t* bytes, const TRoundKeys& roundKeys) const {
+    std::uint32_t left[Count];
+    std::uint32_t right[Count];
+    for (int b = 0; b < Count; ++b) {
+        const std::uint64_t block = ReadLittleEndian(bytes + 8 * b);
+        std::uint64_t permuted = 0;
+        for (int i = 0; i < 8; ++i) {
+            const auto byte = static_cast<unsigned>(block >> (8 * i)) & 0xFF;
+            permuted |= InitialTables[2 * i][byte >> 4] | InitialTables[2 * i + 1][byte & 15];
         }
-        const std::uint32_t next = f ^ left;
-        left = right;
-        right = next;
+        left[b] = static_cast<std::uint32_t>(permuted >> 32);
+        right[b] = static_cast<std::uint32_t>(permuted);
     }
 
-    const std::uint64_t preOutput = std::uint64_t{right} << 32 | left;
-    std::uint64_t output = 0;
-    for (int j = 0; j < 8; ++j)
-        output |= FinalTables[j][(preOutput >> (56 - 8 * j)) & 0xFF];
-    return output;
+    const std::uint8_t* sTable = SBoxTable;
+    for (int n = 0; n < 16; ++n)
+        for (int b = 0; b < Count; ++b) {
+            const std::uint64_t source = ExpansionSource(right[b]);
+            std::uint32_t f = 0;
+            for (int t = 0; t < 4; ++t) {
+                // 12 bits: E groups 2t and 2t+1, XOR-ed with their subkey bits.
+                const unsigned expanded =
+                    ExpansionGroup(source, 2 * t) << 6 | ExpansionGroup(source, 2 * t + 1);
+                const unsigned index = expanded ^ roundKeys[n][t];
+                f |= RoundPermutationTables[t][sTable[t * 4096 + index]];
+            }
+            const std::uint32_t next = f ^ left[b];
+            left[b] = right[b];
+            right[b] = next;
+        }
+
+    for (int b = 0; b < Count; ++b) {
+        const std::uint64_t preOutput = std::uint64_t{right[b]} << 32 | left[b];
+        std::uint64_t output = 0;
+        for (int n = 0; n < 16; ++n)
+            output |= FinalTables[n][(preOutput >> (60 - 4 * n)) & 15];
+        WriteLittleEndian(bytes + 8 * b, output);
+    }
 }

@@ -51,7 +51,9 @@ private:
     // rounds use them.
     using TRoundKeys = std::uint32_t[16][4];
     void PrepareRoundKeys(TRoundKeys& roundKeys, bool decipher) const;
-    std::uint64_t CipherBlock(std::uint64_t block, const TRoundKeys& roundKeys) const;
+    // Enciphers or deciphers Count independent blocks side by side: ECB blocks do not
+    // depend on each other, so the processor can overlap their look-ups.
+    template <int Count> void CipherBlocks(std::uint8_t* bytes, const TRoundKeys& roundKeys) const;
 
     std::uint64_t BitMasks[64];
     std::uint8_t KeyBytes[8];

@@ -6,6 +6,7 @@
 
 #include <Quennel.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +20,7 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 constexpr std::uint32_t BufferSize = 1 << 20;
-constexpr int Passes = 15;
+constexpr int Passes = 30;
 
 // Best time of one call of job, in seconds.
 double BestSeconds(const std::function<void()>& job, int passes = Passes) {
@@ -45,8 +46,6 @@ int main() {
     const char* keyText = "19-76/08";
     CDES* des = _CreateDES();
     _SetKey(des, keyText);
-    const double quennel = BestSeconds([&] { _Encrypte(des, data.data(), BufferSize); });
-
     // The same DES key as Quennel derives from this text (no character of it has the
     // 0x40 bit, so the key is just the doubled characters): both sides do the same work.
     DES_cblock key;
@@ -54,12 +53,22 @@ int main() {
         key[i] = static_cast<unsigned char>(keyText[i] << 1);
     DES_key_schedule schedule;
     DES_set_key_unchecked(&key, &schedule);
-    const double openssl = BestSeconds([&] {
+
+    const auto quennelPass = [&] { _Encrypte(des, data.data(), BufferSize); };
+    const auto opensslPass = [&] {
         for (std::uint32_t offset = 0; offset < BufferSize; offset += 8) {
             auto* block = reinterpret_cast<DES_cblock*>(data.data() + offset);
             DES_ecb_encrypt(block, block, &schedule, DES_ENCRYPT);
         }
-    });
+    };
+    // The two sides take turns pass by pass, so that a change in the machine's load
+    // falls on both alike.
+    double quennel = 1e30;
+    double openssl = 1e30;
+    for (int pass = 0; pass < Passes; ++pass) {
+        quennel = std::min(quennel, BestSeconds(quennelPass, 1));
+        openssl = std::min(openssl, BestSeconds(opensslPass, 1));
+    }
 
     // Check that both really computed DES with the same key on this buffer.
     std::vector<std::uint8_t> check(data.begin(), data.begin() + 64);
