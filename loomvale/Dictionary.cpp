@@ -30,9 +30,15 @@ private:
     throw std::system_error(errno, std::generic_category(), fileName);
 }
 
-// The whole file in one block. One read brings a regular file in; the loop only
-// matters for files that hand out their content in pieces (pipes, special files).
-std::string ReadWholeFile(const std::string& fileName) {
+struct TBlock {
+    std::unique_ptr<char[]> Data;
+    std::size_t Size = 0;
+};
+
+// The whole file in one block, read with one read for a regular file. The loop only
+// matters for files that hand out their content in pieces (pipes, special files, a
+// file that grows while it is read).
+TBlock ReadWholeFile(const std::string& fileName) {
     TFileHandle file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Fd() < 0)
         ThrowFileError(fileName);
@@ -43,31 +49,33 @@ std::string ReadWholeFile(const std::string& fileName) {
         errno = EISDIR;
         ThrowFileError(fileName);
     }
-    std::string data;
-    data.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 4096);
-    std::size_t used = 0;
+    // One byte more than the size, so that a read filling it shows the file grew.
+    std::size_t capacity = (info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 4096) + 1;
+    TBlock block{std::make_unique_for_overwrite<char[]>(capacity), 0};
     for (;;) {
-        if (used == data.size())
-            data.resize(data.size() * 2);
-        const ssize_t n = ::read(file.Fd(), data.data() + used, data.size() - used);
+        if (block.Size == capacity) {
+            auto bigger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+            std::memcpy(bigger.get(), block.Data.get(), block.Size);
+            block.Data = std::move(bigger);
+            capacity *= 2;
+        }
+        const ssize_t n = ::read(file.Fd(), block.Data.get() + block.Size, capacity - block.Size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             ThrowFileError(fileName);
         }
         if (n == 0)
-            break;
-        used += static_cast<std::size_t>(n);
+            return block;
+        block.Size += static_cast<std::size_t>(n);
     }
-    data.resize(used);
-    return data;
 }
 
-// Reads records from one block of bytes. Every step checks the end first, so a cut
-// record is reported instead of read past.
+// Reads records from one block of bytes and resolves escapes in place. Every step
+// checks the end first, so a cut record is reported instead of read past.
 class TRecordReader {
 public:
-    TRecordReader(const char* data, std::size_t size) : FPos(data), FEnd(data + size) {}
+    TRecordReader(char* data, std::size_t size) : FPos(data), FEnd(data + size) {}
 
     bool AtEnd() const { return FPos >= FEnd; }
 
@@ -75,8 +83,8 @@ public:
         if (*FPos != '{')
             throw EDictionaryFormat("start \"{\" not found!");
         ++FPos;
-        ReadField(word.Headword);
-        ReadField(word.Explanation);
+        word.Headword = ReadField();
+        word.Explanation = ReadField();
         // The record end is skipped unread, but it has to be there.
         if (AtEnd())
             throw EDictionaryFormat("Invalid format");
@@ -84,35 +92,48 @@ public:
     }
 
 private:
-    void ReadField(std::string& text) {
+    std::string_view ReadField() {
         if (AtEnd() || *FPos != '{')
             throw EDictionaryFormat("Invalid format");
-        ++FPos;
+        char* const start = ++FPos;
+        const auto* close = static_cast<char*>(std::memchr(FPos, '}', FEnd - FPos));
+        const auto* escape =
+            static_cast<char*>(std::memchr(FPos, '\\', (close ? close : FEnd) - FPos));
+        if (!escape) {
+            // The common case: no escape, the text is the bytes up to the brace.
+            if (!close)
+                throw EDictionaryFormat("Invalid format");
+            FPos = const_cast<char*>(close) + 1;
+            return {start, static_cast<std::size_t>(close - start)};
+        }
+        // Escapes: move the text down over each backslash as it goes.
+        char* out = const_cast<char*>(escape);
+        FPos = out;
         for (;;) {
-            // Copy the run of plain bytes up to the next brace or backslash in one go.
-            const char* run = FPos;
-            while (FPos < FEnd && *FPos != '}' && *FPos != '\\')
-                ++FPos;
-            text.append(run, FPos);
             if (AtEnd())
                 throw EDictionaryFormat("Invalid format");
-            if (*FPos == '}') {
+            const char c = *FPos;
+            if (c == '}') {
                 ++FPos;
-                return;
+                return {start, static_cast<std::size_t>(out - start)};
             }
-            // A backslash: the next byte decides.
-            if (FPos + 1 >= FEnd)
-                throw EDictionaryFormat("Invalid format");
-            const char escaped = FPos[1];
-            if (escaped != '\\' && escaped != '{' && escaped != '}')
-                throw EDictionaryFormat(std::string("Unknow format: \\") + escaped);
-            text.push_back(escaped);
-            FPos += 2;
+            if (c == '\\') {
+                if (FPos + 1 >= FEnd)
+                    throw EDictionaryFormat("Invalid format");
+                const char escaped = FPos[1];
+                if (escaped != '\\' && escaped != '{' && escaped != '}')
+                    throw EDictionaryFormat(std::string("Unknow format: \\") + escaped);
+                *out++ = escaped;
+                FPos += 2;
+            } else {
+                *out++ = c;
+                ++FPos;
+            }
         }
     }
 
-    const char* FPos;
-    const char* FEnd;
+    char* FPos;
+    char* const FEnd;
 };
 
 inline unsigned char UpperAscii(unsigned char c) {
@@ -126,20 +147,48 @@ inline bool IsGbkLeadByte(unsigned char c) {
 } // namespace
 
 void TDictionary::LoadFromFile(const std::string& fileName) {
-    const std::string data = ReadWholeFile(fileName);
-    LoadFromBuffer(data.data(), data.size());
+    TBlock block = ReadWholeFile(fileName);
+    LoadBlock(std::move(block.Data), block.Size);
 }
 
 void TDictionary::LoadFromBuffer(const char* data, std::size_t size) {
+    auto block = std::make_unique_for_overwrite<char[]>(size > 0 ? size : 1);
+    if (size > 0)
+        std::memcpy(block.get(), data, size);
+    LoadBlock(std::move(block), size);
+}
+
+void ParseDictionaryRecords(char* data, std::size_t size, std::vector<TWord>& words) {
     TRecordReader reader(data, size);
     while (!reader.AtEnd()) {
         TWord word;
         reader.ReadRecord(word);
-        FWords.push_back(std::move(word));
+        words.push_back(word);
     }
 }
 
-bool StartsWithFolded(const std::string& text, const std::string& prefix) {
+void TDictionary::LoadBlock(std::unique_ptr<char[]> block, std::size_t size) {
+    // Entries keep pointing into the block, also those read before a format error.
+    char* data = block.get();
+    FBlocks.push_back(std::move(block));
+    const std::size_t first = FWords.size();
+    auto indexFirstBytes = [&] {
+        for (std::size_t i = first; i < FWords.size(); ++i) {
+            const std::string_view headword = FWords[i].Headword;
+            FFirstBytes.push_back(
+                headword.empty() ? 0 : UpperAscii(static_cast<unsigned char>(headword[0])));
+        }
+    };
+    try {
+        ParseDictionaryRecords(data, size, FWords);
+    } catch (...) {
+        indexFirstBytes();
+        throw;
+    }
+    indexFirstBytes();
+}
+
+bool StartsWithFolded(std::string_view text, std::string_view prefix) {
     if (prefix.size() > text.size())
         return false;
     bool secondHalf = false;
@@ -161,18 +210,21 @@ bool StartsWithFolded(const std::string& text, const std::string& prefix) {
     return true;
 }
 
-int TDictionary::Find(const std::string& text) const {
+int TDictionary::Find(std::string_view text) const {
     if (text.empty())
         return 0;
-    // Every keystroke runs this over the whole list on a miss: test the first byte
-    // before the full comparison, since almost every entry fails there.
+    // Every keystroke runs this, over the whole list on a miss: only entries whose
+    // headword starts with the same (folded) byte are compared in full.
     const unsigned char first = UpperAscii(static_cast<unsigned char>(text[0]));
-    for (std::size_t i = 0; i < FWords.size(); ++i) {
-        const std::string& headword = FWords[i].Headword;
-        if (headword.empty() || UpperAscii(static_cast<unsigned char>(headword[0])) != first)
-            continue;
-        if (StartsWithFolded(headword, text))
-            return static_cast<int>(i);
+    const unsigned char* const begin = FFirstBytes.data();
+    const unsigned char* const end = begin + FFirstBytes.size();
+    for (const unsigned char* at = begin; at < end; ++at) {
+        at = static_cast<const unsigned char*>(std::memchr(at, first, end - at));
+        if (!at)
+            break;
+        const auto index = static_cast<std::size_t>(at - begin);
+        if (StartsWithFolded(FWords[index].Headword, text))
+            return static_cast<int>(index);
     }
     return 0;
 }

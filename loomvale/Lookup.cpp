@@ -10,14 +10,14 @@ int FindWord(const TDictionary& dictionary, const std::string& utf8Word) {
 
 std::string HeadwordText(const TDictionary& dictionary, int index) {
     const TWord* word = dictionary.Items(index);
-    return word ? Platform::GbkToUtf8(word->Headword) : std::string();
+    return word ? Platform::GbkToUtf8(std::string(word->Headword)) : std::string();
 }
 
 std::optional<std::string> ExplanationText(const TDictionary& dictionary, int index) {
     const TWord* word = dictionary.Items(index);
     if (!word)
         return std::nullopt;
-    std::string text = Platform::GbkToUtf8(word->Explanation);
+    std::string text = Platform::GbkToUtf8(std::string(word->Explanation));
     // Word lists made on other systems end their lines with CR LF.
     std::string lines;
     lines.reserve(text.size());

@@ -88,12 +88,14 @@ TEST_P(DictionaryLoad, NeverReadsPastTheEnd) {
     char* data = guard - c.Bytes.size();
     std::copy(c.Bytes.begin(), c.Bytes.end(), data);
 
-    TDictionary dictionary;
+    std::vector<TWord> words;
     try {
-        dictionary.LoadFromBuffer(data, c.Bytes.size());
+        ParseDictionaryRecords(data, c.Bytes.size(), words);
     } catch (const EDictionaryFormat&) {
     }
-    EXPECT_EQ(dictionary.Count(), static_cast<int>(c.Entries.size()));
+    ASSERT_EQ(words.size(), c.Entries.size());
+    for (std::size_t i = 0; i < words.size(); ++i)
+        EXPECT_EQ(words[i].Explanation, c.Entries[i].second);
     munmap(block, 2 * page);
 }
 
