@@ -156,9 +156,9 @@ void TfrmDictionary::BuildControls() {
 
     sbDict = new QStatusBar(this);
     sbDictPanel0 = new QLabel(sbDict);
-    sbDictPanel0->setFixedWidth(320);
+    sbDictPanel0->setMinimumWidth(320);
     sbDictPanel1 = new QLabel(sbDict);
-    sbDictPanel1->setFixedWidth(120);
+    sbDictPanel1->setMinimumWidth(120);
     sbDict->addWidget(sbDictPanel0);
     sbDict->addWidget(sbDictPanel1);
     setStatusBar(sbDict);
