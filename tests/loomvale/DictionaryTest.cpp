@@ -53,6 +53,11 @@ const std::vector<TLoadCase> LoadCases = {
     {"CutBeforeRecordEnd", "{{a}{1}}{{b}{2}", "Invalid format", {{"a", "1"}}},
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TLoadCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class DictionaryLoad : public ::testing::TestWithParam<TLoadCase> {};
 
 TEST_P(DictionaryLoad, ReadsRecordsAndReportsFormatErrors) {

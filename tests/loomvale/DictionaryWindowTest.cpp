@@ -8,7 +8,6 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
