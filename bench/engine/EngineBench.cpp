@@ -2,10 +2,10 @@
 // level 1, played once through two GTP clients (console thread, hand-over to the main
 // thread, the adapter of the program folder) and once by a minimal driver that pipes the
 // same commands straight to two GNU Go processes. Both run in this process, seeded alike,
-// so that they play the same game; the rounds alternate so that a slower moment of the
-// machine hits both sides.
+// so that they play the same game; the rounds alternate which side goes first, so that a
+// slower moment of the machine hits both sides.
 //
-//   EngineBench [rounds]     (default 3)
+//   engine_bench [rounds]     (default 6)
 //
 // After every move: the mover is asked ("genmove"), the other engine is told ("play"),
 // then asked for its position ("vantor-showboard 0" through the adapter, "list_stones
@@ -16,15 +16,19 @@
 #include "platform/MainThread.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -117,49 +121,50 @@ std::vector<std::string> PlayDirect() {
     return moves;
 }
 
-bool Settled(const TGTPProtocol& client) {
-    return client.IsIdle() && !client.Busy();
-}
-
+// Driven by the clients' events from a Qt event loop, as the game manager drives its
+// players in the program.
 std::vector<std::string> PlayThroughClients() {
     std::vector<std::string> moves;
     {
         TGTPProtocol black(Adapter, 1), white(Adapter, 1);
         TGTPProtocol* engines[2] = {&black, &white};
-        TPoint generated;
-        bool moved = false;
+        QEventLoop loop;
         int answers = 0;
+        const auto nextMove = [&] {
+            if (moves.size() == static_cast<std::size_t>(Moves)) {
+                loop.quit();
+                return;
+            }
+            const std::uint8_t colour = moves.size() % 2 == 0 ? Black : White;
+            engines[colour]->GenMove(colour);
+        };
+        const auto answered = [&] {
+            if (++answers == 2)
+                nextMove();
+        };
         for (TGTPProtocol* e : engines) {
-            e->OnGenMove = [&](TGTPProtocol*, std::uint8_t, TPoint point, bool) {
-                generated = point;
-                moved = true;
+            e->OnGenMove = [&](TGTPProtocol*, std::uint8_t colour, TPoint point, bool) {
+                moves.push_back(PointToVertex(point));
+                TGTPProtocol& other = *engines[1 - colour];
+                answers = 0;
+                other.Play(colour, point);
+                other.ShowBoard();
+                other.Score(true);
             };
-            e->OnBoard = [&](TGTPProtocol*, const TBoardPosition&) { ++answers; };
-            e->OnScore = [&](TGTPProtocol*, int, double) { ++answers; };
+            e->OnBoard = [&](TGTPProtocol*, const TBoardPosition&) { answered(); };
+            e->OnScore = [&](TGTPProtocol*, int, double) { answered(); };
             e->OnEngineStopped = [](TGTPProtocol*, const std::string& reason) {
                 std::fprintf(stderr, "engine stopped: %s\n", reason.c_str());
                 std::exit(1);
             };
             e->NewGame({9, 0, 6.5, 1});
         }
-        const auto wait = [](const std::function<bool()>& done) {
-            if (!Platform::TMainThread::ProcessUntil(done, std::chrono::seconds(60)))
-                std::exit(1);
-        };
-        wait([&] { return Settled(black) && Settled(white); });
-        for (int i = 0; i < Moves; ++i) {
-            const std::uint8_t colour = i % 2 == 0 ? Black : White;
-            moved = false;
-            answers = 0;
-            engines[colour]->GenMove(colour);
-            wait([&] { return moved; });
-            moves.push_back(PointToVertex(generated));
-            TGTPProtocol& other = *engines[1 - colour];
-            other.Play(colour, generated);
-            other.ShowBoard();
-            other.Score(true);
-            wait([&] { return answers == 2; });
-        }
+        QTimer::singleShot(0, nextMove);
+        QTimer::singleShot(120000, [] {
+            std::fprintf(stderr, "the game through the clients did not finish\n");
+            std::exit(1);
+        });
+        loop.exec();
     } // both clients send "quit" and wait for their engines to end
     return moves;
 }
@@ -174,26 +179,44 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Platform::TMainThread::Init();
     setenv("KESTRUN_GNUGO_SEED", Seed, 1);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 6;
 
-    double direct = 0, ours = 0;
+    std::vector<double> direct, ours;
     bool sameGame = true;
     std::printf("round   direct [s]   clients [s]\n");
     for (int r = 1; r <= rounds; ++r) {
-        auto begin = TClock::now();
-        const std::vector<std::string> directMoves = PlayDirect();
-        const double d = Seconds(TClock::now() - begin);
-        begin = TClock::now();
-        const std::vector<std::string> ourMoves = PlayThroughClients();
-        const double o = Seconds(TClock::now() - begin);
+        // Odd rounds start with the driver, even rounds with the clients.
+        std::vector<std::string> directMoves, ourMoves;
+        for (int side = 0; side < 2; ++side) {
+            const auto begin = TClock::now();
+            if ((side + r) % 2 == 1) {
+                directMoves = PlayDirect();
+                direct.push_back(Seconds(TClock::now() - begin));
+            } else {
+                ourMoves = PlayThroughClients();
+                ours.push_back(Seconds(TClock::now() - begin));
+            }
+        }
         sameGame = sameGame && directMoves == ourMoves;
-        direct += d;
-        ours += o;
-        std::printf("%5d   %10.3f   %11.3f\n", r, d, o);
+        std::printf("%5d   %10.3f   %11.3f\n", r, direct.back(), ours.back());
     }
-    std::printf("total   %10.3f   %11.3f\n", direct, ours);
-    std::printf("same game on both sides: %s\n", sameGame ? "yes" : "NO");
-    std::printf("overhead of the engine link: %+.2f %% (target: at most +5 %%)\n",
-                (ours / direct - 1) * 100);
+    const auto total = [](const std::vector<double>& v) {
+        return std::accumulate(v.begin(), v.end(), 0.0);
+    };
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    const auto least = [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    };
+    std::printf("total   %10.3f   %11.3f   overhead %+6.2f %%\n", total(direct), total(ours),
+                (total(ours) / total(direct) - 1) * 100);
+    std::printf("median  %10.3f   %11.3f   overhead %+6.2f %%\n", median(direct), median(ours),
+                (median(ours) / median(direct) - 1) * 100);
+    std::printf("best    %10.3f   %11.3f   overhead %+6.2f %%\n", least(direct), least(ours),
+                (least(ours) / least(direct) - 1) * 100);
+    std::printf("same game on both sides: %s; target: the engine link adds at most 5 %%\n",
+                sameGame ? "yes" : "NO");
     return sameGame ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,10 +29,31 @@ void SetNonBlocking(int fd) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
+// A write into a pipe whose reader has gone fails with EPIPE instead of ending the
+// program with SIGPIPE, on whichever thread it happens.
+ssize_t WriteWithoutSignal(int fd, const void* data, std::size_t size) {
+    sigset_t pipeSignal, previous, pending;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    const ssize_t n = write(fd, data, size);
+    const int error = errno;
+    if (n < 0 && error == EPIPE && !wasPending) {
+        const timespec none{};
+        sigtimedwait(&pipeSignal, nullptr, &none); // consume the signal this write raised
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = error;
+    return n;
+}
+
 // How long a child that is asked to end may take before it is killed.
 constexpr auto PoliteEndTime = std::chrono::milliseconds(200);
-// The poll time-out: only a child that closed its output and lives on is noticed this
-// way; output, queued texts and Terminate() wake the thread at once.
+// The poll time-out: output, queued texts, Terminate() and (through a process descriptor)
+// the child's end wake the thread at once; the time-out only serves a kernel without
+// process descriptors.
 constexpr int IdleWaitMs = 10;
 // Chunks read after the loop ended: what the child wrote before it ended, but bounded,
 // so that a group member that keeps writing cannot hold the thread.
@@ -76,21 +98,51 @@ TInteractiveConsole::~TInteractiveConsole() {
     CloseFd(FOutputWrite);
 }
 
+// Writing is shared by the caller of Send and the console thread, always under the queue
+// lock, so texts go out whole and in order whoever writes them. Writing from Send saves
+// the thread hop on the way to the engine when the pipe takes the text at once, which
+// it nearly always does; whatever the pipe does not take, the thread writes when the
+// pipe has room.
 void TInteractiveConsole::Send(const std::string& text) {
+    bool left;
     {
         std::lock_guard guard(FQueueLock);
         FQueue.push_back(text);
+        left = !WriteQueued();
     }
-    Wake();
+    if (left)
+        Wake();
 }
 
-bool TInteractiveConsole::TakeQueued(std::string& text) {
-    std::lock_guard guard(FQueueLock);
-    if (FQueue.empty())
-        return false;
-    text = std::move(FQueue.front());
-    FQueue.pop_front();
-    return true;
+bool TInteractiveConsole::WriteQueued() {
+    if (!FInputReady)
+        return FQueue.empty() && FWritten == FPending.size();
+    for (;;) {
+        if (FWritten == FPending.size()) {
+            if (FQueue.empty())
+                return true;
+            FPending = std::move(FQueue.front());
+            FQueue.pop_front();
+            FWritten = 0;
+        }
+        const ssize_t n =
+            WriteWithoutSignal(FInputWrite, FPending.data() + FWritten, FPending.size() - FWritten);
+        if (n > 0) {
+            FWritten += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return false;
+        } else {
+            // The child closed its input or ended: what is queued goes nowhere. The
+            // thread notices the end of the child itself.
+            FInputReady = false;
+            FQueue.clear();
+            FPending.clear();
+            FWritten = 0;
+            return true;
+        }
+    }
 }
 
 bool TInteractiveConsole::Spawn(int& error) {
@@ -201,12 +253,6 @@ void TInteractiveConsole::ReapChild(TConsoleEnd& end) {
 }
 
 void TInteractiveConsole::Execute() {
-    // A write into a pipe whose reader has gone must fail with EPIPE, not end the program.
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-
     TConsoleEnd end;
     int error = 0;
     if (!Spawn(error)) {
@@ -222,43 +268,35 @@ void TInteractiveConsole::Execute() {
     CloseFd(FOutputWrite);
     SetNonBlocking(FOutputRead);
     SetNonBlocking(FInputWrite);
+    // Readable once the child has ended.
+    int childFd = static_cast<int>(syscall(SYS_pidfd_open, FChildPid.load(), 0));
+    {
+        std::lock_guard guard(FQueueLock);
+        FInputReady = true;
+    }
 
     bool endedByItself = false;
-    bool inputOpen = true;
-    std::string pending; // the text being written, whole before the next one starts
-    std::size_t written = 0;
     try {
         while (!Terminated()) {
-            if (written == pending.size()) {
-                pending.clear();
-                written = 0;
-                while (TakeQueued(pending) && !inputOpen)
-                    pending.clear(); // the child reads no more: queued texts go nowhere
+            bool left;
+            {
+                std::lock_guard guard(FQueueLock);
+                left = !WriteQueued();
             }
-            pollfd fds[3];
+            pollfd fds[4];
             nfds_t count = 0;
             fds[count++] = {WakeFd(), POLLIN, 0};
+            if (childFd >= 0)
+                fds[count++] = {childFd, POLLIN, 0};
             const int outputAt = FOutputOpen ? static_cast<int>(count) : -1;
             if (FOutputOpen)
                 fds[count++] = {FOutputRead, POLLIN, 0};
-            const int inputAt = written < pending.size() ? static_cast<int>(count) : -1;
-            if (inputAt >= 0)
+            if (left) // the pipe is full: wait until the child has read some
                 fds[count++] = {FInputWrite, POLLOUT, 0};
             if (poll(fds, count, IdleWaitMs) < 0 && errno != EINTR)
                 break;
             if (fds[0].revents != 0)
                 ClearWake();
-            if (inputAt >= 0 && fds[inputAt].revents != 0) {
-                const ssize_t n =
-                    write(FInputWrite, pending.data() + written, pending.size() - written);
-                if (n > 0) {
-                    written += static_cast<std::size_t>(n);
-                } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                    inputOpen = false; // the child closed its input or ended
-                    pending.clear();
-                    written = 0;
-                }
-            }
             if (outputAt >= 0 && fds[outputAt].revents != 0) {
                 const ssize_t n = read(FOutputRead, FBuffer, sizeof FBuffer);
                 if (n > 0) {
@@ -280,6 +318,10 @@ void TInteractiveConsole::Execute() {
     } catch (...) {
         // Fall through to the clean-up: the child must not outlive the console.
     }
+    {
+        std::lock_guard guard(FQueueLock);
+        FInputReady = false; // Send queues from here on and writes nothing
+    }
     // What the child wrote before it ended (or before the console was told to end).
     if (!DrainOutput(FinalChunks) && end.Kind != TConsoleEnd::ReadFailed) {
         end.Kind = TConsoleEnd::ReadFailed;
@@ -287,6 +329,7 @@ void TInteractiveConsole::Execute() {
     }
     EndChild();
     ReapChild(end);
+    CloseFd(childFd);
     if (endedByItself && !Terminated()) {
         try {
             Platform::TMainThread::Synchronize([&] { OnEnded(this, end); });

@@ -47,8 +47,9 @@ public:
     Platform::TEvent<TInteractiveConsole*, const TConsoleEnd&> OnEnded;
 
     // Queues a text to be written to the child whole and after every text queued
-    // before it; the caller supplies the line ending. Callable from any thread, also
-    // before Start(): such texts are written once the child runs.
+    // before it; the caller supplies the line ending. Written at once when the child
+    // runs and the pipe has room, else by the console thread as soon as it can. Callable
+    // from any thread, also before Start(): such texts are written once the child runs.
     void Send(const std::string& text);
 
     const std::string& Program() const { return FProgram; }
@@ -61,7 +62,9 @@ protected:
 
 private:
     bool Spawn(int& error);
-    bool TakeQueued(std::string& text);
+    // Writes queued texts while the pipe takes them; false when some are left for
+    // later. Called with FQueueLock held.
+    bool WriteQueued();
     void Deliver(const char* data, std::size_t count);
     // Reads what is in the pipe now (at most limit chunks); false when reading failed.
     bool DrainOutput(int limit);
@@ -78,6 +81,9 @@ private:
     bool FOutputOpen = true;
     std::atomic<pid_t> FChildPid{0};
     char FBuffer[ChunkSize];
-    std::mutex FQueueLock;
+    std::mutex FQueueLock; // guards the four below
     std::deque<std::string> FQueue;
+    std::string FPending; // the text being written, whole before the next one starts
+    std::size_t FWritten = 0;
+    bool FInputReady = false; // the child runs and reads: texts may be written
 };

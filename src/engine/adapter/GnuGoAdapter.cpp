@@ -167,17 +167,20 @@ void ForwardAnswer() {
     }
 }
 
-// One exchange of the adapter's own; the answer without its blank line.
-std::string Ask(const std::string& command) {
-    if (!WriteAll(ToEngine, command + "\n"))
-        EndWithEngine();
+// The next answer of the engine, without its blank line.
+std::string NextAnswer() {
     for (;;) {
         std::string text;
         for (char c : EngineBuffer)
             if (c != '\r')
                 text += c;
         if (const auto end = text.find("\n\n"); end != std::string::npos) {
-            EngineBuffer.clear();
+            // Drop the answer (and its carriage returns) from the buffer, keep the rest.
+            std::size_t kept = 0, consumed = 0;
+            while (kept < end + 2)
+                if (EngineBuffer[consumed++] != '\r')
+                    ++kept;
+            EngineBuffer.erase(0, consumed);
             return text.substr(0, end);
         }
         if (!ReadEngine())
@@ -186,23 +189,26 @@ std::string Ask(const std::string& command) {
 }
 
 std::optional<TBoardPosition> ReadPosition(int& boardSize) {
-    const std::string size = Ask("query_boardsize");
+    // The three questions go out together: GNU Go answers them in order, and the
+    // position costs one round trip instead of three.
+    if (!WriteAll(ToEngine, "query_boardsize\nlist_stones black\nlist_stones white\n"))
+        EndWithEngine();
+    const std::string size = NextAnswer();
+    const std::string stones[2] = {NextAnswer(), NextAnswer()};
     boardSize = std::atoi(GetWord(size, 1).c_str());
     if (size.empty() || size[0] != '=' || boardSize < 1 || boardSize > MaxBoardSize)
         return std::nullopt;
     TBoardPosition position;
-    for (const auto& [colour, stone] :
-         {std::pair{"black", StoneBlack}, std::pair{"white", StoneWhite}}) {
-        const std::string stones = Ask(std::string("list_stones ") + colour);
-        if (stones.empty() || stones[0] != '=')
+    for (int side = 0; side < 2; ++side) {
+        if (stones[side].empty() || stones[side][0] != '=')
             return std::nullopt;
         for (int i = 1;; ++i) {
-            const std::string vertex = GetWord(stones, i);
+            const std::string vertex = GetWord(stones[side], i);
             if (vertex.empty())
                 break;
             const TPoint p = VertexToPoint(vertex);
             if (IsOnBoard(p, boardSize))
-                position.At(boardSize - p.Y + 1, p.X).Stone = stone;
+                position.At(boardSize - p.Y + 1, p.X).Stone = side == 0 ? StoneBlack : StoneWhite;
         }
     }
     return position;
