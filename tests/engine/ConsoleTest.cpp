@@ -6,6 +6,8 @@
 
 #include <signal.h>
 
+#include <filesystem>
+
 namespace {
 
 struct TConsoleRun {
@@ -148,4 +150,19 @@ TEST(InteractiveConsole, EndingTheConsoleKillsARunningChildWithoutAnEvent) {
     EXPECT_EQ(run.Ended, 0);
     EXPECT_NE(kill(child, 0), 0); // gone and reaped
     EXPECT_EQ(CountDescendants(), 0);
+}
+
+TEST(InteractiveConsole, PathsWithBlanksStayWholeWithoutAShell) {
+    TTempDir dir;
+    std::filesystem::create_directories(dir.File("my engines"));
+    const std::string program = dir.File("my engines/fake engine");
+    std::filesystem::create_symlink(FAKE_ENGINE, program);
+    const std::string script = WriteScript(dir, {"> $HOME ; `x`\\n", "exit 0"}, "my script.txt");
+    TInteractiveConsole console(program, {"--script", script});
+    TConsoleRun run;
+    run.Attach(console);
+    console.Start();
+    ASSERT_TRUE(WaitUntil([&] { return run.Ended == 1; }));
+    EXPECT_EQ(run.Output(), "$HOME ; `x`\n");
+    EXPECT_EQ(run.End.Code, 0);
 }
