@@ -110,7 +110,6 @@ protected:
     const std::string& Reply() const { return FReply; }
 
 private:
-    void Init();
     void Pump();
     std::string GenMoveCommand(std::uint8_t colour) const;
     void OnConsoleOutput(TInteractiveConsole* console, const std::string& chunk);
