@@ -1,0 +1,30 @@
+#pragma once
+
+#include "game/BoardTypes.h"
+
+#include <string>
+
+// Reading the parts of a GTP answer that the game needs, on plain text, so that the
+// client and the engine adapter agree on one form and tests need no engine.
+
+// Word Index of Text: the text is trimmed of blanks and control characters at both ends
+// and split at spaces, a run of spaces counting as one separator (a line break is not a
+// separator). With rest, everything from word Index to the end, trimmed. A missing word
+// is the empty text.
+std::string GetWord(const std::string& text, int index, bool rest = false);
+
+// A score such as "B+12.5" (black leads, 12.5) or "W+3.5" (-3.5): positive when the
+// first character is "B", negative otherwise; an unreadable amount is 0. Only the first
+// word counts, so "B+3.5 (upper bound: ...)" reads as 3.5.
+double ReadScore(const std::string& text);
+
+// The board answer of "vantor-showboard": one brace group per board line, top line
+// first, each point written as "X" (black), "O" (white) or "." (empty) followed by one
+// separator character; text outside the groups is ignored. Up to 19 groups and 19 points
+// a group are read, every cell read gets Order -1; a text without groups gives the empty
+// position.
+TBoardPosition ReadBoard(const std::string& text);
+
+// The same form written for a board of boardSize lines, one group a line, without the
+// leading "= " and the closing blank line.
+std::string WriteBoard(const TBoardPosition& position, int boardSize);

@@ -1,0 +1,146 @@
+#pragma once
+
+// GTP client: drives one Go engine over the Go Text Protocol.
+//
+// Wire format (one command in flight at a time):
+//
+//   command  = text "\r\n"                    e.g. "play black D4\r\n"
+//   answer   = ("=" | "?") [" " text] "\n" { line "\n" } "\n"
+//                                             the blank line ends it; "\r" is dropped,
+//                                             so "\r\n\r\n" ends it as well
+//   vertex   = letter row | "pass"            letter from "ABCDEFGHJKLMNOPQRST" (no I),
+//                                             row 1 (bottom) to 19
+//   score    = ("B" | "W") "+" amount | "0"   "B+12.5": black leads by 12.5
+//
+// Commands, by protocol version (asked with "protocol_version" at the start; 0 until
+// the answer has arrived; each command is composed with the version known when it is
+// queued):
+//
+//   generate a move   version > 1: "genmove b" / "genmove w"
+//                     otherwise:   "genmove_black" / "genmove_white"
+//   play a move       version = 1: "black D4" / "white D4"
+//                     otherwise:   "play black D4" / "play white D4"
+//   new game          "boardsize N", "clear_board", "komi K", ["fixed_handicap H"]
+//   legality          "is_legal black D4"            answer "1" or "0"
+//   score estimate    "estimate_score"               answer: a score, further words ignored
+//   position          "vantor-showboard 0"           answer: one brace group per board
+//                     line, top line first, each point "X", "O" or "." and one blank:
+//                     "= {. X . }\n{O . . }\n{. . . }"
+//   hint              a generated move, then "undo"
+//
+// The engine program must answer "vantor-showboard"; GNU Go gets it from the adapter
+// in gnugo/ of the program folder.
+
+#include "GTPFraming.h"
+#include "game/BoardTypes.h"
+#include "game/GameSettings.h"
+#include "interactiveConsole.h"
+#include "platform/Event.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One engine process behind a command queue: composes the commands, writes them one at
+// a time through its console, and reports the answers that matter to a game through its
+// events, on the main thread, in the order the answers complete.
+//
+// Contract for users:
+// - Events are raised from the main event loop, never from inside the console's
+//   hand-over, so a handler may destroy this client (or its owner); nothing touches the
+//   client after such a handler returns.
+// - An engine that cannot be started, or that ends without having been sent "quit",
+//   raises OnEngineStopped once, after the answers it completed. Commands queued after
+//   that go nowhere.
+// - Destroying the client sends "quit" (after the command in flight, if any), gives the
+//   engine 200 ms to end, then ends it; no engine process outlives its client.
+class TGTPProtocol {
+public:
+    // Runs "<enginFile> --mode gtp --quiet --level <level>", each a separate argument.
+    TGTPProtocol(const std::string& enginFile, int level);
+    // Runs any GTP engine with the arguments given.
+    TGTPProtocol(std::string program, std::vector<std::string> arguments);
+    virtual ~TGTPProtocol();
+    TGTPProtocol(const TGTPProtocol&) = delete;
+    TGTPProtocol& operator=(const TGTPProtocol&) = delete;
+
+    Platform::TEvent<TGTPProtocol*, std::uint8_t /*Colour*/, TPoint, bool /*IsHint*/> OnGenMove;
+    Platform::TEvent<TGTPProtocol*, const TBoardPosition&> OnBoard;
+    Platform::TEvent<TGTPProtocol*, int /*Kind*/, double /*Score*/> OnScore;
+    Platform::TEvent<TGTPProtocol*, std::uint8_t /*Colour*/, TPoint, bool /*Legal*/> OnLegal;
+    // The engine could not be started or ended without "quit"; Reason is one line for
+    // a person (what happened, and the command it was answering if any).
+    Platform::TEvent<TGTPProtocol*, const std::string& /*Reason*/> OnEngineStopped;
+
+    // Starts the engine (once) and queues the handshake: "protocol_version", "name",
+    // "version"; drops commands still waiting in the queue.
+    void Start();
+    // Drops the waiting commands, forgets a pending hint, does Start and queues the
+    // board set-up. A command in flight is still answered and handled.
+    void NewGame(const TBoardSettings& settings);
+    void GenMove(std::uint8_t colour);
+    // Only when nothing waits in the queue; the next generated move answered is the hint,
+    // and the engine takes it back with "undo".
+    void Hint(std::uint8_t colour);
+    void IsLegal(std::uint8_t colour, TPoint point);
+    void Play(std::uint8_t colour, TPoint point);
+    void Score(bool estimate);
+    void ShowBoard();
+    void Quit();
+    // True when no command waits in the queue (one may still be in flight).
+    bool IsIdle() const { return FQueue.empty(); }
+
+    // Appends a command to the queue and writes it when the engine is free.
+    void Send(const std::string& command);
+
+    const std::string& Name() const { return FName; }
+    const std::string& Version() const { return FVersion; }
+    int ProtocolVersion() const { return FProtocolVersion; }
+    bool Busy() const { return FBusy; }
+    const std::string& Current() const { return FCurrent; }
+    bool EngineStopped() const { return FEnded; }
+    const TInteractiveConsole& Console() const { return *FConsole; }
+
+protected:
+    // Interprets the complete answer Reply() to the command Current(). Raises at most one
+    // event, as its last step (the handler may destroy the client).
+    virtual void HandleResponse();
+    const std::string& Reply() const { return FReply; }
+
+private:
+    void Pump();
+    std::string GenMoveCommand(std::uint8_t colour) const;
+    void OnConsoleOutput(TInteractiveConsole* console, const std::string& chunk);
+    void OnConsoleEnded(TInteractiveConsole* console, const TConsoleEnd& end);
+    void ScheduleProcess();
+    void Process();
+    void MoveAnswer(std::uint8_t colour, bool ok, const std::string& answer);
+
+    std::unique_ptr<TInteractiveConsole> FConsole;
+    std::string FName;
+    std::string FVersion;
+    bool FBusy = false;
+    std::string FCurrent;
+    std::string FReply;
+    std::deque<std::string> FQueue;
+    bool FHintPending = false;
+    int FProtocolVersion = 0;
+
+    TGTPFraming FFraming;
+    bool FStarted = false;
+    bool FQuitWritten = false;
+    bool FEnded = false;
+    bool FStopReported = false;
+    std::string FEndReason;
+    bool FClosing = false;
+    bool FScheduled = false;
+    // Expires when the client is destroyed: posted work and callers up the stack of a
+    // handler test it before they touch the client again.
+    std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+};
+
+// The komi as GTP writes it: shortest decimal form, "." as the decimal point, no
+// trailing zeros (3.75, 0, 5.5).
+std::string KomiText(double komi);

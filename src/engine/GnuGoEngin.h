@@ -1,0 +1,53 @@
+#pragma once
+
+#include "GTPProtocol.h"
+#include "game/GoPlayer.h"
+
+#include <memory>
+#include <string>
+
+// The computer player, and the referee of every game: a player whose moves and rule
+// answers come from an outside GTP engine picked from the engine list of the settings.
+//
+// How the game manager drives it:
+// - Create it, assign the events (OnMove, OnLegal, OnBoard, OnScore, OnTurn, OnGone), set
+//   Colour (and Opponent), then Start(game, player). Start returns false when the engine
+//   file of entry player.EnginIndex does not exist (or no entry is chosen); no engine
+//   runs then. Otherwise the engine is started and set up for the game (board size,
+//   komi, handicap); the commands below queue behind that set-up.
+// - RequestMove -> OnMove(IsHint false); MovePlayed -> the engine plays the move too;
+//   CheckLegal -> OnLegal; RequestBoard -> OnBoard; RequestScore -> OnScore;
+//   RequestHint -> OnMove(IsHint true). Answers come in the order asked.
+// - ResetEngine, then MovePlayed per recorded move, rebuilds the engine's board after a
+//   step through the record.
+// - OnGone(Reason): the engine could not be started or ended by itself; it will answer
+//   nothing more. Destroying the player (also from inside one of its events) ends the
+//   engine; no engine process outlives its player.
+class TGNUGoEnginPlayer : public TGoPlayer {
+public:
+    // settingsFile: the INI file with the engine list; empty for the program's own.
+    explicit TGNUGoEnginPlayer(std::string settingsFile = {});
+    ~TGNUGoEnginPlayer() override;
+
+    bool IsReady() override;
+    bool Start(const TGameSettings& game, const TPlayerSettings& player) override;
+    void RequestMove(std::uint8_t colour) override;
+    void CheckLegal(std::uint8_t colour, TPoint point) override;
+    bool MovePlayed(std::uint8_t colour, TPoint point) override;
+    void RequestBoard() override;
+    void RequestHint(std::uint8_t colour) override;
+    void RequestScore(bool estimate) override;
+
+    // Starts a new game in the running engine with the settings kept by Start.
+    void ResetEngine();
+
+    // The running engine, or nothing before a successful Start.
+    TGTPProtocol* Protocol() const { return FProtocol.get(); }
+
+protected:
+    virtual void CreateProtocol(const std::string& enginFile, int level);
+
+private:
+    std::string FSettingsFile;
+    std::unique_ptr<TGTPProtocol> FProtocol;
+};

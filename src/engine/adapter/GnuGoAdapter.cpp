@@ -1,0 +1,287 @@
+// The engine launcher of the program folder (gnugo/gnugo30, gnugo32, gnugo34): a GTP
+// adapter in front of the installed GNU Go 3.8.
+//
+// It starts GNU Go (the path in KESTRUN_GNUGO when set, else /usr/games/gnugo, else
+// "gnugo" on the PATH) with the arguments it was given, plus "--seed V" when
+// KESTRUN_GNUGO_SEED is set, so that a game can be repeated exactly. Every command and
+// every answer passes through unchanged, except "vantor-showboard", which GNU Go does not
+// know and which is answered here from "query_boardsize", "list_stones black" and
+// "list_stones white":
+//
+//   "=" [id] " " group { "\n" group } "\n\n"
+//   group = "{" { point " " } "}"     one per board line, top line first
+//   point = "X" | "O" | "."           black, white, empty
+//
+// The adapter ends when GNU Go ends (after "quit", at the end of its input, or by
+// itself) with GNU Go's exit code; GNU Go is killed if the adapter dies first.
+
+#include "engine/GTPAnswers.h"
+#include "engine/GTPVertex.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* InstalledGnuGo = "/usr/games/gnugo";
+constexpr const char* BoardCommand = "vantor-showboard";
+
+pid_t Engine = 0;
+int ToEngine = -1;
+int FromEngine = -1;
+std::string EngineBuffer; // engine output read but not used yet
+
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Reads more engine output into EngineBuffer; false at its end.
+bool ReadEngine() {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(FromEngine, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        EngineBuffer.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+}
+
+[[noreturn]] void EndWithEngine() {
+    // Whatever the engine wrote last still reaches the client.
+    if (!EngineBuffer.empty())
+        WriteAll(STDOUT_FILENO, EngineBuffer);
+    close(ToEngine);
+    int status = 0;
+    while (waitpid(Engine, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status))
+        _exit(128 + WTERMSIG(status));
+    _exit(WEXITSTATUS(status));
+}
+
+void StartEngine(int argc, char** argv) {
+    std::string program;
+    if (const char* path = std::getenv("KESTRUN_GNUGO"); path && *path)
+        program = path;
+    else if (access(InstalledGnuGo, X_OK) == 0)
+        program = InstalledGnuGo;
+    else
+        program = "gnugo";
+    std::vector<std::string> arguments{program};
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    if (const char* seed = std::getenv("KESTRUN_GNUGO_SEED"); seed && *seed) {
+        arguments.emplace_back("--seed");
+        arguments.emplace_back(seed);
+    }
+
+    int input[2], output[2];
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
+        std::perror("gnugo adapter: pipe");
+        _exit(1);
+    }
+    const pid_t parent = getpid();
+    Engine = fork();
+    if (Engine < 0) {
+        std::perror("gnugo adapter: fork");
+        _exit(1);
+    }
+    if (Engine == 0) {
+        // GNU Go must not outlive the adapter, however the adapter ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(1);
+        dup2(input[0], STDIN_FILENO);
+        dup2(output[1], STDOUT_FILENO);
+        std::vector<char*> args;
+        for (std::string& a : arguments)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        std::fprintf(stderr, "gnugo adapter: cannot start %s: %s\n", args[0], std::strerror(errno));
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    ToEngine = input[1];
+    FromEngine = output[0];
+}
+
+// Blank lines and comments get no answer in GTP.
+bool ExpectsAnswer(const std::string& line) {
+    for (char c : line) {
+        if (c == '#')
+            return false;
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            return true;
+    }
+    return false;
+}
+
+// Passes engine output on until the blank line that ends the answer has gone out.
+void ForwardAnswer() {
+    int newlines = 0;
+    for (;;) {
+        if (EngineBuffer.empty() && !ReadEngine())
+            EndWithEngine();
+        std::size_t end = EngineBuffer.size();
+        for (std::size_t i = 0; i < EngineBuffer.size(); ++i) {
+            const char c = EngineBuffer[i];
+            if (c == '\r')
+                continue;
+            newlines = c == '\n' ? newlines + 1 : 0;
+            if (newlines == 2) {
+                end = i + 1;
+                break;
+            }
+        }
+        WriteAll(STDOUT_FILENO, EngineBuffer.substr(0, end));
+        EngineBuffer.erase(0, end);
+        if (newlines == 2)
+            return;
+    }
+}
+
+// The next answer of the engine, without its blank line.
+std::string NextAnswer() {
+    for (;;) {
+        std::string text;
+        for (char c : EngineBuffer)
+            if (c != '\r')
+                text += c;
+        if (const auto end = text.find("\n\n"); end != std::string::npos) {
+            // Drop the answer (and its carriage returns) from the buffer, keep the rest.
+            std::size_t kept = 0, consumed = 0;
+            while (kept < end + 2)
+                if (EngineBuffer[consumed++] != '\r')
+                    ++kept;
+            EngineBuffer.erase(0, consumed);
+            return text.substr(0, end);
+        }
+        if (!ReadEngine())
+            EndWithEngine();
+    }
+}
+
+std::optional<TBoardPosition> ReadPosition(int& boardSize) {
+    // The three questions go out together: GNU Go answers them in order, and the
+    // position costs one round trip instead of three.
+    if (!WriteAll(ToEngine, "query_boardsize\nlist_stones black\nlist_stones white\n"))
+        EndWithEngine();
+    const std::string size = NextAnswer();
+    const std::string stones[2] = {NextAnswer(), NextAnswer()};
+    boardSize = std::atoi(GetWord(size, 1).c_str());
+    if (size.empty() || size[0] != '=' || boardSize < 1 || boardSize > MaxBoardSize)
+        return std::nullopt;
+    TBoardPosition position;
+    for (int side = 0; side < 2; ++side) {
+        if (stones[side].empty() || stones[side][0] != '=')
+            return std::nullopt;
+        for (int i = 1;; ++i) {
+            const std::string vertex = GetWord(stones[side], i);
+            if (vertex.empty())
+                break;
+            const TPoint p = VertexToPoint(vertex);
+            if (IsOnBoard(p, boardSize))
+                position.At(boardSize - p.Y + 1, p.X).Stone = side == 0 ? StoneBlack : StoneWhite;
+        }
+    }
+    return position;
+}
+
+void AnswerBoard(const std::string& id) {
+    int boardSize = 0;
+    const std::optional<TBoardPosition> position = ReadPosition(boardSize);
+    if (position)
+        WriteAll(STDOUT_FILENO, "=" + id + " " + WriteBoard(*position, boardSize) + "\n\n");
+    else
+        WriteAll(STDOUT_FILENO, "?" + id + " cannot read the position\n\n");
+}
+
+// The command's id (digits before the name, may be empty) and name.
+void SplitCommand(const std::string& line, std::string& id, std::string& name) {
+    std::string first = GetWord(line, 0);
+    id.clear();
+    if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0]))) {
+        id = first;
+        first = GetWord(line, 1);
+    }
+    name = first;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    signal(SIGPIPE, SIG_IGN);
+    StartEngine(argc, argv);
+
+    std::string input;
+    bool inputOpen = true;
+    for (;;) {
+        // Answer every complete command line, one at a time.
+        for (auto end = input.find('\n'); end != std::string::npos; end = input.find('\n')) {
+            const std::string line = input.substr(0, end + 1);
+            input.erase(0, end + 1);
+            std::string id, name;
+            SplitCommand(line, id, name);
+            if (name == BoardCommand) {
+                AnswerBoard(id);
+                continue;
+            }
+            if (!WriteAll(ToEngine, line))
+                EndWithEngine();
+            if (ExpectsAnswer(line))
+                ForwardAnswer();
+        }
+        // Wait for the next command, or for the engine to end (or speak) meanwhile.
+        pollfd fds[2] = {{FromEngine, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        if (poll(fds, inputOpen ? 2 : 1, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            EndWithEngine();
+        }
+        if (fds[0].revents != 0) {
+            if (!ReadEngine())
+                EndWithEngine();
+            WriteAll(STDOUT_FILENO, EngineBuffer);
+            EngineBuffer.clear();
+        }
+        if (inputOpen && fds[1].revents != 0) {
+            char buffer[4096];
+            const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n > 0) {
+                input.append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                // No more commands: GNU Go sees the end of its input and ends.
+                inputOpen = false;
+                close(ToEngine);
+                ToEngine = -1;
+            }
+        }
+    }
+}

@@ -1,0 +1,168 @@
+#include "engine/interactiveConsole.h"
+
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+
+namespace {
+
+struct TConsoleRun {
+    std::vector<std::string> Chunks;
+    bool AllOnMainThread = true;
+    int Ended = 0;
+    TConsoleEnd End;
+
+    void Attach(TInteractiveConsole& console) {
+        console.OnOutput = [this](TInteractiveConsole*, const std::string& chunk) {
+            AllOnMainThread = AllOnMainThread && Platform::TMainThread::IsMainThread();
+            Chunks.push_back(chunk);
+        };
+        console.OnEnded = [this](TInteractiveConsole*, const TConsoleEnd& end) {
+            ++Ended;
+            End = end;
+        };
+    }
+    std::string Output() const {
+        std::string all;
+        for (const std::string& c : Chunks)
+            all += c;
+        return all;
+    }
+};
+
+std::string Alphabet(std::size_t count) {
+    std::string text(count, ' ');
+    for (std::size_t i = 0; i < count; ++i)
+        text[i] = static_cast<char>('a' + i % 26);
+    return text;
+}
+
+} // namespace
+
+TEST(InteractiveConsole, LargeOutputArrivesInOrderInChunksOfAtMost1024Bytes) {
+    TTempDir dir;
+    TInteractiveConsole console(FAKE_ENGINE,
+                                {"--script", WriteScript(dir, {"bulk 3000", "exit 0"})});
+    TConsoleRun run;
+    run.Attach(console);
+    console.Start();
+    ASSERT_TRUE(WaitUntil([&] { return run.Ended == 1; }));
+    EXPECT_EQ(run.Output(), Alphabet(3000));
+    EXPECT_GE(run.Chunks.size(), 3u);
+    for (const std::string& c : run.Chunks)
+        EXPECT_LE(c.size(), TInteractiveConsole::ChunkSize);
+    EXPECT_TRUE(run.AllOnMainThread);
+    EXPECT_EQ(run.End.Kind, TConsoleEnd::Exited);
+    EXPECT_EQ(run.End.Code, 0);
+}
+
+TEST(InteractiveConsole, TextsSentBeforeStartAreWrittenWholeAndInOrder) {
+    TTempDir dir;
+    const std::string big = Alphabet(100000); // more than a pipe holds at once
+    std::ofstream(dir.File("big.txt")) << "< " << big << "\nexit 0\n";
+    const std::string script =
+        WriteScript(dir, {"< first", "< second has blanks", "> got both\\n", "exit 0"});
+    // The script checks every line; a mismatch ends the fake with code 3.
+    TInteractiveConsole console(FAKE_ENGINE, {"--script", script});
+    TConsoleRun run;
+    run.Attach(console);
+    console.Send("first\n");
+    console.Send("second has blanks\n");
+    console.Start();
+    ASSERT_TRUE(WaitUntil([&] { return run.Ended == 1; }));
+    EXPECT_EQ(run.Output(), "got both\n");
+    EXPECT_EQ(run.End.Code, 0);
+
+    TInteractiveConsole large(FAKE_ENGINE, {"--script", dir.File("big.txt")});
+    TConsoleRun largeRun;
+    largeRun.Attach(large);
+    large.Start();
+    large.Send(big + "\n");
+    ASSERT_TRUE(WaitUntil([&] { return largeRun.Ended == 1; }));
+    EXPECT_EQ(largeRun.End.Kind, TConsoleEnd::Exited);
+    EXPECT_EQ(largeRun.End.Code, 0) << largeRun.Output();
+}
+
+TEST(InteractiveConsole, StandardErrorArrivesMixedInWithOutputInOrder) {
+    TTempDir dir;
+    TInteractiveConsole console(
+        FAKE_ENGINE,
+        {"--script", WriteScript(dir, {"> one\\n", "! two\\n", "> three\\n", "exit 0"})});
+    TConsoleRun run;
+    run.Attach(console);
+    console.Start();
+    ASSERT_TRUE(WaitUntil([&] { return run.Ended == 1; }));
+    EXPECT_EQ(run.Output(), "one\ntwo\nthree\n");
+}
+
+TEST(InteractiveConsole, ChildThatExitsByItselfDeliversItsLastOutputThenEnds) {
+    TTempDir dir;
+    TInteractiveConsole console(FAKE_ENGINE,
+                                {"--script", WriteScript(dir, {"> last words\\n", "exit 7"})});
+    TConsoleRun run;
+    run.Attach(console);
+    console.Start();
+    ASSERT_TRUE(WaitUntil([&] { return run.Ended == 1; }));
+    EXPECT_EQ(run.Output(), "last words\n");
+    EXPECT_EQ(run.End.Kind, TConsoleEnd::Exited);
+    EXPECT_EQ(run.End.Code, 7);
+    EXPECT_NE(run.End.Text().find("exit code 7"), std::string::npos);
+    ASSERT_TRUE(WaitUntil([&] { return console.Finished(); }));
+    EXPECT_EQ(console.ChildPid(), 0);
+    EXPECT_EQ(CountDescendants(), 0); // reaped, not left as a zombie
+}
+
+TEST(InteractiveConsole, ProgramThatCannotStartReportsItAndNothingElse) {
+    TTempDir dir;
+    std::ofstream(dir.File("not-executable")) << "#!/bin/sh\n";
+    for (const std::string& program : {dir.File("missing"), dir.File("not-executable")}) {
+        TInteractiveConsole console(program, {});
+        TConsoleRun run;
+        run.Attach(console);
+        console.Send("never written\n");
+        console.Start();
+        ASSERT_TRUE(WaitUntil([&] { return run.Ended == 1 && console.Finished(); })) << program;
+        EXPECT_TRUE(run.Chunks.empty());
+        EXPECT_EQ(run.End.Kind, TConsoleEnd::StartFailed);
+        EXPECT_NE(run.End.Text().find("could not be started"), std::string::npos);
+    }
+    EXPECT_EQ(CountDescendants(), 0);
+}
+
+TEST(InteractiveConsole, EndingTheConsoleKillsARunningChildWithoutAnEvent) {
+    TTempDir dir;
+    TConsoleRun run;
+    pid_t child = 0;
+    {
+        TInteractiveConsole console(FAKE_ENGINE,
+                                    {"--script", WriteScript(dir, {"> ready\\n", "hang"})});
+        run.Attach(console);
+        console.Start();
+        ASSERT_TRUE(WaitUntil([&] { return run.Output() == "ready\n"; }));
+        child = console.ChildPid();
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(CountDescendants(), 1);
+    }
+    EXPECT_EQ(run.Ended, 0);
+    EXPECT_NE(kill(child, 0), 0); // gone and reaped
+    EXPECT_EQ(CountDescendants(), 0);
+}
+
+TEST(InteractiveConsole, PathsWithBlanksStayWholeWithoutAShell) {
+    TTempDir dir;
+    std::filesystem::create_directories(dir.File("my engines"));
+    const std::string program = dir.File("my engines/fake engine");
+    std::filesystem::create_symlink(FAKE_ENGINE, program);
+    const std::string script = WriteScript(dir, {"> $HOME ; `x`\\n", "exit 0"}, "my script.txt");
+    TInteractiveConsole console(program, {"--script", script});
+    TConsoleRun run;
+    run.Attach(console);
+    console.Start();
+    ASSERT_TRUE(WaitUntil([&] { return run.Ended == 1; }));
+    EXPECT_EQ(run.Output(), "$HOME ; `x`\n");
+    EXPECT_EQ(run.End.Code, 0);
+}
