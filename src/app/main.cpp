@@ -1,14 +1,15 @@
+#include "engine/GnuGoEngin.h"
 #include "platform/MainThread.h"
-
-#include <QApplication>
-#include <QMainWindow>
+#include "settings/LanguageHelper.h"
+#include "ui/GuardedApplication.h"
+#include "ui/mainForm.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
+    TGuardedApplication::setApplicationName("Kestrun");
     Platform::TMainThread::Init();
-    QMainWindow window;
-    window.setWindowTitle("Kestrun");
-    window.resize(800, 640);
+    TLanguageHelper languages;
+    TfrmMain window(languages, [] { return new TGNUGoEnginPlayer; });
     window.show();
     return app.exec();
 }

@@ -39,7 +39,7 @@ public:
     void RequestScore(bool estimate) override;
 
     // Starts a new game in the running engine with the settings kept by Start.
-    void ResetEngine();
+    void ResetEngine() override;
 
     // The running engine, or nothing before a successful Start.
     TGTPProtocol* Protocol() const { return FProtocol.get(); }

@@ -59,7 +59,7 @@ void TGoManager::Bind(TGoPlayer* player) {
     player->OnLegal = [this](TGoPlayer* s, std::uint8_t colour, TPoint point, bool legal) {
         LegalityAnswered(s, colour, point, legal);
     };
-    player->OnStopped = [this](TGoPlayer* s) { PlayerStopped(s); };
+    player->OnGone = [this](TGoPlayer* s, const std::string& reason) { PlayerGoneAway(s, reason); };
 }
 
 void TGoManager::Release(TGoPlayer* player) {
@@ -71,7 +71,7 @@ void TGoManager::Release(TGoPlayer* player) {
     player->OnBoard = nullptr;
     player->OnScore = nullptr;
     player->OnLegal = nullptr;
-    player->OnStopped = nullptr;
+    player->OnGone = nullptr;
     if (player->Kind == KindRemoteHuman)
         return; // the web game manager owns it
     FRetired.emplace_back(player);
@@ -259,12 +259,13 @@ void TGoManager::PlayerTurn(TGoPlayer*, int state, std::uint8_t kind, std::uint8
     OnTurn(this, state, kind, colour);
 }
 
-void TGoManager::PlayerStopped(TGoPlayer* sender) {
+void TGoManager::PlayerGoneAway(TGoPlayer* sender, const std::string& reason) {
     // An engine that ended mid-game would leave the game waiting forever: end it.
     if (State != StatePlaying && State != StateReviewing)
         return;
     if (sender != Black && sender != White && sender != Referee)
         return;
+    StopReason = reason;
     GameOver(GameOverEngineStopped);
 }
 

@@ -60,6 +60,8 @@ public:
     std::uint8_t State = StateNoGame;
     Platform::TEvent<TGoManager*, int /*State*/, std::uint8_t /*Kind*/, std::uint8_t /*Colour*/>
         OnTurn;
+    // Why the last game ended with GameOverEngineStopped: one line for a person.
+    std::string StopReason;
 
     // Replaces the board (the window installs its drawing board). Call before a game.
     void SetBoard(std::unique_ptr<TGameBoard> board);
@@ -89,7 +91,7 @@ private:
     void PositionArrived(TGoPlayer* sender, const TBoardPosition& position);
     void ScoreArrived(TGoPlayer* sender, int kind, double score);
     void LegalityAnswered(TGoPlayer* sender, std::uint8_t colour, TPoint point, bool legal);
-    void PlayerStopped(TGoPlayer* sender);
+    void PlayerGoneAway(TGoPlayer* sender, const std::string& reason);
     void StepShown(TGameRecorder* sender, TPoint point, const TBoardPosition& position);
 
     TEngineFactory FEngineFactory;

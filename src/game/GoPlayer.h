@@ -32,9 +32,6 @@ public:
     std::string PlayerName;
     bool Waiting = false;
     TBoardSettings Settings;
-    // The player can no longer play: its engine program ended during the game. Raised
-    // once, on the main thread; never after the player was told to quit.
-    Platform::TEvent<TGoPlayer*> OnStopped;
     std::uint8_t Kind = 0; // 1 engine, 2 local human, 3 remote human; set by the class
     // The player can take no further part in the game (an engine that ended or could
     // not be started); Reason is one line for a person. Raised at most once.

@@ -501,7 +501,9 @@ void TfrmMain::GameEnded(int kind, double score) {
     const std::string panel = StatusTexts::GameOverPanelText(kind);
     if (!panel.empty())
         FPanels[0]->setText(QString::fromStdString(panel));
-    const std::string text = StatusTexts::GameOverText(kind, score);
+    std::string text = StatusTexts::GameOverText(kind, score);
+    if (kind == GameOverEngineStopped && !GameManager().StopReason.empty())
+        text += "\n" + GameManager().StopReason;
     if (!text.empty())
         Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun", text);
 }
@@ -536,8 +538,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
-    // Keys reach the board first while this window is the active one.
-    if (!widget || widget->window() != this || !isActiveWindow())
+    // Keys to any control of this window reach the board first; dialogs are windows of
+    // their own and keep their keys.
+    if (!widget || widget->window() != this)
         return QMainWindow::eventFilter(watched, event);
     if (HandleBoardKey(static_cast<QKeyEvent*>(event)))
         return true;

@@ -253,6 +253,7 @@ TEST_F(GoManagerTest, AnEngineThatStopsEndsTheGame) {
     Manager.NewGame(Settings(KindLocalHuman, KindEngine));
     RefereeEngine()->Stop();
     EXPECT_EQ(Over.Kind, GameOverEngineStopped);
+    EXPECT_EQ(Manager.StopReason, "the engine ended");
     EXPECT_EQ(Manager.State, StateGameOver);
     RefereeEngine()->Stop(); // once is enough
     EXPECT_EQ(Manager.State, StateGameOver);

@@ -84,7 +84,7 @@ public:
             return; // a hint asked while commands wait has no effect
         FPending.push_back([this, colour] { OnMove(this, colour, HintAnswer, true); });
     }
-    void Stop() { OnStopped(this); }
+    void Stop() { OnGone(this, "the engine ended"); }
 
     // Delivers one waiting answer; false when none waits.
     bool DeliverOne() {
