@@ -1,6 +1,6 @@
 #include "engine/GnuGoEngin.h"
 
-#include "EngineTestSupport.h"
+#include "support/EngineTestSupport.h"
 #include "engine/GTPVertex.h"
 #include "settings/Config.h"
 

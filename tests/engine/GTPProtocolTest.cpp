@@ -1,7 +1,7 @@
 // The GTP client against the scripted fake engine: exact commands, answers and faults.
 #include "engine/GTPProtocol.h"
 
-#include "EngineTestSupport.h"
+#include "support/EngineTestSupport.h"
 #include "engine/GTPVertex.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // 9x9 at level 1.
 #include "engine/GTPProtocol.h"
 
-#include "EngineTestSupport.h"
+#include "support/EngineTestSupport.h"
 #include "engine/GTPVertex.h"
 
 #include <gtest/gtest.h>

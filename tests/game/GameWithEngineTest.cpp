@@ -1,0 +1,202 @@
+// Whole games without a window, refereed by the real GNU Go on 9x9 at level 1.
+#include "engine/GTPVertex.h"
+#include "engine/GnuGoEngin.h"
+#include "game/GoManager.h"
+#include "settings/Config.h"
+#include "support/EngineTestSupport.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TPoint V(const char* vertex) {
+    return VertexToPoint(vertex);
+}
+
+class GameWithEngineTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    std::string SettingsFile = Dir.File("Kestrun.ini");
+    std::unique_ptr<TGoManager> Manager;
+    std::vector<std::pair<std::uint8_t, TPoint>> Recorded;
+    int OverKind = -1;
+    double OverScore = 0;
+    int Scores = 0;
+
+    void SetUp() override {
+        UseRepeatableGnuGo();
+        TConfig config(SettingsFile);
+        config.SetEnginsCount(2);
+        config.SetEngin(1, {1, std::string(KESTRUN_PROGRAM_DIR) + "/gnugo/gnugo34", "GNU Go"});
+        config.SetEngin(2, {2, Dir.File("missing/engine"), "Missing"});
+        Manager = std::make_unique<TGoManager>(
+            [file = SettingsFile] { return new TGNUGoEnginPlayer(file); });
+        Manager->StepDelay = 0;
+        Manager->OnMove = [this](TGoManager*, std::uint8_t c, TPoint p, bool) {
+            Recorded.emplace_back(c, p);
+        };
+        Manager->OnScore = [this](TGoManager*, int, double) { ++Scores; };
+        Manager->OnGameOver = [this](TGoManager*, int kind, double score) {
+            OverKind = kind;
+            OverScore = score;
+        };
+    }
+    void TearDown() override {
+        Manager.reset();
+        WaitUntil([] { return CountDescendants() == 0; }, 3000);
+        EXPECT_EQ(CountDescendants(), 0) << "an engine outlived its game";
+    }
+
+    static TGameSettings Settings(std::uint8_t black, std::uint8_t white, int handicap = 0) {
+        TGameSettings s;
+        s.BoardSize = 9;
+        s.Handicap = static_cast<std::uint32_t>(handicap);
+        s.Komi = 5.5;
+        s.Black = {black, black == KindEngine ? 1 : 0, 1, nullptr};
+        s.White = {white, white == KindEngine ? 1 : 0, 1, nullptr};
+        return s;
+    }
+    // Waits until the referee has answered everything asked so far.
+    bool Quiet() {
+        return WaitUntil([this] {
+            return Manager->Referee && Manager->Referee->IsReady() && !Manager->AwaitingLegality;
+        });
+    }
+    // A click by the person to move; true when the move was recorded.
+    bool Click(const char* vertex) {
+        const size_t before = Recorded.size();
+        Manager->UserPlay(V(vertex));
+        Quiet();
+        WaitUntil([&] { return Recorded.size() > before; }, 300);
+        return Recorded.size() > before;
+    }
+    std::uint8_t StoneAt(const char* vertex) { return Manager->Board().Cell(V(vertex)).Stone; }
+};
+
+} // namespace
+
+TEST_F(GameWithEngineTest, TwoPersonsWithTheRefereeCaptureAndKo) {
+    ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindLocalHuman)));
+    ASSERT_NE(Manager->Referee, Manager->Black);
+    ASSERT_NE(Manager->Referee, Manager->White);
+    for (const char* v : {"D5", "E5", "C4", "F4", "D3", "E3", "G7", "D4"})
+        ASSERT_TRUE(Click(v)) << v;
+    EXPECT_EQ(StoneAt("D4"), StoneWhite);
+    ASSERT_TRUE(Click("E4")); // black takes the white stone on D4
+    EXPECT_EQ(StoneAt("D4"), StoneEmpty);
+    EXPECT_EQ(StoneAt("E4"), StoneBlack);
+    EXPECT_EQ(Manager->Board().Cell(V("D4")).Order, 9); // its number stays in the cell
+
+    EXPECT_FALSE(Click("D4")); // the ko retake is refused, silently
+    EXPECT_FALSE(Click("E5")); // so is an occupied point
+    EXPECT_TRUE(Manager->White->Waiting);
+    ASSERT_TRUE(Click("A1")); // white may click again
+    EXPECT_EQ(Manager->Recorder().Count(), 11);
+
+    // The next game releases the referee's engine before starting its own.
+    ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindLocalHuman)));
+    WaitUntil([] { return CountDescendants() <= 2; }, 3000); // one launcher and its GNU Go
+    EXPECT_LE(CountDescendants(), 2);
+}
+
+TEST_F(GameWithEngineTest, PersonAgainstEngine) {
+    ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindEngine)));
+    ASSERT_TRUE(Click("E5"));
+    ASSERT_TRUE(WaitUntil([&] { return Recorded.size() == 2 && Manager->Black->Waiting; }));
+    EXPECT_EQ(Recorded[1].first, White);
+    EXPECT_EQ(Manager->Recorder().Count(), 3);
+    EXPECT_GT(Scores, 0);
+    const TPoint reply = Recorded[1].second;
+    if (!IsPass(reply)) {
+        EXPECT_EQ(Manager->Board().Cell(reply).Stone, StoneWhite);
+    }
+
+    // Resignation is refused while the engine is to move, accepted on the person's turn.
+    ASSERT_TRUE(Click("C3"));
+    EXPECT_FALSE(Manager->Resign());
+    ASSERT_TRUE(WaitUntil([&] { return Manager->Black->Waiting; }));
+    EXPECT_TRUE(Manager->Resign());
+    EXPECT_EQ(OverKind, GameOverWhiteWinsByResignation);
+}
+
+TEST_F(GameWithEngineTest, PassHintAndStepsBack) {
+    ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindEngine)));
+    for (const char* v : {"E5", "C3", "G7"}) {
+        ASSERT_TRUE(Click(v));
+        ASSERT_TRUE(WaitUntil([&] { return Manager->Black->Waiting && Manager->Referee->IsReady(); }));
+    }
+    ASSERT_EQ(Manager->Recorder().Count(), 7);
+
+    Manager->Hint();
+    EXPECT_TRUE(WaitUntil([&] { return Manager->Board().IsOnBoard(Manager->Board().HintPoint()); }));
+    EXPECT_EQ(Manager->Board().HintCell().Stone, StoneBlack);
+    EXPECT_EQ(Manager->Recorder().Count(), 7); // a hint is only a mark
+
+    EXPECT_EQ(Manager->Navigate(1, true), 0);
+    EXPECT_EQ(Manager->Navigate(-2, true), 5);
+    EXPECT_EQ(Manager->State, StateReviewing);
+    EXPECT_EQ(StoneAt("G7"), StoneEmpty);
+    EXPECT_TRUE(Manager->Black->Waiting);
+
+    // Once the engines are replayed they answer from the shown position.
+    ASSERT_TRUE(Quiet());
+    ASSERT_TRUE(Click("B8"));
+    EXPECT_EQ(Manager->State, StatePlaying);
+    EXPECT_EQ(Manager->Board().Cell(V("B8")).Order, 6);
+    ASSERT_TRUE(WaitUntil([&] { return Manager->Black->Waiting && Manager->Referee->IsReady(); }));
+    EXPECT_EQ(Manager->Recorder().Count(), 7);
+    EXPECT_EQ(Manager->Recorder().GetStep(6)->Point, V("B8"));
+
+    // A pass goes without a legality question and is recorded as a pass.
+    Manager->UserPlay(PassPoint);
+    EXPECT_FALSE(Manager->AwaitingLegality);
+    ASSERT_TRUE(WaitUntil([&] { return Manager->Recorder().Count() >= 8; }));
+    EXPECT_EQ(Manager->Recorder().GetStep(8)->Point, PassPoint);
+}
+
+TEST_F(GameWithEngineTest, EnginesPlayUntilThreePasses) {
+    ASSERT_TRUE(Manager->NewGame(Settings(KindEngine, KindEngine)));
+    ASSERT_TRUE(WaitUntil([&] { return Manager->State == StateGameOver; }, 120000));
+    EXPECT_EQ(OverKind, GameOverByPasses);
+    EXPECT_EQ(OverScore, Manager->LastScore);
+    ASSERT_GE(Recorded.size(), 3u);
+    for (size_t i = Recorded.size() - 3; i < Recorded.size(); ++i)
+        EXPECT_TRUE(IsPass(Recorded[i].second));
+}
+
+TEST_F(GameWithEngineTest, HandicapStonesAppearWithTheFirstPosition) {
+    ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindEngine, 4)));
+    EXPECT_EQ(StoneAt("C3"), StoneEmpty);
+    ASSERT_TRUE(Click("E5"));
+    for (const char* v : {"C3", "G3", "C7", "G7"})
+        EXPECT_EQ(StoneAt(v), StoneBlack) << v;
+}
+
+TEST_F(GameWithEngineTest, AnEngineThatDiesEndsTheGame) {
+    ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindEngine)));
+    ASSERT_TRUE(Click("E5"));
+    ASSERT_TRUE(WaitUntil([&] { return Manager->Black->Waiting; }));
+    auto* engine = static_cast<TGNUGoEnginPlayer*>(Manager->Referee);
+    const pid_t pid = engine->Protocol()->Console().ChildPid();
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGKILL);
+    ASSERT_TRUE(WaitUntil([&] { return Manager->State == StateGameOver; }));
+    EXPECT_EQ(OverKind, GameOverEngineStopped);
+    EXPECT_FALSE(Manager->StopReason.empty());
+}
+
+TEST_F(GameWithEngineTest, AMissingEngineFileStartsNothing) {
+    TGameSettings s = Settings(KindEngine, KindLocalHuman);
+    s.Black.EnginIndex = 2;
+    EXPECT_FALSE(Manager->NewGame(s));
+    EXPECT_EQ(Manager->Black, nullptr);
+    EXPECT_EQ(Manager->White, nullptr);
+    EXPECT_EQ(Manager->Referee, nullptr);
+    EXPECT_EQ(Manager->State, StateNoGame);
+}
