@@ -25,8 +25,8 @@ std::string StartPage() {
 }
 
 std::string FeedbackMailLink() {
-    return std::string("mailto:") + AuthorMail + "?subject=" +
-           QUrl::toPercentEncoding("反馈Kestrun信息").toStdString();
+    return std::string("mailto:") + AuthorMail +
+           "?subject=" + QUrl::toPercentEncoding("反馈Kestrun信息").toStdString();
 }
 
 } // namespace WebPages

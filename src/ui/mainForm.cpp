@@ -27,8 +27,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -133,17 +133,22 @@ void TfrmMain::BuildMenus() {
     TGoManager& game = *FGameManager;
 
     QMenu* mnuGame = menu(nullptr, "mnuGame", "&Game");
-    item(mnuGame, "mnuGameNew", "&New Game", QKeySequence("Ctrl+N"), [this] { mnuGameNewClick(); },
-         TCommandIcon::NewGame);
-    item(mnuGame, "mnuGameNewNetworkGame", "Networ&k Game", QKeySequence("Ctrl+K"), [] {},
-         TCommandIcon::NetworkGame);
-    item(mnuGame, "mnuGameLoad", "&Load Game", QKeySequence("Ctrl+L"), [] {}, TCommandIcon::Load)
+    item(
+        mnuGame, "mnuGameNew", "&New Game", QKeySequence("Ctrl+N"), [this] { mnuGameNewClick(); },
+        TCommandIcon::NewGame);
+    item(
+        mnuGame, "mnuGameNewNetworkGame", "Networ&k Game", QKeySequence("Ctrl+K"), [] {},
+        TCommandIcon::NetworkGame);
+    item(
+        mnuGame, "mnuGameLoad", "&Load Game", QKeySequence("Ctrl+L"), [] {}, TCommandIcon::Load)
         ->setEnabled(false);
-    item(mnuGame, "mnuGameSave", "&Save Game", QKeySequence("Ctrl+S"), [] {}, TCommandIcon::Save)
+    item(
+        mnuGame, "mnuGameSave", "&Save Game", QKeySequence("Ctrl+S"), [] {}, TCommandIcon::Save)
         ->setEnabled(false);
     separator(mnuGame, "mnuGameSep1");
-    item(mnuGame, "mnuGameOptions", "&Option", {}, [this] { mnuGameOptionsClick(); },
-         TCommandIcon::Options);
+    item(
+        mnuGame, "mnuGameOptions", "&Option", {}, [this] { mnuGameOptionsClick(); },
+        TCommandIcon::Options);
     QMenu* status = menu(mnuGame, "mnuSystemGameStatus", "Network Game Stat&us");
     mnuSystemGameStatusInvite = item(status, "mnuSystemGameStatusInvite", "&Invite",
                                      QKeySequence("F2"), [this] { SetInviteState(true); });
@@ -153,7 +158,8 @@ void TfrmMain::BuildMenus() {
     mnuSystemGameStatusTruce->setCheckable(true);
     mnuSystemGameStatusInvite->setChecked(true);
     separator(mnuGame, "mnuGameSep2");
-    item(mnuGame, "mnuGameExit", "E&xit", {}, [this] { close(); }, TCommandIcon::Exit);
+    item(
+        mnuGame, "mnuGameExit", "E&xit", {}, [this] { close(); }, TCommandIcon::Exit);
 
     QMenu* mnuView = menu(nullptr, "mnuView", "&View");
     // These items are checkable: triggering one toggles its check, then its handler
@@ -167,8 +173,9 @@ void TfrmMain::BuildMenus() {
     mnuViewStoneOrder = item(mnuView, "mnuViewStoneOrder", "Show Stone &Order", {},
                              [this] { Board().SetShowStoneOrder(mnuViewStoneOrder->isChecked()); });
     separator(mnuView, "mnuViewSep1");
-    mnuViewFullscreen = item(mnuView, "mnuViewFullscreen", "&Full screen", QKeySequence("Ctrl+F"),
-                             [this] { mnuViewFullscreenClick(); }, TCommandIcon::FullScreen);
+    mnuViewFullscreen = item(
+        mnuView, "mnuViewFullscreen", "&Full screen", QKeySequence("Ctrl+F"),
+        [this] { mnuViewFullscreenClick(); }, TCommandIcon::FullScreen);
     for (QAction* a : {mnuViewToolbar, mnuViewStatusbar, mnuViewStoneOrder, mnuViewFullscreen})
         a->setCheckable(true);
     mnuViewToolbar->setChecked(true);
@@ -176,11 +183,14 @@ void TfrmMain::BuildMenus() {
     mnuViewStoneOrder->setChecked(true);
 
     QMenu* mnuPlay = menu(nullptr, "mnuPlay", "&Play");
-    item(mnuPlay, "mnuPlayHint", "&Hint", QKeySequence("F9"), [&game] { game.Hint(); },
-         TCommandIcon::Hint);
-    item(mnuPlay, "mnuPlayResign", "&Resign", {}, [&game] { game.Resign(); }, TCommandIcon::Resign);
-    item(mnuPlay, "mnuPlayPass", "&Pass", QKeySequence("F10"), [&game] { game.UserPlay(PassPoint); },
-         TCommandIcon::Pass);
+    item(
+        mnuPlay, "mnuPlayHint", "&Hint", QKeySequence("F9"), [&game] { game.Hint(); },
+        TCommandIcon::Hint);
+    item(
+        mnuPlay, "mnuPlayResign", "&Resign", {}, [&game] { game.Resign(); }, TCommandIcon::Resign);
+    item(
+        mnuPlay, "mnuPlayPass", "&Pass", QKeySequence("F10"), [&game] { game.UserPlay(PassPoint); },
+        TCommandIcon::Pass);
     separator(mnuPlay, "mnuPlaySep1");
     const struct {
         const char* Name;
@@ -198,8 +208,9 @@ void TfrmMain::BuildMenus() {
     };
     for (const auto& r : record) {
         const int delta = r.Delta;
-        item(mnuPlay, r.Name, r.Text, QKeySequence(r.Key), [&game, delta] { game.Navigate(delta, true); },
-             r.Icon);
+        item(
+            mnuPlay, r.Name, r.Text, QKeySequence(r.Key),
+            [&game, delta] { game.Navigate(delta, true); }, r.Icon);
     }
 
     QMenu* mnuHelp = menu(nullptr, "mnuHelp", "&Help");
@@ -214,8 +225,9 @@ void TfrmMain::BuildMenus() {
     item(mnuHelp, "mnuHelpMailto", "Send e&Mail to author", {},
          [] { Platform::OpenUrl(WebPages::FeedbackMailLink()); });
     separator(mnuHelp, "mnuHelpSep1");
-    item(mnuHelp, "mnuHelpAbout", "&About", QKeySequence("F1"), [this] { mnuHelpAboutClick(); },
-         TCommandIcon::About);
+    item(
+        mnuHelp, "mnuHelpAbout", "&About", QKeySequence("F1"), [this] { mnuHelpAboutClick(); },
+        TCommandIcon::About);
 }
 
 void TfrmMain::BuildToolBar() {
@@ -344,19 +356,25 @@ void TfrmMain::BindGameManager() {
     TGoManager& game = *FGameManager;
     game.OnTurn = [this](TGoManager*, int s, std::uint8_t k, std::uint8_t c) { ShowTurn(s, k, c); };
     game.OnScore = [this](TGoManager*, int kind, double score) { ShowScore(kind, score); };
-    game.OnMove = [this](TGoManager*, std::uint8_t c, TPoint p, bool hint) { RecordMove(c, p, hint); };
+    game.OnMove = [this](TGoManager*, std::uint8_t c, TPoint p, bool hint) {
+        RecordMove(c, p, hint);
+    };
     game.OnGameOver = [this](TGoManager*, int kind, double score) { GameEnded(kind, score); };
 }
 
 void TfrmMain::LoadSettings() {
     TConfig config;
-    FFirstStart = InitializeFirstStart(config, Platform::ProgramFolder(),
-                                       std::chrono::system_clock::now());
+    FFirstStart =
+        InitializeFirstStart(config, Platform::ProgramFolder(), std::chrono::system_clock::now());
     if (FFirstStart) {
-        Platform::ShowMessage(
-            Platform::TMessageKind::Information, "Kestrun",
-            std::string("为了进行网络对局, \"Kestrun\"将开启网络服务端口.\n") +
-                "非常感谢您安装使用本软件, 有任何意见建议, 请与作者联系:\n" + WebPages::AuthorMail);
+        // Shown once the window is on the screen, so the box stands over it.
+        QTimer::singleShot(0, this, [] {
+            Platform::ShowMessage(
+                Platform::TMessageKind::Information, "Kestrun",
+                std::string("为了进行网络对局, \"Kestrun\"将开启网络服务端口.\n") +
+                    "非常感谢您安装使用本软件, 有任何意见建议, 请与作者联系:\n" +
+                    WebPages::AuthorMail);
+        });
     }
     FRunCount = CountRun(config);
     const bool showOrder = config.GetShowStoneOrder();
@@ -377,11 +395,12 @@ void TfrmMain::AfterLanguageChange() {
 
 void TfrmMain::pnlBoardResize() {
     const int side = std::min(FBoardPanel->width(), FBoardPanel->height());
-    pbxGameBoard->setGeometry((FBoardPanel->width() - side) / 2,
-                              (FBoardPanel->height() - side) / 2, side, side);
+    pbxGameBoard->setGeometry((FBoardPanel->width() - side) / 2, (FBoardPanel->height() - side) / 2,
+                              side, side);
     TBoardPaintBox* box = pbxGameBoard;
-    Board().Attach([box](const QImage& picture, QPoint origin) { box->ShowPicture(picture, origin); },
-                   QRect(0, 0, side, side));
+    Board().Attach(
+        [box](const QImage& picture, QPoint origin) { box->ShowPicture(picture, origin); },
+        QRect(0, 0, side, side));
     pbxGameBoard->update();
 }
 

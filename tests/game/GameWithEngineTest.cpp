@@ -129,12 +129,14 @@ TEST_F(GameWithEngineTest, PassHintAndStepsBack) {
     ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindEngine)));
     for (const char* v : {"E5", "C3", "G7"}) {
         ASSERT_TRUE(Click(v));
-        ASSERT_TRUE(WaitUntil([&] { return Manager->Black->Waiting && Manager->Referee->IsReady(); }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return Manager->Black->Waiting && Manager->Referee->IsReady(); }));
     }
     ASSERT_EQ(Manager->Recorder().Count(), 7);
 
     Manager->Hint();
-    EXPECT_TRUE(WaitUntil([&] { return Manager->Board().IsOnBoard(Manager->Board().HintPoint()); }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return Manager->Board().IsOnBoard(Manager->Board().HintPoint()); }));
     EXPECT_EQ(Manager->Board().HintCell().Stone, StoneBlack);
     EXPECT_EQ(Manager->Recorder().Count(), 7); // a hint is only a mark
 

@@ -1,20 +1,27 @@
 #include "ui/mainForm.h"
 
 #include "game/GameBoard.h"
+#include "platform/MainThread.h"
 #include "platform/Shell.h"
 #include "settings/Config.h"
 #include "settings/LanguageHelper.h"
 #include "support/FakeEnginePlayer.h"
 #include "support/TempDir.h"
 #include "ui/BoardPaintBox.h"
+#include "ui/newGameForm.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +71,10 @@ protected:
             return e;
         });
         Window->GameManager().StepDelay = 0;
+        ServeEvents();
+    }
+    void ServeEvents() {
+        Platform::TMainThread::ProcessUntil([] { return false; }, std::chrono::milliseconds(20));
     }
     TFakeEnginePlayer* Referee() {
         return static_cast<TFakeEnginePlayer*>(Window->GameManager().Referee);
@@ -156,12 +167,10 @@ TEST_F(MainFormTest, AnEngineThatStopsIsReported) {
 
 TEST_F(MainFormTest, AGameThatCannotStartSaysWhichEngine) {
     Open();
-    Messages.clear();
+    Window.reset();
     TGameSettings s;
     s.Black = {KindEngine, 2, 1, nullptr};
     s.White = {KindLocalHuman, 0, 1, nullptr};
-    Window->GameManager().NewGame(s); // fine with fake engines: now make them fail
-    Window.reset();
     Window = std::make_unique<TfrmMain>(Languages, []() -> TGoPlayer* {
         auto* e = new TFakeEnginePlayer;
         e->StartResult = false;
@@ -272,4 +281,60 @@ TEST_F(MainFormTest, TheClockFillsPanelSix) {
     Open();
     Window->tmrTimeTimer();
     EXPECT_FALSE(Window->PanelText(6).isEmpty());
+}
+
+TEST_F(MainFormTest, SwitchingLanguageRelabelsTheOpenWindowAtOnce) {
+    Open();
+    auto caption = [this](const char* name) { return Window->findChild<QAction*>(name)->text(); };
+    Window->ChangeLanguage(LanguageEnglish);
+    EXPECT_EQ(caption("mnuGameNew"), "&New Game");
+    EXPECT_EQ(Window->findChild<QMenu*>("mnuView")->title(), "&View");
+    EXPECT_TRUE(Window->findChild<QAction*>("mnuGameSep1")->isSeparator());
+    EXPECT_EQ(Window->windowTitle(), QApplication::applicationName());
+    Window->ChangeLanguage(LanguageTraditionalChinese);
+    EXPECT_EQ(Window->findChild<QMenu*>("mnuView")->title(), "視圖(&V)");
+    EXPECT_TRUE(Window->findChild<QAction*>("mnuGameSep1")->isSeparator());
+    // Tool buttons keep their pictures and take their hints from the menu items.
+    auto* newGame = Window->findChild<QToolButton*>("tlbNewGame");
+    EXPECT_FALSE(newGame->icon().isNull());
+    EXPECT_EQ(newGame->toolTip(), "新局");
+}
+
+TEST_F(MainFormTest, DialogsOpenInTheWindowsLanguage) {
+    Open();
+    Window->ChangeLanguage(LanguageEnglish);
+    TfrmNewGame dialog(Languages, Window.get());
+    EXPECT_EQ(dialog.windowTitle(), "Create a new game");
+    EXPECT_EQ(dialog.rdbBHuman->text(), "&Human");
+    Window->ChangeLanguage(LanguageSimplifiedChinese);
+    TfrmNewGame chinese(Languages, Window.get());
+    EXPECT_EQ(chinese.windowTitle(), "新局");
+    EXPECT_EQ(chinese.cbxKomi->count(), 11);
+}
+
+TEST_F(MainFormTest, ReleasingOnAnotherPointPlacesNothing) {
+    Open();
+    StartPersonAgainstEngine();
+    Window->resize(800, 700);
+    Window->show();
+    ServeEvents();
+    TGameBoard& board = Window->Board();
+    const TPoint a = board.PointToPixel({3, 3});
+    const TPoint b = board.PointToPixel({5, 5});
+    auto mouse = [this](QEvent::Type type, TPoint p) {
+        QMouseEvent e(type, QPointF(p.X, p.Y), QPointF(p.X, p.Y), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(Window->pbxGameBoard, &e);
+    };
+    mouse(QEvent::MouseMove, a);
+    mouse(QEvent::MouseButtonPress, a);
+    mouse(QEvent::MouseMove, b);
+    mouse(QEvent::MouseButtonRelease, b);
+    EXPECT_FALSE(Window->GameManager().AwaitingLegality);
+    mouse(QEvent::MouseButtonPress, b);
+    mouse(QEvent::MouseButtonRelease, b);
+    EXPECT_TRUE(Window->GameManager().AwaitingLegality);
+    Settle();
+    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "黑棋落子:E5");
 }
