@@ -2,6 +2,8 @@
 #include "platform/MainThread.h"
 #include "settings/LanguageHelper.h"
 #include "ui/GuardedApplication.h"
+#include "ui/StartupProbe.h"
+#include "ui/BoardPaintBox.h"
 #include "ui/mainForm.h"
 
 int main(int argc, char* argv[]) {
@@ -10,6 +12,7 @@ int main(int argc, char* argv[]) {
     Platform::TMainThread::Init();
     TLanguageHelper languages;
     TfrmMain window(languages, [] { return new TGNUGoEnginPlayer; });
+    InstallFirstPaintProbe(window.pbxGameBoard);
     window.show();
     return app.exec();
 }
