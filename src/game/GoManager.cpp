@@ -168,6 +168,10 @@ void TGoManager::StartTurn() {
 void TGoManager::UserPlay(TPoint point) {
     if (!Black || !White || !Referee || AwaitingLegality)
         return;
+    // After the game a click would put a stone on the board that no record or opponent
+    // takes up; the record can still be stepped through.
+    if (State != StatePlaying && State != StateReviewing)
+        return;
     if (State == StateReviewing && !Referee->IsReady())
         return;
     if (State == StateReviewing)
@@ -311,6 +315,8 @@ int TGoManager::Navigate(int delta, bool animate) {
     const int result = FRecorder.Jump(delta, animate);
     ReplayIntoEngines();
     BlackToMove = FRecorder.Current() % 2 == 1;
+    if (State == StateGameOver)
+        return result; // looking back at a finished game asks nobody to move
     if (!IsEngine(Black) && BlackToMove)
         Black->RequestMove(Black->Colour);
     if (!IsEngine(White) && !BlackToMove)

@@ -388,7 +388,18 @@ void TfrmMain::LoadSettings() {
     SetInviteState(config.GetWebGameState() != 0);
 }
 
+// Relabelling gives every list box the items of its table entry, which would empty
+// the move list: it is kept aside and put back.
+void TfrmMain::BeforeLanguageChange() {
+    FRecordLines.clear();
+    for (int i = 0; i < lsbRecord->count(); ++i)
+        FRecordLines.append(lsbRecord->item(i)->text());
+}
+
 void TfrmMain::AfterLanguageChange() {
+    lsbRecord->clear();
+    lsbRecord->addItems(FRecordLines);
+    lsbRecord->scrollToBottom();
     setWindowTitle(QApplication::applicationName());
     UpdateToolTips();
 }

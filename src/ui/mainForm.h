@@ -64,6 +64,7 @@ public:
 
 protected:
     void FormCreate() override;
+    void BeforeLanguageChange() override;
     void AfterLanguageChange() override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,4 +95,5 @@ private:
     QSplitter* FSplitter = nullptr;
     std::vector<QLabel*> FPanels; // 1..6; panel 0 is the status bar's message area
     QTimer* FClock = nullptr;
+    QStringList FRecordLines; // the move list, kept while the tables relabel the window
 };

@@ -244,9 +244,17 @@ TEST_F(GoManagerTest, AfterTheGameTheRecordMovesFreely) {
     Manager.UserPlay({3, 3});
     Settle();
     Manager.Resign();
+    const size_t turns = Turns.size();
     EXPECT_EQ(Manager.Navigate(-100000, true), 1);
     EXPECT_EQ(Manager.Navigate(10000, true), 3);
+    EXPECT_EQ(Manager.Navigate(-1, true), 2);
     EXPECT_EQ(Manager.State, StateGameOver);
+    // Looking back at a finished game asks nobody to move, and a click places nothing.
+    EXPECT_EQ(Turns.size(), turns);
+    Manager.UserPlay({6, 6});
+    EXPECT_FALSE(Manager.AwaitingLegality);
+    Settle();
+    EXPECT_EQ(Manager.Board().Cell({6, 6}).Stone, StoneEmpty);
 }
 
 TEST_F(GoManagerTest, AnEngineThatStopsEndsTheGame) {

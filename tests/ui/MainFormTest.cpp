@@ -300,6 +300,19 @@ TEST_F(MainFormTest, SwitchingLanguageRelabelsTheOpenWindowAtOnce) {
     EXPECT_EQ(newGame->toolTip(), "新局");
 }
 
+TEST_F(MainFormTest, SwitchingLanguageKeepsTheMoveList) {
+    Open();
+    StartPersonAgainstEngine();
+    Referee()->Moves = {{5, 5}};
+    Window->GameManager().UserPlay({3, 3});
+    Settle();
+    ASSERT_EQ(Window->lsbRecord->count(), 2);
+    Window->ChangeLanguage(LanguageEnglish);
+    Window->ChangeLanguage(LanguageTraditionalChinese);
+    ASSERT_EQ(Window->lsbRecord->count(), 2);
+    EXPECT_EQ(Window->lsbRecord->item(1)->text(), "白棋落子:E5");
+}
+
 TEST_F(MainFormTest, DialogsOpenInTheWindowsLanguage) {
     Open();
     Window->ChangeLanguage(LanguageEnglish);
