@@ -1,6 +1,8 @@
 #include "ui/StatusTexts.h"
 
 #include "game/GoManager.h"
+#include "platform/Shell.h"
+#include "ui/GuardedApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -36,4 +38,13 @@ TEST(StatusTexts, GameEnds) {
     EXPECT_EQ(GameOverPanelText(GameOverBlackWinsByResignation), "黑棋中盘胜");
     EXPECT_EQ(UnexpectedErrorText("x"),
               "程序出现未知错误: x\r建议立即退出本程序,然后重新启动本程序");
+}
+
+TEST(StatusTexts, UnexpectedErrorsReachTheUserThroughOneBox) {
+    std::string shown;
+    Platform::SetShowMessageHandler(
+        [&](Platform::TMessageKind, const std::string&, const std::string& text) { shown = text; });
+    TGuardedApplication::ReportUnexpectedError("disk full");
+    Platform::SetShowMessageHandler({});
+    EXPECT_EQ(shown, "程序出现未知错误: disk full\r建议立即退出本程序,然后重新启动本程序");
 }
