@@ -39,6 +39,26 @@ QGroupBox* Group(QWidget* parent, const char* name, const char* title) {
     return g;
 }
 
+// A framed track bar with the label that shows its value.
+struct TTrackNames {
+    const char* Box;
+    const char* Title;
+    const char* Track;
+    const char* Label;
+    const char* LabelText;
+};
+
+QGroupBox* TrackGroup(QWidget* parent, const TTrackNames& names, int min, int max, QSlider*& track,
+                      QLabel*& label) {
+    QGroupBox* box = Group(parent, names.Box, names.Title);
+    track = Track(box, names.Track, min, max);
+    label = ValueLabel(box, names.Label, names.LabelText);
+    auto* layout = new QHBoxLayout(box);
+    layout->addWidget(track);
+    layout->addWidget(label);
+    return box;
+}
+
 } // namespace
 
 QGroupBox* TfrmNewGame::SideBox(const char* name, const char* levelBoxName, QRadioButton*& human,
@@ -54,12 +74,8 @@ QGroupBox* TfrmNewGame::SideBox(const char* name, const char* levelBoxName, QRad
     engines = new QListWidget(box);
     engines->setObjectName(enginesName);
     engines->setMaximumHeight(70);
-    QGroupBox* levelBox = Group(box, levelBoxName, "");
-    level = Track(levelBox, levelName, 1, 10);
-    levelLabel = ValueLabel(levelBox, levelLabelName, "8");
-    auto* levelLayout = new QHBoxLayout(levelBox);
-    levelLayout->addWidget(level);
-    levelLayout->addWidget(levelLabel);
+    QGroupBox* levelBox = TrackGroup(box, {levelBoxName, "", levelName, levelLabelName, "8"}, 1, 10,
+                                     level, levelLabel);
 
     auto* layout = new QGridLayout(box);
     layout->addWidget(human, 0, 0);
@@ -95,19 +111,12 @@ TfrmNewGame::TfrmNewGame(TLanguageHelper& languages, QWidget* parent)
     findChild<QGroupBox*>("gbxWLevel")->setTitle("En&gin Leve");
 
     QGroupBox* game = Group(this, "gbxGameSettings", "Game Settings");
-    QGroupBox* sizeBox = Group(game, "gbxBoardSize", "Board &Size");
-    tkbBoardSize = Track(sizeBox, "tkbBoardSize", 0, 5);
-    lblBoardSize = ValueLabel(sizeBox, "lblBoardSize", "19");
-    auto* sizeLayout = new QHBoxLayout(sizeBox);
-    sizeLayout->addWidget(tkbBoardSize);
-    sizeLayout->addWidget(lblBoardSize);
-
-    QGroupBox* handiBox = Group(game, "gbxHandi", "H&andicap");
-    tkbHandi = Track(handiBox, "tkbHandi", 1, 9);
-    lblHandicap = ValueLabel(handiBox, "lblHandicap", "0");
-    auto* handiLayout = new QHBoxLayout(handiBox);
-    handiLayout->addWidget(tkbHandi);
-    handiLayout->addWidget(lblHandicap);
+    QGroupBox* sizeBox =
+        TrackGroup(game, {"gbxBoardSize", "Board &Size", "tkbBoardSize", "lblBoardSize", "19"}, 0,
+                   5, tkbBoardSize, lblBoardSize);
+    QGroupBox* handiBox =
+        TrackGroup(game, {"gbxHandi", "H&andicap", "tkbHandi", "lblHandicap", "0"}, 1, 9, tkbHandi,
+                   lblHandicap);
 
     QGroupBox* komiBox = Group(game, "gbxKomi", "Ko&mi");
     cbxKomi = new QComboBox(komiBox);
