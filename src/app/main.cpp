@@ -1,9 +1,9 @@
 #include "engine/GnuGoEngin.h"
 #include "platform/MainThread.h"
 #include "settings/LanguageHelper.h"
+#include "ui/BoardPaintBox.h"
 #include "ui/GuardedApplication.h"
 #include "ui/StartupProbe.h"
-#include "ui/BoardPaintBox.h"
 #include "ui/mainForm.h"
 
 int main(int argc, char* argv[]) {

@@ -9,8 +9,7 @@ namespace Platform {
 // convention. Raising an unassigned event does nothing. The handler is copied before
 // it runs, so a handler may reassign the event or free the sender's owner safely as
 // long as it does not touch the sender afterwards.
-template <typename... Args>
-class TEvent {
+template <typename... Args> class TEvent {
 public:
     using THandler = std::function<void(Args...)>;
 

@@ -58,9 +58,9 @@ bool ReadFileVersion(const std::string& fileName, TFileVersion& version) {
     const bool found =
         ident[EI_CLASS] == ELFCLASS64
             ? FindSection<Elf64_Ehdr, Elf64_Shdr>(in, FileVersionSection, offset, size)
-            : ident[EI_CLASS] == ELFCLASS32
-                  ? FindSection<Elf32_Ehdr, Elf32_Shdr>(in, FileVersionSection, offset, size)
-                  : false;
+        : ident[EI_CLASS] == ELFCLASS32
+            ? FindSection<Elf32_Ehdr, Elf32_Shdr>(in, FileVersionSection, offset, size)
+            : false;
     std::uint32_t record[5];
     if (!found || size < sizeof record || !ReadAt(in, offset, record, sizeof record) ||
         record[0] != FileVersionMagic)

@@ -6,8 +6,7 @@
 
 #include <cstdio>
 
-bool GetFileVersion(const std::string& fileName, int& major, int& minor, int& release,
-                    int& build) {
+bool GetFileVersion(const std::string& fileName, int& major, int& minor, int& release, int& build) {
     Platform::TFileVersion version;
     if (!Platform::ReadFileVersion(fileName, version))
         return false;

@@ -1,8 +1,8 @@
 #include "engine/GnuGoEngin.h"
 
-#include "support/EngineTestSupport.h"
 #include "engine/GTPVertex.h"
 #include "settings/Config.h"
+#include "support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The GTP client against the scripted fake engine: exact commands, answers and faults.
 #include "engine/GTPProtocol.h"
 
-#include "support/EngineTestSupport.h"
 #include "engine/GTPVertex.h"
+#include "support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // 9x9 at level 1.
 #include "engine/GTPProtocol.h"
 
-#include "support/EngineTestSupport.h"
 #include "engine/GTPVertex.h"
+#include "support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,9 @@ TEST(Codec, UnrepresentableCharactersBecomeQuestionMarks) {
 }
 
 TEST(Codec, InvalidInputBecomesQuestionMarksAndNeverStops) {
-    EXPECT_EQ(Utf8ToGbk(std::string("a\xFF" "b")), "a?b");
+    EXPECT_EQ(Utf8ToGbk(std::string("a\xFF"
+                                    "b")),
+              "a?b");
     EXPECT_EQ(Utf8ToGbk(std::string("a\xE4\xB8")), "a?"); // cut sequence at the end
     EXPECT_EQ(GbkToUtf8(std::string("a\xCE")), "a?");
     EXPECT_EQ(GbkToUtf8(""), "");

@@ -21,7 +21,8 @@ TEST(FileVersion, ThisProgramCarriesTheProjectVersion) {
 TEST(FileVersion, FilesWithoutVersionAnswerFalse) {
     TTempDir dir;
     std::ofstream(dir.File("text")) << "not a program";
-    std::ofstream(dir.File("elf")) << "\x7F" "ELF\x02\x01 truncated";
+    std::ofstream(dir.File("elf")) << "\x7F"
+                                      "ELF\x02\x01 truncated";
     TFileVersion v;
     EXPECT_FALSE(ReadFileVersion(dir.File("text"), v));
     EXPECT_FALSE(ReadFileVersion(dir.File("elf"), v));

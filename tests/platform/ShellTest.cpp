@@ -10,8 +10,9 @@ TEST(Shell, HandlersReplaceTheDesktop) {
         opened = url;
         return true;
     });
-    SetShowMessageHandler(
-        [&](TMessageKind, const std::string& title, const std::string& text) { shown = title + ":" + text; });
+    SetShowMessageHandler([&](TMessageKind, const std::string& title, const std::string& text) {
+        shown = title + ":" + text;
+    });
     SetAskYesNoHandler([](const std::string&, const std::string&) { return true; });
 
     EXPECT_TRUE(OpenUrl("mailto:someone@example.org"));

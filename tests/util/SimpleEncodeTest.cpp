@@ -23,13 +23,11 @@ TEST(SimpleEncode, DecodeEdgeCases) {
         const char* In;
         std::string Out;
     } cases[] = {
-        {"abc#", "abc#"},          // a lone "#" at the end stands
-        {"abc#0", "abc"},          // "#" and one character at the end are dropped
-        {"#0d", "\r"},             // lower-case escape digits
-        {"A##B", "A#B"},
-        {"#zz", std::string("\0", 1)}, // non-hex letters count as 0
-        {"#", "#"},
-        {"", ""},
+        {"abc#", "abc#"}, // a lone "#" at the end stands
+        {"abc#0", "abc"}, // "#" and one character at the end are dropped
+        {"#0d", "\r"},    // lower-case escape digits
+        {"A##B", "A#B"},  {"#zz", std::string("\0", 1)}, // non-hex letters count as 0
+        {"#", "#"},       {"", ""},
         {"###", "##"},
     };
     for (const auto& c : cases)

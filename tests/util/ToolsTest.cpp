@@ -9,10 +9,9 @@ TEST(Tools, IsPublicIP) {
         const char* Address;
         bool Public;
     } cases[] = {
-        {"10.2.3.4", true},     {"10.0.0.5", false},  {"10.1.200.1", false},
-        {"172.200.1.1", false}, {"1.2.3", false},     {"127.0.0.2", true},
-        {"127.0.0.1", false},   {"192.168.0.1", false}, {"8.8.4.4", true},
-        {"", false},
+        {"10.2.3.4", true}, {"10.0.0.5", false}, {"10.1.200.1", false}, {"172.200.1.1", false},
+        {"1.2.3", false},   {"127.0.0.2", true}, {"127.0.0.1", false},  {"192.168.0.1", false},
+        {"8.8.4.4", true},  {"", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsPublicIP(c.Address), c.Public) << c.Address;
@@ -64,14 +63,14 @@ TEST(Tools, ExtractBetween) {
 
 TEST(Tools, FileVersionText) {
     const std::string self = Platform::ProgramFilePath();
-    const std::string major = std::to_string(KESTRUN_VERSION_MAJOR) + "." +
-                              std::to_string(KESTRUN_VERSION_MINOR);
+    const std::string major =
+        std::to_string(KESTRUN_VERSION_MAJOR) + "." + std::to_string(KESTRUN_VERSION_MINOR);
     EXPECT_EQ(GetFileVersionText(self, true),
               major + " Release " + std::to_string(KESTRUN_VERSION_RELEASE) + " Build " +
                   std::to_string(KESTRUN_VERSION_BUILD));
     EXPECT_EQ(GetFileVersionText(self, false), major + "." +
-                                                    std::to_string(KESTRUN_VERSION_RELEASE) +
-                                                    "." + std::to_string(KESTRUN_VERSION_BUILD));
+                                                   std::to_string(KESTRUN_VERSION_RELEASE) + "." +
+                                                   std::to_string(KESTRUN_VERSION_BUILD));
     EXPECT_EQ(GetFileVersionText("/nonexistent", true), "");
     int a = 7, b = 7, c = 7, d = 7;
     EXPECT_FALSE(GetFileVersion("/bin/sh", a, b, c, d));
