@@ -5,7 +5,7 @@
 using namespace Platform;
 
 TEST(Codec, GbkRoundTrip) {
-    const std::string text = "围棋 Go 9×9"; // × is not in GBK? it is: A1C1
+    const std::string text = "围棋 Go 9×9"; // "×" is in GBK too (A1C1)
     EXPECT_EQ(GbkToUtf8(Utf8ToGbk("围棋")), "围棋");
     EXPECT_EQ(Utf8ToGbk("围棋"), "\xCE\xA7\xC6\xE5");
     EXPECT_EQ(GbkToUtf8(Utf8ToGbk(text)), text);
