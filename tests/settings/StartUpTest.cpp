@@ -66,7 +66,13 @@ TEST(StartUp, RunCounter) {
         const char* Stored;
         int Counted;
         int Written;
-    } cases[] = {{"", 10, 11}, {"-5", 10, 11}, {"0", 10, 11}, {"11", 11, 12}, {"junk", 10, 11}};
+    } cases[] = {{"", 10, 11},
+                 {"-5", 10, 11},
+                 {"0", 10, 11},
+                 {"11", 11, 12},
+                 {"junk", 10, 11},
+                 {"2147483646", 2147483646, 2147483647},
+                 {"2147483647", 2147483647, 2147483647}};
     for (const auto& c : cases) {
         std::ofstream(dir.File("k.ini")) << "[Public]\nrntms=" << c.Stored << "\n";
         TConfig config(dir.File("k.ini"));
