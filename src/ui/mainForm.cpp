@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -315,9 +316,12 @@ void TfrmMain::UpdateToolTips() {
         if (!menuItem.isValid())
             continue;
         if (auto* source = findChild<QAction*>(menuItem.toString())) {
-            b->setToolTip(PlainCaption(source->text()));
-            b->setStatusTip(b->toolTip());
-            source->setStatusTip(b->toolTip());
+            const QString caption = PlainCaption(source->text());
+            // Tool tips read markup; a caption from a table is shown as the text it is.
+            b->setToolTip(Qt::mightBeRichText(caption) ? Qt::convertFromPlainText(caption)
+                                                       : caption);
+            b->setStatusTip(caption);
+            source->setStatusTip(caption);
         }
     }
 }

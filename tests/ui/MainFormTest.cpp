@@ -546,3 +546,16 @@ TEST_F(MainFormTest, ANewGameClearsTheLastResult) {
     StartPersonAgainstEngine();
     EXPECT_EQ(Window->PanelText(TfrmMain::PanelScore), "");
 }
+
+// Captions from a table file are text: a caption that looks like markup loads nothing
+// as the hint of its tool button.
+TEST_F(MainFormTest, ToolTipsShowTableCaptionsAsText) {
+    std::ofstream(Dir.File("Kestrun.lan")) << "frmMain-mnuGameNew=<img src=\"/etc/x.png\">New\n";
+    Languages = TLanguageHelper(Dir.File("Kestrun.lan"));
+    Open();
+    Window->ChangeLanguage(LanguageTableFile);
+    auto* newGame = Window->findChild<QToolButton*>("tlbNewGame");
+    EXPECT_FALSE(newGame->toolTip().contains("<img")) << newGame->toolTip().toStdString();
+    EXPECT_TRUE(newGame->toolTip().contains("&lt;img")) << newGame->toolTip().toStdString();
+    EXPECT_EQ(newGame->statusTip(), "<img src=\"/etc/x.png\">New");
+}
