@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -456,8 +457,8 @@ TEST_F(MainFormTest, OnlyTheRecordStepsRepeatWhileTheirKeyIsHeld) {
         EXPECT_EQ(Window->findChild<QAction*>(c.Name)->autoRepeat(), c.Repeats) << c.Name;
 }
 
-// An open menu and the menu bar keep their keys: the board neither moves its cursor nor
-// plays.
+// An open menu, the menu bar and a modal dialog keep their keys: the board neither moves
+// its cursor nor plays.
 TEST_F(MainFormTest, OpenMenusKeepTheirKeys) {
     Open();
     StartPersonAgainstEngine(19);
@@ -465,6 +466,7 @@ TEST_F(MainFormTest, OpenMenusKeepTheirKeys) {
     ServeEvents();
     Window->Board().SetCursor({5, 5});
     auto* menu = Window->findChild<QMenu*>("mnuPlay");
+    QDialog dialog(Window.get());
     const struct {
         const char* Name;
         std::function<QWidget*()> Receiver;
@@ -479,6 +481,14 @@ TEST_F(MainFormTest, OpenMenusKeepTheirKeys) {
          },
          [&] { menu->close(); }},
         {"menu bar", [&]() -> QWidget* { return Window->menuBar(); }, [] {}},
+        {"modal dialog",
+         [&]() -> QWidget* {
+             dialog.open();
+             QApplication::processEvents();
+             EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+             return Window->pbxGameBoard;
+         },
+         [&] { dialog.reject(); }},
     };
     for (const auto& c : cases) {
         QWidget* receiver = c.Receiver();
