@@ -298,9 +298,9 @@ bool TGoManager::Resign() {
 void TGoManager::GameOver(int kind) {
     OnGameOver(this, kind, LastScore);
     if (Black)
-        OnTurn(this, 0, Black->Kind, ::Black);
+        OnTurn(this, TurnStateGameEnded, Black->Kind, ::Black);
     if (White)
-        OnTurn(this, 0, White->Kind, ::White);
+        OnTurn(this, TurnStateGameEnded, White->Kind, ::White);
     State = StateGameOver;
 }
 

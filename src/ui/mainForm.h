@@ -52,7 +52,20 @@ public:
 
     // Whether closing now needs the user's confirmation.
     bool CloseNeedsQuestion() const;
-    // The text of status panel i (0..6).
+
+    // The panels of the status bar, from the left. The hints of the control under the
+    // mouse appear in the first.
+    enum TStatusPanelIndex : int {
+        PanelHint,
+        PanelScore,
+        PanelTurn,
+        PanelInvite,
+        PanelPeers,
+        PanelPort,
+        PanelClock,
+        PanelCount
+    };
+    // The text of status panel i.
     QString PanelText(int i) const;
 
     // Controls the tests and the language tables reach by name.
@@ -77,7 +90,10 @@ private:
     void LoadSettings();
     void BindGameManager();
     void pnlBoardResize();
+    bool BoardMayTake(QWidget* receiver) const;
     bool HandleBoardKey(QKeyEvent* event);
+    QLabel* Panel(int i) const; // PanelScore .. PanelClock
+    void SetPanelText(int i, const QString& text);
     void UpdateToolTips();
 
     std::unique_ptr<TGoManager> FGameManager;
@@ -93,7 +109,7 @@ private:
     } FNormal;
     QWidget* FBoardPanel = nullptr;
     QSplitter* FSplitter = nullptr;
-    std::vector<QLabel*> FPanels; // 1..6; panel 0 is the status bar's message area
+    std::vector<QLabel*> FPanels; // PanelScore..PanelClock; the hints have the bar's own area
     QTimer* FClock = nullptr;
     QStringList FRecordLines; // the move list, kept while the tables relabel the window
 };
