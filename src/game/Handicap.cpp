@@ -3,7 +3,7 @@
 std::vector<TPoint> FixedHandicapStones(int boardSize, int count) {
     if (boardSize < 7 || count < 2 || count > 9 || (boardSize % 2 == 0 && count > 4))
         return {};
-    const int low = boardSize < 13 ? 3 : 4;
+    const int low = boardSize < 12 ? 3 : 4;
     const int high = boardSize + 1 - low;
     const int middle = (boardSize + 1) / 2;
     // Corners first, then the sides, with the centre for odd counts.
