@@ -28,7 +28,6 @@ bool TSgfReplay::Start(const TSgfGame& game) {
     FGame = game;
     FSettings = SettingsFromSgfGame(game);
     FSteps.assign(game.Moves.size() + 1, TPlayStep{});
-    FLegalityAsked.clear();
     FPositions = 0;
     FError = {};
     FRunning = false;
@@ -37,9 +36,6 @@ bool TSgfReplay::Start(const TSgfGame& game) {
     TPlayerSettings refereeSettings{KindEngine, 1, 10, nullptr};
     FReferee.reset(FEngineFactory ? FEngineFactory() : nullptr);
     if (FReferee) {
-        FReferee->OnLegal = [this](TGoPlayer*, std::uint8_t, TPoint point, bool legal) {
-            LegalityAnswered(point, legal);
-        };
         FReferee->OnBoard = [this](TGoPlayer*, const TBoardPosition& position) {
             PositionArrived(position);
         };
@@ -54,25 +50,11 @@ bool TSgfReplay::Start(const TSgfGame& game) {
     }
     FRunning = true;
     FReferee->RequestBoard();
-    for (size_t i = 0; i < game.Moves.size(); ++i) {
-        const TSgfMove& move = game.Moves[i];
-        if (!IsPass(move.Point)) {
-            FLegalityAsked.push_back(static_cast<int>(i) + 1);
-            FReferee->CheckLegal(move.Colour, move.Point);
-        }
+    for (const TSgfMove& move : game.Moves) {
         FReferee->MovePlayed(move.Colour, move.Point);
         FReferee->RequestBoard();
     }
     return true;
-}
-
-void TSgfReplay::LegalityAnswered(TPoint, bool legal) {
-    if (!FRunning || FLegalityAsked.empty())
-        return;
-    const int number = FLegalityAsked.front();
-    FLegalityAsked.pop_front();
-    if (!legal)
-        Finish({TSgfErrorKind::IllegalMove, {}, number, FGame.Moves[number - 1]});
 }
 
 void TSgfReplay::PositionArrived(const TBoardPosition& position) {
@@ -96,8 +78,19 @@ void TSgfReplay::PositionArrived(const TBoardPosition& position) {
             return;
         }
     } else {
-        FSteps[index].Colour = FGame.Moves[index - 1].Colour;
-        FSteps[index].Point = FGame.Moves[index - 1].Point;
+        // The referee refuses an illegal move and its position stays as it was: a
+        // legal move always leaves its stone on the point it took, which was empty.
+        const TSgfMove& move = FGame.Moves[index - 1];
+        if (!IsPass(move.Point)) {
+            const int row = FGame.BoardSize - move.Point.Y + 1;
+            if (FSteps[index - 1].Position.At(row, move.Point.X).Stone != StoneEmpty ||
+                position.At(row, move.Point.X).Stone != StoneOf(move.Colour)) {
+                Finish({TSgfErrorKind::IllegalMove, {}, index, move});
+                return;
+            }
+        }
+        FSteps[index].Colour = move.Colour;
+        FSteps[index].Point = move.Point;
     }
     FSteps[index].Position = position;
     if (FPositions == static_cast<int>(FSteps.size()))
@@ -128,7 +121,6 @@ void TSgfReplay::Finish(TSgfError error) {
 void TSgfReplay::StopReferee() {
     if (!FReferee)
         return;
-    FReferee->OnLegal = nullptr;
     FReferee->OnBoard = nullptr;
     FReferee->OnGone = nullptr;
     FReferee.reset();

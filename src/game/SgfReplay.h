@@ -6,7 +6,6 @@
 #include "SgfGame.h"
 #include "platform/Event.h"
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -16,8 +15,10 @@
 // goes on untouched.
 //
 // The whole conversation is queued at once: set-up (board, komi, handicap), the set-up
-// position, then for each move "is it legal", the move and the position after it. The
-// referee answers in that order; the first illegal move or wrong set-up ends the replay.
+// position, then for each move the move and the position after it. The referee answers
+// in that order. A move it refused leaves the position without the mover's stone on
+// the move's point; the first such move, or set-up that differs from the referee's
+// handicap, ends the replay.
 //
 // OnDone is raised once, from the event loop (never from inside an engine's answer), so
 // its handler may destroy the replay. Destroying it earlier drops it silently.
@@ -42,7 +43,6 @@ public:
     const std::vector<TPlayStep>& Steps() const { return FSteps; }
 
 private:
-    void LegalityAnswered(TPoint point, bool legal);
     void PositionArrived(const TBoardPosition& position);
     void Finish(TSgfError error);
     void StopReferee();
@@ -52,8 +52,7 @@ private:
     TSgfGame FGame;
     TGameSettings FSettings;
     std::vector<TPlayStep> FSteps;
-    std::deque<int> FLegalityAsked; // 1-based move numbers, in the order asked
-    int FPositions = 0;             // positions arrived so far
+    int FPositions = 0; // positions arrived so far
     bool FRunning = false;
     TSgfError FError;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);

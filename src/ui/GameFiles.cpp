@@ -109,7 +109,7 @@ void TGameFiles::Open(const std::string& path) {
     FReplay = std::make_unique<TSgfReplay>(FEngineFactory);
     FReplay->OnDone = [this](TSgfReplay*) { ReplayDone(); };
     FReplayPath = path;
-    FLoaded = game;
+    FReplayed = game;
     if (!FReplay->Start(game)) {
         const TSgfError e = FReplay->Error();
         FReplay.reset();
@@ -133,6 +133,7 @@ void TGameFiles::ReplayDone() {
         Tell(failed + ErrorText({TSgfErrorKind::RefereeFailed, {}, 0, {}}));
         return;
     }
+    FLoaded = std::move(FReplayed);
     FLoadedBlack = FManager.Black;
     FLoadedWhite = FManager.White;
     if (FMoveList) {

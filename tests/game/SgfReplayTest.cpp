@@ -16,7 +16,8 @@
 namespace {
 
 // A referee that works through what it was asked strictly in order, as an engine's
-// command queue does: a move changes its board only when its turn in the queue comes.
+// command queue does: a move changes its board only when its turn in the queue comes,
+// and a move on an occupied point is refused.
 class TQueuedReferee : public TGoPlayer {
 public:
     static inline int Alive = 0;
@@ -34,15 +35,10 @@ public:
         StartedWith = player;
         return StartResult;
     }
-    void CheckLegal(std::uint8_t colour, TPoint point) override {
-        FPending.push_back([this, colour, point] {
-            OnLegal(this, colour, point, !FStones.count({point.X, point.Y}));
-        });
-    }
     bool MovePlayed(std::uint8_t colour, TPoint point) override {
         Told.emplace_back(colour, point);
         FPending.push_back([this, colour, point] {
-            if (!IsPass(point))
+            if (!IsPass(point) && !FStones.count({point.X, point.Y})) // an engine refuses it
                 FStones[{point.X, point.Y}] = colour;
         });
         return true;

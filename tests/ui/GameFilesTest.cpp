@@ -201,6 +201,9 @@ TEST_F(GameFilesTest, BadFilesAreToldAndTheGameStays) {
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_TRUE(Messages[0].starts_with("无法打开棋谱 \"missing.sgf\":\n无法读取文件: "));
 
+    // The game on the board is still the one loaded first, under its own names.
+    EXPECT_EQ(SaveAndRead().BlackName, "許么");
+
     // A save that cannot be written says so.
     Messages.clear();
     Choices.push_back(Dir.File("no/such/folder/game.sgf"));
