@@ -89,8 +89,8 @@ double LoadInGnuGo() {
     const std::string program = path && *path ? path : "/usr/games/gnugo";
     const auto start = TClock::now();
     const std::string command = "printf 'loadsgf " + GameFile +
-                                "\\nlist_stones black\\nlist_stones white\\nquit\\n' | " +
-                                program + " --mode gtp";
+                                "\\nlist_stones black\\nlist_stones white\\nquit\\n' | " + program +
+                                " --mode gtp";
     std::FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];
     while (pipe && std::fgets(buffer, sizeof buffer, pipe)) {
@@ -135,8 +135,7 @@ int main(int argc, char* argv[]) {
         const TLoadTimes& t = ours.back();
         std::printf("round %d: load %.3f s (read %.4f, replay %.3f, lay down %.4f, referee "
                     "%.3f); GNU Go alone %.3f s\n",
-                    round + 1, t.Total, t.Read, t.Replay, t.LayDown, t.RefereeReady,
-                    theirs.back());
+                    round + 1, t.Total, t.Read, t.Replay, t.LayDown, t.RefereeReady, theirs.back());
     }
     auto median = [&ours](double TLoadTimes::*field) {
         std::vector<double> v;

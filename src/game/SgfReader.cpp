@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -281,8 +282,10 @@ TSgfError Interpret(const std::vector<TNode>& nodes, TSgfGame& game) {
     game.BoardSize = size;
 
     std::string value;
-    if (GameInfo(nodes, "KM", value))
-        game.Komi = Platform::TextToFloat(Trim(value)).value_or(0);
+    if (GameInfo(nodes, "KM", value)) {
+        const double komi = Platform::TextToFloat(Trim(value)).value_or(0);
+        game.Komi = std::isfinite(komi) && std::abs(komi) < 1000 ? komi : 0;
+    }
     if (GameInfo(nodes, "RU", value))
         game.Rule = Upper(Trim(value)).starts_with("JAP") ? 2 : 1;
     if (GameInfo(nodes, "PB", value))

@@ -49,7 +49,7 @@ private:
     QListWidget* FMoveList;
     std::unique_ptr<TSgfReplay> FReplay;
     std::string FReplayPath;
-    TSgfGame FReplayed; // the game of the file being replayed
+    TSgfGame FReplayed;  // the game of the file being replayed
     std::string FFolder; // where the last file was opened or saved
     // The game last loaded, while the manager still plays it (its players are these).
     TSgfGame FLoaded;

@@ -176,6 +176,14 @@ TEST(SgfReader, HugeAndDeepFilesEndWithAReasonNotACrash) {
     EXPECT_EQ(TSgfReader::ReadFile(dir.Path(), game).Kind, TSgfErrorKind::FileUnreadable);
 }
 
+TEST(SgfReader, AKomiThatIsNoNumberCountsAsNone) {
+    for (const char* komi : {"KM[six]", "KM[nan]", "KM[inf]", "KM[1e300]", "KM[]"}) {
+        TSgfGame game;
+        ASSERT_FALSE(ReadText(std::string("(;SZ[9]") + komi + ";B[ee])", game)) << komi;
+        EXPECT_EQ(game.Komi, 0) << komi;
+    }
+}
+
 TEST(SgfReader, UnknownPropertiesAndTextBeforeTheGameAreIgnored) {
     TSgfGame game;
     ASSERT_FALSE(ReadText("From: a friend\n\n(;FF[4]SZ[9]XY[1]TB[aa][bb]MN[2]\n;B[ee]LB[dd:1]"
