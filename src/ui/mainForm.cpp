@@ -4,6 +4,7 @@
 #include "Artwork.h"
 #include "BoardKeys.h"
 #include "BoardPaintBox.h"
+#include "GameFiles.h"
 #include "OptionsForm.h"
 #include "StatusTexts.h"
 #include "WebPages.h"
@@ -123,12 +124,13 @@ QString PlainCaption(QString caption) {
 
 TfrmMain::TfrmMain(TLanguageHelper& languages, TEngineFactory engineFactory)
     : TMultiLanguageForm(*this, languages),
-      FGameManager(std::make_unique<TGoManager>(std::move(engineFactory))) {
+      FGameManager(std::make_unique<TGoManager>(engineFactory)) {
     setObjectName("frmMain");
     setWindowTitle(QApplication::applicationName());
     BuildMenus();
     BuildToolBar();
     BuildClientArea();
+    FGameFiles = std::make_unique<TGameFiles>(*FGameManager, std::move(engineFactory), lsbRecord);
     BuildStatusBar();
     resize(751, 591 + 44 + 28);
     if (QScreen* screen = QApplication::primaryScreen())
@@ -139,6 +141,7 @@ TfrmMain::TfrmMain(TLanguageHelper& languages, TEngineFactory engineFactory)
 
 TfrmMain::~TfrmMain() {
     qApp->removeEventFilter(this);
+    FGameFiles.reset();
     FGameManager.reset();
 }
 
@@ -179,11 +182,11 @@ void TfrmMain::BuildMenus() {
         mnuGame, "mnuGameNewNetworkGame", "Networ&k Game", QKeySequence("Ctrl+K"), [] {},
         TCommandIcon::NetworkGame);
     item(
-        mnuGame, "mnuGameLoad", "&Load Game", QKeySequence("Ctrl+L"), [] {}, TCommandIcon::Load)
-        ->setEnabled(false);
+        mnuGame, "mnuGameLoad", "&Load Game", QKeySequence("Ctrl+L"),
+        [this] { FGameFiles->Load(); }, TCommandIcon::Load);
     item(
-        mnuGame, "mnuGameSave", "&Save Game", QKeySequence("Ctrl+S"), [] {}, TCommandIcon::Save)
-        ->setEnabled(false);
+        mnuGame, "mnuGameSave", "&Save Game", QKeySequence("Ctrl+S"),
+        [this] { FGameFiles->Save(); }, TCommandIcon::Save);
     separator(mnuGame, "mnuGameSep1");
     item(
         mnuGame, "mnuGameOptions", "&Option", {}, [this] { mnuGameOptionsClick(); },
@@ -609,6 +612,7 @@ void TfrmMain::RecordMove(std::uint8_t colour, TPoint point, bool) {
 }
 
 void TfrmMain::GameEnded(int kind, double score) {
+    FGameFiles->GameEnded(kind, score);
     const std::string panel = StatusTexts::GameOverPanelText(kind);
     if (!panel.empty())
         SetPanelText(PanelScore, QString::fromStdString(panel));

@@ -15,6 +15,7 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class TBoardPaintBox;
+class TGameFiles;
 
 // Kestrun's main window: the board, the game commands, the move list and the status
 // bar. It forwards input to the game manager and shows the manager's events; the game
@@ -27,6 +28,8 @@ public:
 
     TGoManager& GameManager() { return *FGameManager; }
     TGameBoard& Board() { return FGameManager->Board(); }
+    // Load Game and Save Game, and the file named on the command line.
+    TGameFiles& GameFiles() { return *FGameFiles; }
     int RunCount() const { return FRunCount; }
     bool FirstStart() const { return FFirstStart; }
 
@@ -97,6 +100,7 @@ private:
     void UpdateToolTips();
 
     std::unique_ptr<TGoManager> FGameManager;
+    std::unique_ptr<TGameFiles> FGameFiles;
     TPoint FPressedPoint{0, 0};
     int FRunCount = 10;
     bool FFirstStart = false;
