@@ -205,18 +205,18 @@ void TSmartUDP::Deliver(const TActiveDataPackage& package) {
     }
 }
 
-void TSmartUDP::HandleDatagram(const std::uint8_t* data, std::size_t length,
+bool TSmartUDP::HandleDatagram(const std::uint8_t* data, std::size_t length,
                                const std::string& fromAddress, int fromPort,
                                const std::string& localAddress) {
     const std::optional<TDatagram> datagram = Decode(data, length);
     if (!datagram)
-        return;
+        return false;
     const TDatagram& d = *datagram;
     switch (d.Kind) {
     case TKind::Single: {
         std::lock_guard guard(FIncomingLock);
         if (!RoomFor(fromAddress, static_cast<std::int64_t>(d.ContentLength)))
-            return;
+            return false;
         // The sender's identifier is not kept: the Done that answers carries 0.
         auto package = std::make_unique<TActiveDataPackage>(Clock());
         package->IsSingle = true;
@@ -225,11 +225,11 @@ void TSmartUDP::HandleDatagram(const std::uint8_t* data, std::size_t length,
         package->PeerAddress = fromAddress;
         package->PeerPort = fromPort;
         AddIncoming(std::string(), std::move(package));
-        return;
+        return true;
     }
     case TKind::Announce: {
         if (d.Size < 0 || d.Size > MaxAnnouncedSize)
-            return;
+            return false;
         const int localPort = BoundPort();
         std::string key = PackageKey(fromAddress, fromPort, d.Id);
         std::lock_guard guard(FIncomingLock);
@@ -238,7 +238,7 @@ void TSmartUDP::HandleDatagram(const std::uint8_t* data, std::size_t length,
             package = found->second->Package.get();
         } else {
             if (!RoomFor(fromAddress, d.Size))
-                return;
+                return false;
             auto created = std::make_unique<TActiveDataPackage>(Clock());
             created->Content.resize(static_cast<std::size_t>(d.Size));
             created->Id = d.Id;
@@ -255,25 +255,26 @@ void TSmartUDP::HandleDatagram(const std::uint8_t* data, std::size_t length,
         package->BlockSize = WindowBlockSize;
         package->BlockCount = WindowBlockCount;
         package->LastSent = 0;
-        return;
+        return true;
     }
     case TKind::Block: {
         const std::string key = PackageKey(fromAddress, fromPort, d.Id);
         std::lock_guard guard(FIncomingLock);
         auto found = FIncomingByKey.find(key);
         if (found == FIncomingByKey.end())
-            return;
+            return false;
         TActiveDataPackage& package = *found->second->Package;
         package.LastSent = Clock();
         package.AcceptBlock(d.Content, d.Offset, d.ContentLength);
-        return;
+        return package.Complete || package.LastSent == 0;
     }
     case TKind::WindowRequest:
     case TKind::Done:
         // They answer bulk messages, which this endpoint never sends; a Single leaves
         // the queue when it is sent. Nothing to do.
-        return;
+        return false;
     }
+    return false;
 }
 
 bool TSmartUDP::RoomFor(const std::string& address, std::int64_t size) const {
@@ -314,40 +315,61 @@ std::size_t TSmartUDP::OutgoingCount() const {
     return FOutgoing.size();
 }
 
-int TSmartUDP::ReadFrom(Platform::TUdpSocket& socket, int limit) {
-    int count = 0;
+bool TSmartUDP::ReadFrom(Platform::TUdpSocket& socket, int limit, int& count) {
+    bool work = false;
     Platform::TUdpOrigin origin;
-    while (count < limit) {
+    for (count = 0; count < limit; ++count) {
         const ssize_t n = socket.ReceiveFrom(FReceiveBuffer.data(), FReceiveBuffer.size(), origin);
         if (n < 0)
             break;
-        ++count;
         try {
-            HandleDatagram(FReceiveBuffer.data(), static_cast<std::size_t>(n), origin.PeerAddress,
-                           origin.PeerPort, origin.LocalAddress);
+            work = HandleDatagram(FReceiveBuffer.data(), static_cast<std::size_t>(n),
+                                  origin.PeerAddress, origin.PeerPort, origin.LocalAddress) ||
+                   work;
         } catch (...) {
             // Out of memory for one datagram: drop it and go on.
         }
     }
-    return count;
+    return work;
 }
 
 int TSmartUDP::ReadPending(int timeoutMs) {
     auto socket = CurrentSocket();
-    if (!socket || !socket->WaitReadable(timeoutMs))
-        return 0;
-    return ReadFrom(*socket, MaxReadsPerWake);
+    int count = 0;
+    if (socket && socket->WaitReadable(timeoutMs))
+        ReadFrom(*socket, MaxReadsPerWake, count);
+    return count;
 }
 
+// Waits out the rest of the pass's 10 ms unless there is work sooner: a datagram
+// that brings some, a text queued into an empty queue, a new socket, Terminate().
 void TSmartUDP::WaitForWork() {
+    using TSteady = std::chrono::steady_clock;
+    const TSteady::time_point deadline = TSteady::now() + std::chrono::milliseconds(IdleWaitMs);
     auto socket = CurrentSocket();
-    pollfd fds[2] = {{WakeFd(), POLLIN, 0}, {socket ? socket->Fd() : -1, POLLIN, 0}};
-    if (poll(fds, socket ? 2 : 1, IdleWaitMs) <= 0)
-        return;
-    if (fds[0].revents != 0)
-        ClearWake();
-    if (socket && fds[1].revents != 0)
-        ReadFrom(*socket, MaxReadsPerWake);
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TSteady::now());
+        if (left.count() <= 0)
+            return;
+        pollfd fds[2] = {{WakeFd(), POLLIN, 0}, {socket ? socket->Fd() : -1, POLLIN, 0}};
+        const int ready = poll(fds, socket ? 2 : 1, static_cast<int>(left.count()));
+        if (ready == 0)
+            return;
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[0].revents != 0) {
+            ClearWake();
+            return;
+        }
+        int count = 0;
+        if (socket && fds[1].revents != 0 && ReadFrom(*socket, MaxReadsPerWake, count))
+            return;
+        if (socket && fds[1].revents != 0 && count == 0)
+            return; // readable but nothing to read: an error on the socket, do not spin
+    }
 }
 
 void TSmartUDP::Execute() {

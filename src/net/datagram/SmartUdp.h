@@ -82,8 +82,10 @@ public:
 //
 // Timing runs on an endpoint clock of milliseconds that is not wall time: it starts at
 // 3000 and grows by 10 for every 10 ms the thread spends waiting with nothing to do.
-// The thread waits on the socket and its wake descriptor, so an arriving datagram or
-// the first queued text is served at once and an idle endpoint costs nothing.
+// A pass that delivers nothing waits 10 ms on the socket and its wake descriptor
+// before the next; a datagram that brings work and the first text queued into an
+// empty queue end the wait at once, so an idle endpoint costs nothing and nothing
+// waits out a time-out, while queued texts still leave at most one per pass.
 //
 // Contract: the owner sets the events, then SetPort and SetActive. A handler may call
 // Send, but must not destroy the endpoint (the thread waits for the handler).
@@ -130,8 +132,9 @@ public:
     std::int32_t Send(const std::string& text, const std::string& host, int port);
 
     // Takes one datagram as if it had arrived on the socket from fromAddress:fromPort
-    // (sent to localAddress). The socket reader's entry; any thread.
-    void HandleDatagram(const std::uint8_t* data, std::size_t length,
+    // (sent to localAddress). The socket reader's entry; any thread. True when the next
+    // pass has something to do because of it (deliver, or ask for a window at once).
+    bool HandleDatagram(const std::uint8_t* data, std::size_t length,
                         const std::string& fromAddress, int fromPort,
                         const std::string& localAddress = std::string());
 
@@ -164,7 +167,8 @@ private:
 
     std::shared_ptr<Platform::TUdpSocket> CurrentSocket() const;
     void WaitForWork();
-    int ReadFrom(Platform::TUdpSocket& socket, int limit);
+    // Reads up to limit waiting datagrams; true when one of them made work for a pass.
+    bool ReadFrom(Platform::TUdpSocket& socket, int limit, int& count);
     void Transmit(TActiveDataPackage& package, const std::uint8_t* datagram, std::size_t length);
     void Deliver(const TActiveDataPackage& package);
 
