@@ -341,18 +341,30 @@ int TSmartUDP::ReadPending(int timeoutMs) {
     return count;
 }
 
-// Waits out the rest of the pass's 10 ms unless there is work sooner: a datagram
-// that brings some, a text queued into an empty queue, a new socket, Terminate().
+// Waits out the pass's 10 ms unless there is work sooner: a datagram that brings some,
+// a text queued into an empty queue, a new socket, Terminate(). With nothing held and
+// nothing queued no clock-driven work can fall due, so the wait lasts until something
+// arrives. Either way the time waited is counted on the endpoint clock as it passes.
 void TSmartUDP::WaitForWork() {
     using TSteady = std::chrono::steady_clock;
-    const TSteady::time_point deadline = TSteady::now() + std::chrono::milliseconds(IdleWaitMs);
+    const bool paced = IncomingCount() > 0 || OutgoingCount() > 0;
+    TSteady::time_point mark = TSteady::now();
+    const TSteady::time_point deadline = mark + std::chrono::milliseconds(IdleWaitMs);
     auto socket = CurrentSocket();
     for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TSteady::now());
-        if (left.count() <= 0)
-            return;
+        int timeout = -1;
+        if (paced) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - mark);
+            if (left.count() <= 0)
+                return;
+            timeout = static_cast<int>(left.count());
+        }
         pollfd fds[2] = {{WakeFd(), POLLIN, 0}, {socket ? socket->Fd() : -1, POLLIN, 0}};
-        const int ready = poll(fds, socket ? 2 : 1, static_cast<int>(left.count()));
+        const int ready = poll(fds, socket ? 2 : 1, timeout);
+        // Before any datagram is handled, so that it is stamped with the time it came.
+        const TSteady::time_point now = TSteady::now();
+        CountIdleTime(now - mark);
+        mark = now;
         if (ready == 0)
             return;
         if (ready < 0) {
@@ -364,38 +376,35 @@ void TSmartUDP::WaitForWork() {
             ClearWake();
             return;
         }
-        int count = 0;
-        if (socket && fds[1].revents != 0 && ReadFrom(*socket, MaxReadsPerWake, count))
-            return;
-        if (socket && fds[1].revents != 0 && count == 0)
-            return; // readable but nothing to read: an error on the socket, do not spin
+        if (socket && fds[1].revents != 0) {
+            int count = 0;
+            if (ReadFrom(*socket, MaxReadsPerWake, count) || count == 0)
+                return; // work, or an error on the socket that must not make us spin
+        }
     }
 }
 
-void TSmartUDP::Execute() {
-    using TSteady = std::chrono::steady_clock;
+void TSmartUDP::CountIdleTime(std::chrono::steady_clock::duration waited) {
     constexpr auto step = std::chrono::milliseconds(IdleStep);
-    // Time spent waiting idle and not yet counted on the endpoint clock: a wait cut
-    // short by a datagram still counts for what it lasted.
-    TSteady::duration idle{};
+    FIdleCarry += waited;
+    if (FIdleCarry < step)
+        return;
+    const auto steps = FIdleCarry / step;
+    AdvanceClock(static_cast<std::uint32_t>(steps) * IdleStep);
+    FIdleCarry -= steps * step;
+}
+
+void TSmartUDP::Execute() {
     while (!Terminated()) {
         int result = 0;
-        bool failed = false;
         try {
             result = ProcessIncoming() + ProcessOutgoing();
         } catch (...) {
-            failed = true; // the pass is lost, the endpoint goes on
+            // The pass is lost, the endpoint goes on (after a wait, so that a fault that
+            // repeats cannot make it spin).
         }
-        if (result != 0)
-            continue; // delivered or dropped: the next pass at once
-        const TSteady::time_point start = TSteady::now();
-        WaitForWork();
-        if (failed)
-            continue;
-        idle += TSteady::now() - start;
-        while (idle >= step) {
-            AdvanceClock(IdleStep);
-            idle -= step;
-        }
+        if (result == 0)
+            WaitForWork();
+        // Delivered or dropped: the next pass at once.
     }
 }

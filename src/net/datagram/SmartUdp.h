@@ -8,6 +8,7 @@
 #include "platform/WorkerThread.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -84,8 +85,11 @@ public:
 // 3000 and grows by 10 for every 10 ms the thread spends waiting with nothing to do.
 // A pass that delivers nothing waits 10 ms on the socket and its wake descriptor
 // before the next; a datagram that brings work and the first text queued into an
-// empty queue end the wait at once, so an idle endpoint costs nothing and nothing
-// waits out a time-out, while queued texts still leave at most one per pass.
+// empty queue end the wait at once, so nothing waits out a time-out, while queued
+// texts still leave at most one per pass. With nothing held or queued the thread
+// waits until something comes and then counts the time it waited, so an idle
+// endpoint does not wake at all. HandleDatagram from another thread is for an endpoint
+// driven by its caller: it does not wake the thread.
 //
 // Contract: the owner sets the events, then SetPort and SetActive. A handler may call
 // Send, but must not destroy the endpoint (the thread waits for the handler).
@@ -167,6 +171,9 @@ private:
 
     std::shared_ptr<Platform::TUdpSocket> CurrentSocket() const;
     void WaitForWork();
+    // The endpoint thread's: adds the whole 10 ms steps of the time waited to the clock
+    // and keeps the rest for the next wait.
+    void CountIdleTime(std::chrono::steady_clock::duration waited);
     // Reads up to limit waiting datagrams; true when one of them made work for a pass.
     bool ReadFrom(Platform::TUdpSocket& socket, int limit, int& count);
     void Transmit(TActiveDataPackage& package, const std::uint8_t* datagram, std::size_t length);
@@ -195,5 +202,6 @@ private:
     std::int64_t FIncomingBytes = 0;
     std::deque<std::unique_ptr<TActiveDataPackage>> FOutgoing; // in submission order
 
-    std::vector<std::uint8_t> FReceiveBuffer; // the reading thread's
+    std::vector<std::uint8_t> FReceiveBuffer;         // the reading thread's
+    std::chrono::steady_clock::duration FIdleCarry{}; // waited, not yet on the clock
 };

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 using namespace DatagramFormat;
 
@@ -672,7 +673,7 @@ TEST(SmartUdp, TwoEndpointsExchangeTextsBothWaysOnTheMainThread) {
     EXPECT_TRUE(toB.AllOnMainThread);
 }
 
-TEST(SmartUdp, AThreadedEndpointAnswersAPlainPeerAndKeepsItsClockWhileIdle) {
+TEST(SmartUdp, AThreadedEndpointAnswersAPlainPeer) {
     TSmartUDP endpoint;
     endpoint.SetActive(true);
     TDeliveries deliveries;
@@ -686,10 +687,25 @@ TEST(SmartUdp, AThreadedEndpointAnswersAPlainPeerAndKeepsItsClockWhileIdle) {
     ASSERT_TRUE(done);
     EXPECT_EQ(done->Kind, TKind::Done);
     EXPECT_EQ(done->Id, 0);
+}
 
+TEST(SmartUdp, TheClockCountsTheTimeTheThreadWaited) {
+    TSmartUDP endpoint;
+    endpoint.SetActive(true);
+    TPeer peer;
+    // Nothing held: the thread sleeps until a datagram comes, then counts the time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    peer.SendTo(endpoint.BoundPort(), AnnounceDatagram(100, 1, 0));
+    const auto request = Decoded(peer.Receive(5000));
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->Kind, TKind::WindowRequest);
+    EXPECT_GE(endpoint.Clock(), TSmartUDP::StartClock + 90);
+
+    // Something held: the clock moves in steps of 10 while the thread waits.
     const std::uint32_t before = endpoint.Clock();
     EXPECT_TRUE(Platform::TMainThread::ProcessUntil([&] { return endpoint.Clock() >= before + 50; },
                                                     std::chrono::seconds(5)));
+    EXPECT_EQ(endpoint.Clock() % 10, 0u);
 }
 
 TEST(SmartUdp, DestroyingARunningEndpointWithQueuedTextsEndsAtOnce) {
