@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -79,26 +80,47 @@ TSmartUDP::TSmartUDP(TDriving driving) : FDriving(driving), FReceiveBuffer(Recei
 TSmartUDP::~TSmartUDP() {
     Terminate();
     WaitFor();
-    std::lock_guard guard(FSocketLock);
-    FSocket.reset();
+    CloseSocket();
 }
 
 void TSmartUDP::SetPort(int port) {
-    std::lock_guard guard(FSocketLock);
-    if (port == FPort)
-        return;
-    FSocket.reset();
-    FPort = port;
+    {
+        std::lock_guard guard(FSocketLock);
+        if (port == FPort)
+            return;
+        FPort = port;
+    }
+    CloseSocket();
 }
 
 void TSmartUDP::SetActive(bool active) {
-    {
+    CloseSocket();
+    if (active) {
+        auto socket = std::make_shared<Platform::TUdpSocket>(CurrentPort());
         std::lock_guard guard(FSocketLock);
-        FSocket.reset();
-        if (active)
-            FSocket = std::make_shared<Platform::TUdpSocket>(FPort);
+        FSocket = std::move(socket);
     }
     Wake(); // the thread waits on the new socket from its next pass
+}
+
+// The thread may be waiting on the socket; it lets go when woken. The socket is closed
+// before this returns, so that its port is free again at once.
+void TSmartUDP::CloseSocket() {
+    std::shared_ptr<Platform::TUdpSocket> old;
+    {
+        std::lock_guard guard(FSocketLock);
+        old.swap(FSocket);
+    }
+    if (!old)
+        return;
+    Wake();
+    while (old.use_count() > 1)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
+int TSmartUDP::CurrentPort() const {
+    std::lock_guard guard(FSocketLock);
+    return FPort;
 }
 
 int TSmartUDP::BoundPort() const {

@@ -123,8 +123,9 @@ public:
 
     // A new port closes the socket; SetActive(true) opens it again.
     void SetPort(int port);
-    // True binds the port on all local addresses (0: a free port) and throws
-    // std::runtime_error when it cannot be bound; false closes the socket.
+    // True (re)binds the port on all local addresses (0: a free port) and throws
+    // std::runtime_error when it cannot be bound; false closes the socket. Either way
+    // the old socket is closed when this returns.
     void SetActive(bool active);
     // The bound port, 0 while inactive.
     int BoundPort() const;
@@ -170,6 +171,8 @@ private:
     using TIncomingList = std::list<TIncoming>;
 
     std::shared_ptr<Platform::TUdpSocket> CurrentSocket() const;
+    int CurrentPort() const;
+    void CloseSocket();
     void WaitForWork();
     // The endpoint thread's: adds the whole 10 ms steps of the time waited to the clock
     // and keeps the rest for the next wait.

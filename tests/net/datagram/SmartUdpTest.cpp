@@ -594,7 +594,7 @@ TEST_F(DrivenEndpoint, APortInUseRaisesAndTheNextFreePortServes) {
 
     second.SetActive(false);
     EXPECT_EQ(second.BoundPort(), 0);
-    EXPECT_NO_THROW(TPeer("0.0.0.0")) << "closed ports are free again";
+    EXPECT_NO_THROW(Platform::TUdpSocket{bound}) << "a closed port is free again";
 }
 
 TEST_F(DrivenEndpoint, ADatagramSaysWhetherItMadeWorkForTheNextPass) {
@@ -706,6 +706,28 @@ TEST(SmartUdp, TheClockCountsTheTimeTheThreadWaited) {
     EXPECT_TRUE(Platform::TMainThread::ProcessUntil([&] { return endpoint.Clock() >= before + 50; },
                                                     std::chrono::seconds(5)));
     EXPECT_EQ(endpoint.Clock() % 10, 0u);
+}
+
+TEST(SmartUdp, AClosedOrMovedSocketFreesItsPortAtOnceAlthoughTheThreadWaitsOnIt) {
+    TSmartUDP endpoint;
+    for (int round = 0; round < 20; ++round) {
+        endpoint.SetPort(0);
+        endpoint.SetActive(true);
+        const int port = endpoint.BoundPort();
+        ASSERT_NE(port, 0);
+        endpoint.SetPort(port); // closes the socket on the free port the system chose
+        endpoint.SetActive(true);
+        EXPECT_EQ(endpoint.BoundPort(), port);
+        endpoint.SetActive(true); // binds the same port again
+        EXPECT_EQ(endpoint.BoundPort(), port);
+        endpoint.SetActive(false);
+        EXPECT_NO_THROW(Platform::TUdpSocket{port}) << round;
+    }
+    endpoint.SetActive(true);
+    const int first = endpoint.BoundPort();
+    endpoint.SetPort(0);
+    EXPECT_EQ(endpoint.BoundPort(), 0) << "a new port closes the socket";
+    EXPECT_NO_THROW(Platform::TUdpSocket{first});
 }
 
 TEST(SmartUdp, DestroyingARunningEndpointWithQueuedTextsEndsAtOnce) {
