@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -142,7 +143,9 @@ std::int32_t TSmartUDP::Send(const std::string& text, const std::string& host, i
         std::lock_guard guard(FOutgoingLock);
         try {
             auto package = std::make_unique<TActiveDataPackage>(Clock());
-            package->Id = ++FLastId;
+            // Numbers start again at 1 rather than run into -1, which means "not queued".
+            FLastId = FLastId == std::numeric_limits<std::int32_t>::max() ? 1 : FLastId + 1;
+            package->Id = FLastId;
             package->IsSingle = true;
             package->PeerAddress = host;
             package->PeerPort = port;

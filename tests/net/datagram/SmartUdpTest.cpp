@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -687,6 +689,63 @@ TEST(SmartUdp, AThreadedEndpointAnswersAPlainPeer) {
     ASSERT_TRUE(done);
     EXPECT_EQ(done->Kind, TKind::Done);
     EXPECT_EQ(done->Id, 0);
+}
+
+TEST(SmartUdp, AThreadedEndpointTakesABulkMessageFromAPeerThatAnswersItsRequests) {
+    TSmartUDP endpoint;
+    endpoint.SetActive(true);
+    TDeliveries deliveries;
+    deliveries.Attach(endpoint);
+    const TBytes content = Pattern(20000); // three windows
+    TPeer peer;
+    // The peer is a plain socket on a thread of its own: it answers each window request
+    // with the blocks of that window. (A gap is asked for again at once only when no
+    // later block follows it before the next pass; the driven tests cover that.)
+    std::atomic<bool> done{false};
+    std::atomic<int> requests{0};
+    std::thread sender([&] {
+        peer.SendTo(endpoint.BoundPort(),
+                    AnnounceDatagram(20000, 31, TVantorCRC().CrcOfBytes(content)));
+        while (!done) {
+            const auto reply = Decoded(peer.Receive(100));
+            if (!reply)
+                continue;
+            if (reply->Kind == TKind::Done) {
+                EXPECT_EQ(reply->Id, 31);
+                done = true;
+                break;
+            }
+            ASSERT_EQ(reply->Kind, TKind::WindowRequest);
+            ++requests;
+            const std::size_t start = static_cast<std::size_t>(reply->Offset);
+            for (std::size_t i = 0; i < reply->BlockCount; ++i) {
+                const std::size_t offset = start + i * reply->BlockSize;
+                if (offset >= content.size())
+                    break;
+                const std::size_t length =
+                    std::min<std::size_t>(reply->BlockSize, content.size() - offset);
+                peer.SendTo(
+                    endpoint.BoundPort(),
+                    BlockDatagram(
+                        31, static_cast<std::int32_t>(offset),
+                        TBytes(content.begin() + static_cast<std::ptrdiff_t>(offset),
+                               content.begin() + static_cast<std::ptrdiff_t>(offset + length))));
+            }
+        }
+    });
+    const bool delivered = Platform::TMainThread::ProcessUntil(
+        [&] { return deliveries.Packages.size() == 1; }, std::chrono::seconds(5));
+    const bool confirmed =
+        Platform::TMainThread::ProcessUntil([&] { return done.load(); }, std::chrono::seconds(5));
+    done = true;
+    sender.join();
+    ASSERT_TRUE(delivered);
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(deliveries.Packages[0].Content, content);
+    EXPECT_EQ(deliveries.Packages[0].Id, 31);
+    EXPECT_TRUE(deliveries.AllOnMainThread);
+    EXPECT_EQ(requests.load(), 3) << "three windows";
+    EXPECT_EQ(endpoint.IncomingCount(), 0u);
 }
 
 TEST(SmartUdp, TheClockCountsTheTimeTheThreadWaited) {
