@@ -192,45 +192,7 @@ TEST(DatagramFormat, ReservedAndTrailingBytesAreIgnored) {
 }
 
 TEST(DatagramFormat, MalformedDatagramsAreRefused) {
-    auto truncated = [](TBytes d, std::size_t length) {
-        d.resize(length);
-        return Resealed(d);
-    };
-    auto withLength = [](TBytes d, std::uint16_t length) {
-        d[14] = static_cast<std::uint8_t>(length);
-        d[15] = static_cast<std::uint8_t>(length >> 8);
-        return Resealed(d);
-    };
-    auto withByte = [](TBytes d, std::size_t at, std::uint8_t value) {
-        d[at] = value;
-        return Resealed(d);
-    };
-    auto wrongChecksum = [](TBytes d) {
-        d[2] ^= 0x40;
-        return d;
-    };
-    const struct {
-        const char* Name;
-        TBytes Datagram;
-    } cases[] = {
-        {"nothing", {}},
-        {"five bytes", truncated(DoneDatagram(1), 5)},
-        {"header only", truncated(DoneDatagram(1), 6)},
-        {"other magic", withByte(DoneDatagram(1), 0, 'C')},
-        {"unknown kind", withByte(DoneDatagram(1), 1, 0x25)},
-        {"kind zero", withByte(DoneDatagram(1), 1, 0)},
-        {"wrong checksum", wrongChecksum(DoneDatagram(1))},
-        {"short Single", truncated(SingleDatagram(1, "x"), 15)},
-        {"Single content past its end", withLength(SingleDatagram(1, "abc"), 4)},
-        {"Single length far past its end", withLength(SingleDatagram(1, "abc"), 0xFFFF)},
-        {"short Announce", truncated(AnnounceDatagram(10, 1, 0), 17)},
-        {"short WindowRequest", truncated(WindowRequestDatagram(1, 0), 17)},
-        {"short Block", truncated(BlockDatagram(1, 0, {1}), 15)},
-        {"Block content past its end", withLength(BlockDatagram(1, 0, {1, 2}), 3)},
-        {"short Done", truncated(DoneDatagram(1), 9)},
-    };
-    for (const auto& c : cases) {
+    for (const TMalformed& c : MalformedDatagrams())
         EXPECT_FALSE(Decode(c.Datagram.data(), c.Datagram.size())) << c.Name;
-    }
     EXPECT_FALSE(Verify(nullptr, 0));
 }

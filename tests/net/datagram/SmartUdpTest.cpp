@@ -442,43 +442,15 @@ TEST_F(DrivenEndpoint, WindowRequestsAndDonesFromAPeerChangeNothing) {
 }
 
 TEST_F(DrivenEndpoint, BadDatagramsAreDroppedAndTheNextGoodOneIsServed) {
-    auto truncated = [](TBytes d, std::size_t length) {
-        d.resize(length);
-        return Resealed(d);
-    };
-    auto withLength = [](TBytes d, std::uint16_t length) {
-        d[14] = static_cast<std::uint8_t>(length);
-        d[15] = static_cast<std::uint8_t>(length >> 8);
-        return Resealed(d);
-    };
-    auto withByte = [](TBytes d, std::size_t at, std::uint8_t value, bool reseal = true) {
-        d[at] = value;
-        return reseal ? Resealed(d) : d;
-    };
-    const struct {
-        const char* Name;
-        TBytes Datagram;
-    } cases[] = {
-        {"empty datagram", {}},
-        {"five bytes", truncated(SingleDatagram(1, "x"), 5)},
-        {"header only", truncated(SingleDatagram(1, "x"), 6)},
-        {"other magic", withByte(SingleDatagram(1, "x"), 0, 'd')},
-        {"wrong checksum", withByte(SingleDatagram(1, "x"), 5, 0x5A, false)},
-        {"unknown kind", withByte(SingleDatagram(1, "x"), 1, '2')},
-        {"kind 0xFF", withByte(SingleDatagram(1, "x"), 1, 0xFF)},
-        {"Single cut in its fixed part", truncated(SingleDatagram(1, "x"), 15)},
-        {"Single content past its end", withLength(SingleDatagram(1, "abc"), 4)},
-        {"Single length 65535", withLength(SingleDatagram(1, "abc"), 0xFFFF)},
-        {"Announce cut", truncated(AnnounceDatagram(100, 1, 0), 17)},
+    std::vector<TMalformed> cases = MalformedDatagrams();
+    // Well formed, but nothing to take.
+    const std::vector<TMalformed> unwanted = {
         {"Announce over 1 MiB", AnnounceDatagram(TSmartUDP::MaxAnnouncedSize + 1, 1, 0)},
         {"Announce of 2 GiB", AnnounceDatagram(0x7FFFFFFF, 2, 0)},
         {"Announce of a negative size", AnnounceDatagram(-1, 3, 0)},
-        {"WindowRequest cut", truncated(WindowRequestDatagram(1, 0), 17)},
-        {"Block cut in its fixed part", truncated(BlockDatagram(1, 0, {1}), 15)},
-        {"Block content past its end", withLength(BlockDatagram(1, 0, {1, 2}), 3)},
         {"Block of no announced message", BlockDatagram(12345, 0, {1, 2})},
-        {"Done cut", truncated(DoneDatagram(1), 9)},
     };
+    cases.insert(cases.end(), unwanted.begin(), unwanted.end());
     for (const auto& c : cases) {
         Arrive(Peer, {c.Datagram});
         EXPECT_EQ(Endpoint.IncomingCount(), 0u) << c.Name;
