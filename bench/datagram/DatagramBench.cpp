@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +74,14 @@ TStats Summarise(std::vector<double> samples) {
     return s;
 }
 
+// Serves hand-overs until done() holds; false when that takes more than 5 s (a lost
+// datagram), so that the benchmark reports it instead of hanging.
+bool ServeUntilOrLate(const std::function<bool()>& done) {
+    const TClock::time_point late = TClock::now() + std::chrono::seconds(5);
+    TMainThread::ServeUntil([&] { return done() || TClock::now() > late; });
+    return done();
+}
+
 double Micros(TClock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
@@ -110,8 +119,9 @@ void IdleFigures(double seconds) {
         TSmartUDP idle;
         idle.SetActive(true);
         std::this_thread::sleep_for(std::chrono::duration<double>(s));
-        std::printf("  endpoint clock after %.0f s idle: %u (started at %u)\n", s, idle.Clock(),
-                    TSmartUDP::StartClock);
+        std::printf("  endpoint clock after %.0f s idle: %u (the idle thread counts the time "
+                    "it waited when it next wakes)\n",
+                    s, idle.Clock());
     });
     const double bare = CpuPercentWhile(seconds, [](double s) {
         Platform::TUdpSocket socket(0, "127.0.0.1");
@@ -145,20 +155,25 @@ void RoundTripFigures(int trips) {
     Platform::TUdpOrigin origin;
 
     std::vector<double> endpointTimes, plainTimes;
+    int lost = 0;
     const int rounds = 10;
     for (int round = 0; round < rounds; ++round) {
         for (int i = 0; i < trips / rounds; ++i) {
             const TClock::time_point start = TClock::now();
             const int before = answered;
             a.Send(text, "127.0.0.1", b.BoundPort());
-            TMainThread::ServeUntil([&] { return answered > before; });
+            if (!ServeUntilOrLate([&] { return answered > before; })) {
+                ++lost;
+                continue;
+            }
             endpointTimes.push_back(Micros(TClock::now() - start));
         }
         for (int i = 0; i < trips / rounds; ++i) {
             const TClock::time_point start = TClock::now();
             plain.SendTo(text.data(), text.size(), "127.0.0.1", echo.Port());
-            while (!plain.WaitReadable(1000) ||
-                   plain.ReceiveFrom(buffer, sizeof buffer, origin) < 0) {
+            if (!plain.WaitReadable(1000) || plain.ReceiveFrom(buffer, sizeof buffer, origin) < 0) {
+                ++lost;
+                continue;
             }
             plainTimes.push_back(Micros(TClock::now() - start));
         }
@@ -170,6 +185,8 @@ void RoundTripFigures(int trips) {
     std::printf("  endpoints   median %8.1f  mean %8.1f  p99 %8.1f\n", e.Median, e.Mean, e.P99);
     std::printf("  plain echo  median %8.1f  mean %8.1f  p99 %8.1f\n", p.Median, p.Mean, p.P99);
     std::printf("  ratio       median %8.2f  mean %8.2f\n", e.Median / p.Median, e.Mean / p.Mean);
+    if (lost > 0)
+        std::printf("  %d trips lost (not counted)\n", lost);
 }
 
 void BurstFigures(int count) {
@@ -191,7 +208,8 @@ void BurstFigures(int count) {
         TClock::time_point start = TClock::now();
         for (int i = 0; i < count; ++i)
             a.Send(text, "127.0.0.1", b.BoundPort());
-        TMainThread::ServeUntil([&] { return delivered == count; });
+        if (!ServeUntilOrLate([&] { return delivered == count; }))
+            std::printf("  endpoint burst %d: %d of %d delivered\n", round, delivered, count);
         endpointTimes.push_back(Micros(TClock::now() - start) / 1000.0);
 
         start = TClock::now();

@@ -240,7 +240,7 @@ bool TSmartUDP::HandleDatagram(const std::uint8_t* data, std::size_t length,
     switch (d.Kind) {
     case TKind::Single: {
         std::lock_guard guard(FIncomingLock);
-        if (!RoomFor(fromAddress, static_cast<std::int64_t>(d.ContentLength)))
+        if (!RoomFor(static_cast<std::int64_t>(d.ContentLength)))
             return false;
         // The sender's identifier is not kept: the Done that answers carries 0.
         auto package = std::make_unique<TActiveDataPackage>(Clock());
@@ -262,7 +262,7 @@ bool TSmartUDP::HandleDatagram(const std::uint8_t* data, std::size_t length,
         if (auto found = FIncomingByKey.find(key); found != FIncomingByKey.end()) {
             package = found->second->Package.get();
         } else {
-            if (!RoomFor(fromAddress, d.Size))
+            if (!RoomForBulk(fromAddress, d.Size))
                 return false;
             auto created = std::make_unique<TActiveDataPackage>(Clock());
             created->Content.resize(static_cast<std::size_t>(d.Size));
@@ -302,17 +302,20 @@ bool TSmartUDP::HandleDatagram(const std::uint8_t* data, std::size_t length,
     return false;
 }
 
-bool TSmartUDP::RoomFor(const std::string& address, std::int64_t size) const {
-    if (FIncoming.size() >= MaxIncoming || FIncomingBytes + size > MaxIncomingBytes)
-        return false;
-    const auto count = FIncomingPerAddress.find(address);
-    return count == FIncomingPerAddress.end() || count->second < MaxIncomingPerAddress;
+bool TSmartUDP::RoomFor(std::int64_t size) const {
+    return FIncoming.size() < MaxIncoming && FIncomingBytes + size <= MaxIncomingBytes;
+}
+
+bool TSmartUDP::RoomForBulk(const std::string& address, std::int64_t size) const {
+    const auto count = FBulkPerAddress.find(address);
+    return RoomFor(size) && (count == FBulkPerAddress.end() || count->second < MaxBulkPerAddress);
 }
 
 void TSmartUDP::AddIncoming(std::string key, std::unique_ptr<TActiveDataPackage> package) {
-    ++FIncomingPerAddress[package->PeerAddress];
     FIncomingBytes += static_cast<std::int64_t>(package->Content.size());
     const bool bulk = !key.empty();
+    if (bulk)
+        ++FBulkPerAddress[package->PeerAddress];
     FIncoming.push_back({std::move(key), std::move(package)});
     if (bulk)
         FIncomingByKey.emplace(FIncoming.back().Key, std::prev(FIncoming.end()));
@@ -320,11 +323,12 @@ void TSmartUDP::AddIncoming(std::string key, std::unique_ptr<TActiveDataPackage>
 
 std::unique_ptr<TActiveDataPackage> TSmartUDP::TakeIncoming(TIncomingList::iterator entry) {
     std::unique_ptr<TActiveDataPackage> package = std::move(entry->Package);
-    if (!entry->Key.empty())
+    if (!entry->Key.empty()) {
         FIncomingByKey.erase(entry->Key);
-    if (auto count = FIncomingPerAddress.find(package->PeerAddress);
-        count != FIncomingPerAddress.end() && --count->second == 0)
-        FIncomingPerAddress.erase(count);
+        if (auto count = FBulkPerAddress.find(package->PeerAddress);
+            count != FBulkPerAddress.end() && --count->second == 0)
+            FBulkPerAddress.erase(count);
+    }
     FIncomingBytes -= static_cast<std::int64_t>(package->Content.size());
     FIncoming.erase(entry);
     return package;

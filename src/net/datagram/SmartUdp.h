@@ -103,10 +103,12 @@ public:
     static constexpr std::uint32_t IdleStep = 10;
     // An announcement sizes the content buffer at once, so its size is bounded.
     static constexpr std::int32_t MaxAnnouncedSize = 1 << 20;
-    // Bounds on what peers can make us hold for reassembly and delivery: messages
-    // overall, messages per peer address (any port), and announced bytes overall.
+    // Bounds on what peers can make us hold: messages overall (bulk and Single), bulk
+    // messages in reassembly per peer address (any port), and bytes overall. A Single
+    // is held only until the next passes deliver it, so a busy peer's texts are not
+    // counted against its address; a bulk message may be held for minutes.
     static constexpr std::size_t MaxIncoming = 256;
-    static constexpr std::size_t MaxIncomingPerAddress = 16;
+    static constexpr std::size_t MaxBulkPerAddress = 16;
     static constexpr std::int64_t MaxIncomingBytes = 16 << 20;
 
     explicit TSmartUDP(TDriving driving = TDriving::OwnThread);
@@ -183,7 +185,8 @@ private:
     void Deliver(const TActiveDataPackage& package);
 
     // Under FIncomingLock.
-    bool RoomFor(const std::string& address, std::int64_t size) const;
+    bool RoomFor(std::int64_t size) const;
+    bool RoomForBulk(const std::string& address, std::int64_t size) const;
     void AddIncoming(std::string key, std::unique_ptr<TActiveDataPackage> package);
     std::unique_ptr<TActiveDataPackage> TakeIncoming(TIncomingList::iterator entry);
 
@@ -201,7 +204,7 @@ private:
 
     TIncomingList FIncoming;                                                 // oldest first
     std::unordered_map<std::string, TIncomingList::iterator> FIncomingByKey; // bulk only
-    std::unordered_map<std::string, std::size_t> FIncomingPerAddress;
+    std::unordered_map<std::string, std::size_t> FBulkPerAddress;
     std::int64_t FIncomingBytes = 0;
     std::deque<std::unique_ptr<TActiveDataPackage>> FOutgoing; // in submission order
 

@@ -478,15 +478,16 @@ TEST_F(DrivenEndpoint, AFloodOfAnnouncesFromOneAddressIsBounded) {
     for (int id = 1; id <= 200; ++id)
         flood.push_back(AnnounceDatagram(1000, id, 0));
     Arrive(Peer, flood);
-    EXPECT_EQ(Endpoint.IncomingCount(), TSmartUDP::MaxIncomingPerAddress);
+    EXPECT_EQ(Endpoint.IncomingCount(), TSmartUDP::MaxBulkPerAddress);
 
     TPeer samePlaceOtherPort;
-    Arrive(samePlaceOtherPort, {AnnounceDatagram(1000, 1, 0), SingleDatagram(1, "full")});
-    EXPECT_EQ(Endpoint.IncomingCount(), TSmartUDP::MaxIncomingPerAddress)
+    Arrive(samePlaceOtherPort, {AnnounceDatagram(1000, 1, 0)});
+    EXPECT_EQ(Endpoint.IncomingCount(), TSmartUDP::MaxBulkPerAddress)
         << "the bound is per address, whatever the port";
 
     TPeer other("127.0.0.2");
-    Arrive(other, {SingleDatagram(1, "from elsewhere")});
+    Arrive(other, {AnnounceDatagram(1000, 1, 0), SingleDatagram(1, "from elsewhere")});
+    EXPECT_EQ(Endpoint.IncomingCount(), TSmartUDP::MaxBulkPerAddress + 2);
     EXPECT_EQ(Pass(), 1);
     ASSERT_EQ(Deliveries.Texts.size(), 1u);
     EXPECT_EQ(Deliveries.Texts[0].Text, "from elsewhere");
@@ -494,10 +495,26 @@ TEST_F(DrivenEndpoint, AFloodOfAnnouncesFromOneAddressIsBounded) {
     // The flooded messages expire like any other; then the address is heard again.
     while (Endpoint.IncomingCount() > 0)
         Pass();
-    Arrive(Peer, {SingleDatagram(1, "heard again")});
-    Pass();
-    ASSERT_EQ(Deliveries.Texts.size(), 2u);
-    EXPECT_EQ(Deliveries.Texts[1].Text, "heard again");
+    Arrive(Peer, {AnnounceDatagram(1000, 500, 0)});
+    EXPECT_EQ(Endpoint.IncomingCount(), 1u);
+}
+
+TEST_F(DrivenEndpoint, ABusyPeersTextsAreAllDeliveredWhileItsAnnouncesAreBounded) {
+    // Texts that pile up while the main thread is busy are held until delivered.
+    std::vector<TBytes> texts;
+    for (int i = 0; i < 3 * static_cast<int>(TSmartUDP::MaxBulkPerAddress); ++i)
+        texts.push_back(SingleDatagram(i, "text " + std::to_string(i)));
+    std::vector<TBytes> announces;
+    for (int id = 1; id <= 20; ++id)
+        announces.push_back(AnnounceDatagram(1000, id, 0));
+    Arrive(Peer, announces);
+    Arrive(Peer, texts);
+    EXPECT_EQ(Endpoint.IncomingCount(), TSmartUDP::MaxBulkPerAddress + texts.size());
+    while (Pass() == 1) {
+    }
+    ASSERT_EQ(Deliveries.Texts.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(Deliveries.Texts[i].Text, "text " + std::to_string(i));
 }
 
 TEST_F(DrivenEndpoint, HeldMessagesAreBoundedOverallInNumberAndBytes) {
@@ -511,6 +528,8 @@ TEST_F(DrivenEndpoint, HeldMessagesAreBoundedOverallInNumberAndBytes) {
         }
     EXPECT_EQ(Endpoint.IncomingCount(), TSmartUDP::MaxIncoming);
     Endpoint.HandleDatagram(small.data(), small.size(), "127.0.2.1", 1976);
+    const TBytes text = SingleDatagram(1, "no room");
+    Endpoint.HandleDatagram(text.data(), text.size(), "127.0.2.1", 1976);
     EXPECT_EQ(Endpoint.IncomingCount(), TSmartUDP::MaxIncoming);
 
     TSmartUDP fresh(TSmartUDP::TDriving::ByCaller);
