@@ -312,13 +312,15 @@ bool TSmartUDP::RoomForBulk(const std::string& address, std::int64_t size) const
 }
 
 void TSmartUDP::AddIncoming(std::string key, std::unique_ptr<TActiveDataPackage> package) {
-    FIncomingBytes += static_cast<std::int64_t>(package->Content.size());
-    const bool bulk = !key.empty();
-    if (bulk)
-        ++FBulkPerAddress[package->PeerAddress];
     FIncoming.push_back({std::move(key), std::move(package)});
-    if (bulk)
-        FIncomingByKey.emplace(FIncoming.back().Key, std::prev(FIncoming.end()));
+    const TIncoming& added = FIncoming.back();
+    FIncomingBytes += static_cast<std::int64_t>(added.Package->Content.size());
+    if (!added.Key.empty()) {
+        // Counted before the key is filed: should filing fail, the message is still
+        // counted, expires and is taken out like any other.
+        ++FBulkPerAddress[added.Package->PeerAddress];
+        FIncomingByKey.emplace(added.Key, std::prev(FIncoming.end()));
+    }
 }
 
 std::unique_ptr<TActiveDataPackage> TSmartUDP::TakeIncoming(TIncomingList::iterator entry) {
