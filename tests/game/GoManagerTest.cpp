@@ -327,6 +327,14 @@ TEST_F(GoManagerTest, ANewGameFromInsideAGameOverHandlerIsSafe) {
         Manager.NewGame(Settings(KindLocalHuman, KindEngine));
     };
     RefereeEngine()->Stop();
-    EXPECT_EQ(Manager.State, StateGameOver);
+    // The new game is under way, not marked over by the end of the old one.
+    EXPECT_EQ(Manager.State, StatePlaying);
+    EXPECT_EQ(Turns.back(), std::make_tuple(2, int(KindLocalHuman), 0));
     ServeEvents();
+    EXPECT_EQ(TFakeEnginePlayer::Alive, 1);
+    Manager.OnGameOver = nullptr;
+    RefereeEngine()->Moves = {{7, 7}};
+    Manager.UserPlay({3, 3});
+    Settle();
+    EXPECT_EQ(Manager.Recorder().Count(), 3); // it takes clicks
 }
