@@ -202,3 +202,59 @@ TEST_F(GameWithEngineTest, AMissingEngineFileStartsNothing) {
     EXPECT_EQ(Manager->Referee, nullptr);
     EXPECT_EQ(Manager->State, StateNoGame);
 }
+
+// The referee is kept busy by a hint; a click waits behind it and the person steps back
+// before its answer: the dropped question must not freeze the board.
+TEST_F(GameWithEngineTest, AnUndoWhileTheRefereeIsBusyLeavesTheBoardClickable) {
+    ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindEngine)));
+    ASSERT_TRUE(Click("E5"));
+    auto* referee = static_cast<TGNUGoEnginPlayer*>(Manager->Referee);
+    const auto idle = [&] { return referee->IsReady() && !referee->Protocol()->Busy(); };
+    ASSERT_TRUE(WaitUntil([&] { return Manager->Black->Waiting && idle(); }));
+
+    Manager->Hint();
+    Manager->UserPlay(V("C3"));
+    ASSERT_TRUE(Manager->AwaitingLegality);
+    EXPECT_EQ(Manager->Navigate(-1, false), 2);
+    EXPECT_FALSE(Manager->AwaitingLegality);
+    ASSERT_TRUE(WaitUntil(idle));
+    EXPECT_EQ(StoneAt("C3"), StoneEmpty);
+    EXPECT_FALSE(Manager->Board().IsOnBoard(Manager->Board().HintPoint()));
+    EXPECT_EQ(Manager->Recorder().Current(), 2);
+
+    // White, the engine, is to move at the step shown: a click resumes the game.
+    Manager->UserPlay(V("C3"));
+    ASSERT_TRUE(WaitUntil([&] { return Manager->Recorder().Count() == 3 && idle(); }));
+    EXPECT_EQ(Manager->State, StatePlaying);
+    EXPECT_TRUE(Manager->Black->Waiting);
+    const char* free = StoneAt("C3") == StoneEmpty ? "C3" : "G3";
+    ASSERT_TRUE(Click(free));
+    EXPECT_EQ(StoneAt(free), StoneBlack);
+}
+
+// After the game a hint is asked, and a record command resets the engines before its
+// answer: the answer is no move of the referee.
+TEST_F(GameWithEngineTest, AHintAskedAfterTheGameStaysOffTheBoard) {
+    ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindEngine)));
+    ASSERT_TRUE(Click("E5"));
+    auto* referee = static_cast<TGNUGoEnginPlayer*>(Manager->Referee);
+    const auto idle = [&] { return referee->IsReady() && !referee->Protocol()->Busy(); };
+    ASSERT_TRUE(WaitUntil([&] { return Manager->Black->Waiting && idle(); }));
+    ASSERT_TRUE(Manager->Resign());
+    const size_t recorded = Recorded.size();
+
+    Manager->Hint();
+    ASSERT_TRUE(referee->Protocol()->Busy());
+    EXPECT_EQ(Manager->Navigate(-1, false), 2);
+    ASSERT_TRUE(WaitUntil(idle));
+    EXPECT_EQ(Manager->State, StateGameOver);
+    EXPECT_EQ(Manager->Recorder().Count(), 3);
+    EXPECT_EQ(Recorded.size(), recorded);
+    EXPECT_FALSE(Manager->BlackToMove); // step 2: white's turn, not flipped
+    int stones = 0;
+    for (int y = 1; y <= 9; ++y)
+        for (int x = 1; x <= 9; ++x)
+            stones += Manager->Board().Cell({x, y}).Stone != StoneEmpty;
+    EXPECT_EQ(stones, 1); // black's E5 only
+    EXPECT_EQ(StoneAt("E5"), StoneBlack);
+}
