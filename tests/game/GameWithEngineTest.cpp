@@ -172,12 +172,59 @@ TEST_F(GameWithEngineTest, EnginesPlayUntilThreePasses) {
         EXPECT_TRUE(IsPass(Recorded[i].second));
 }
 
-TEST_F(GameWithEngineTest, HandicapStonesAppearWithTheFirstPosition) {
-    ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindEngine, 4)));
-    EXPECT_EQ(StoneAt("C3"), StoneEmpty);
-    ASSERT_TRUE(Click("E5"));
-    for (const char* v : {"C3", "G3", "C7", "G7"})
-        EXPECT_EQ(StoneAt(v), StoneBlack) << v;
+// The referee places the handicap stones; they show before the first move, belong to
+// the record's start, and white, who gave them, moves first.
+TEST_F(GameWithEngineTest, HandicapStonesShowAtTheStartAndWhiteMovesFirst) {
+    const struct {
+        std::uint8_t BlackKind, WhiteKind;
+        int Handicap;
+    } cases[] = {
+        {KindLocalHuman, KindEngine, 4},
+        {KindLocalHuman, KindLocalHuman, 3},
+        {KindEngine, KindLocalHuman, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Handicap);
+        Recorded.clear();
+        ASSERT_TRUE(Manager->NewGame(Settings(c.BlackKind, c.WhiteKind, c.Handicap)));
+        EXPECT_FALSE(Manager->BlackToMove);
+        const auto blackStones = [&] {
+            int n = 0;
+            for (int y = 1; y <= 9; ++y)
+                for (int x = 1; x <= 9; ++x)
+                    n += Manager->Board().Cell({x, y}).Stone == StoneBlack;
+            return n;
+        };
+        ASSERT_TRUE(WaitUntil([&] { return blackStones() == c.Handicap; }));
+        EXPECT_EQ(Manager->Recorder().Count(), 1);
+        if (c.Handicap == 4)
+            for (const char* v : {"C3", "G3", "C7", "G7"})
+                EXPECT_EQ(StoneAt(v), StoneBlack) << v;
+
+        // White moves first: the engine answers, or the person is asked.
+        if (c.WhiteKind == KindEngine) {
+            EXPECT_FALSE(Manager->Black->Waiting);
+            ASSERT_TRUE(WaitUntil([&] { return Recorded.size() == 1 && Manager->Black->Waiting; }));
+        } else {
+            EXPECT_TRUE(Manager->White->Waiting);
+            ASSERT_TRUE(Click("E5"));
+        }
+        EXPECT_EQ(Recorded[0].first, White);
+        if (c.BlackKind == KindLocalHuman) {
+            ASSERT_TRUE(Click(StoneAt("D4") == StoneEmpty ? "D4" : "F6"));
+            EXPECT_EQ(Recorded[1].first, Black);
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return Recorded.size() == 2; }));
+        }
+        if (c.BlackKind == KindLocalHuman && c.WhiteKind == KindLocalHuman) {
+            // Back at the start: the stones stay, and white is to move again.
+            ASSERT_TRUE(Quiet());
+            EXPECT_EQ(Manager->Navigate(-100000, false), 1);
+            EXPECT_EQ(blackStones(), c.Handicap);
+            EXPECT_FALSE(Manager->BlackToMove);
+            EXPECT_TRUE(Manager->White->Waiting);
+        }
+    }
 }
 
 TEST_F(GameWithEngineTest, AnEngineThatDiesEndsTheGame) {
