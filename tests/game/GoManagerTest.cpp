@@ -176,6 +176,54 @@ TEST_F(GoManagerTest, EnginesPlayUntilThreePassesInARow) {
     EXPECT_EQ(Turns.back(), std::make_tuple(0, int(KindEngine), 1));
 }
 
+// Engines play the moves given (true: a pass) and the game is looked at after the last.
+TEST_F(GoManagerTest, OnlyPassesInARowCount) {
+    const struct {
+        const char* Name;
+        std::vector<bool> Before; // a game played first, ended or left as it is
+        std::vector<bool> Moves;
+        bool Over;
+        int Passes;
+    } cases[] = {
+        {"a move between passes starts the count again",
+         {},
+         {true, true, false, true, true},
+         false,
+         2},
+        {"the third pass in a row ends the game",
+         {},
+         {true, true, false, true, true, true},
+         true,
+         3},
+        {"after a game ended by passes", {false, true, true, true}, {true, true}, false, 2},
+        {"after a game left at two passes", {true, true}, {true}, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const std::vector<bool>* moves : {&c.Before, &c.Moves}) {
+            if (moves == &c.Before && moves->empty())
+                continue;
+            Over = {};
+            ASSERT_TRUE(Manager.NewGame(Settings(KindEngine, KindEngine)));
+            EXPECT_EQ(Manager.Passes, 0);
+            for (size_t i = 0; i < moves->size(); ++i)
+                Engines[Engines.size() - 2 + i % 2]->Moves.push_back(
+                    (*moves)[i] ? PassPoint : TPoint{int(i) % 9 + 1, int(i) / 9 + 1});
+            const int steps = 1 + static_cast<int>(moves->size());
+            for (bool any = true; any && Manager.Recorder().Count() < steps;) {
+                any = false;
+                for (auto* e : Engines)
+                    if (IsLive(e) && Manager.Recorder().Count() < steps && e->DeliverOne())
+                        any = true;
+            }
+            ASSERT_EQ(Manager.Recorder().Count(), steps);
+        }
+        EXPECT_EQ(Manager.State, c.Over ? StateGameOver : StatePlaying);
+        EXPECT_EQ(Over.Kind, c.Over ? GameOverByPasses : -1);
+        EXPECT_EQ(Manager.Passes, c.Passes);
+    }
+}
+
 TEST_F(GoManagerTest, APassIsPlayedWithoutALegalityQuestion) {
     Manager.NewGame(Settings(KindLocalHuman, KindEngine));
     Manager.UserPlay(PassPoint);
@@ -201,6 +249,28 @@ TEST_F(GoManagerTest, ResignationOnlyWhileAPersonIsToMove) {
     EXPECT_EQ(Over.Kind, GameOverWhiteWinsByResignation);
     EXPECT_EQ(Manager.State, StateGameOver);
     EXPECT_FALSE(Manager.Resign());
+}
+
+// The person to move resigns, whichever colour: the other side wins.
+TEST_F(GoManagerTest, APersonResignsOnTheirTurn) {
+    const struct {
+        std::uint8_t Black, White;
+        int Kind;
+    } cases[] = {
+        {KindLocalHuman, KindEngine, GameOverWhiteWinsByResignation},
+        {KindEngine, KindLocalHuman, GameOverBlackWinsByResignation},
+    };
+    for (const auto& c : cases) {
+        Over = {};
+        ASSERT_TRUE(Manager.NewGame(Settings(c.Black, c.White)));
+        RefereeEngine()->Moves = {{5, 5}};
+        Settle(); // the engine's first move, if it has one
+        TGoPlayer* person = c.Black == KindLocalHuman ? Manager.Black : Manager.White;
+        ASSERT_TRUE(person->Waiting);
+        EXPECT_TRUE(Manager.Resign());
+        EXPECT_EQ(Over.Kind, c.Kind);
+        EXPECT_EQ(Manager.State, StateGameOver);
+    }
 }
 
 TEST_F(GoManagerTest, NavigatingDuringPlay) {
@@ -266,6 +336,10 @@ TEST_F(GoManagerTest, AnEngineThatStopsEndsTheGame) {
     EXPECT_EQ(Manager.State, StateGameOver);
     RefereeEngine()->Stop(); // once is enough
     EXPECT_EQ(Manager.State, StateGameOver);
+    const size_t asked = RefereeEngine()->Asked.size();
+    Manager.UserPlay({3, 3}); // a click after the end asks the referee nothing
+    EXPECT_EQ(RefereeEngine()->Asked.size(), asked);
+    EXPECT_FALSE(Manager.AwaitingLegality);
 }
 
 TEST_F(GoManagerTest, AFailedStartLeavesNoPlayers) {
@@ -477,6 +551,7 @@ TEST_P(LateAnswerTest, AnAnswerThatArrivesAfter) {
         Ask(c.Answer);
     TFakeEnginePlayer* engine = RefereeEngine();
     const int recordedBefore = Manager.Recorder().Count();
+    const size_t toldBefore = engine->Told.size();
     const bool taken = Do(c.After);
     ASSERT_EQ(taken, c.Taken);
     if (c.Ask == TAsk::After)
@@ -503,6 +578,12 @@ TEST_P(LateAnswerTest, AnAnswerThatArrivesAfter) {
     case TAfter::Undo:
     case TAfter::Undo10:
     case TAfter::ToStart: {
+        // The engines were told exactly the recorded moves up to the step shown.
+        std::vector<std::pair<std::uint8_t, TPoint>> recorded;
+        for (int k = 2; k <= Manager.Recorder().Current(); ++k)
+            recorded.emplace_back(Manager.Recorder().GetStep(k)->Colour,
+                                  Manager.Recorder().GetStep(k)->Point);
+        EXPECT_EQ(std::vector(engine->Told.begin() + toldBefore, engine->Told.end()), recorded);
         // The game goes on from the step shown, whoever is to move there.
         EXPECT_EQ(Manager.State, StateReviewing);
         const int shown = Manager.Recorder().Current();
