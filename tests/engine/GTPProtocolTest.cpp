@@ -235,6 +235,29 @@ TEST(GTPProtocol, HintAnswerQueuesUndoBeforeWhatItsHandlerQueues) {
     EXPECT_EQ(sent[5], "play black D4");
 }
 
+TEST(GTPProtocol, OnlyAHintPlayedOnTheBoardIsTakenBack) {
+    const struct {
+        const char* Answer;
+        const char* LastSent;
+    } cases[] = {
+        {"C3", "undo"},
+        {"pass", "undo"},
+        {"resign", "genmove b"}, // a resignation leaves the board as it was
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Answer);
+        TFake fake(
+            Join(Handshake(), {"< genmove b", std::string("> = ") + c.Answer + "\\n\\n", "serve"}));
+        fake.Client->Start();
+        ASSERT_TRUE(WaitUntil([&] { return Settled(*fake.Client); }));
+        fake.Client->Hint(Black);
+        ASSERT_TRUE(WaitUntil([&] { return Settled(*fake.Client) && !fake.Run.Events.empty(); }));
+        ASSERT_EQ(fake.Run.Events.size(), 1u);
+        EXPECT_NE(fake.Run.Events[0].find(" hint"), std::string::npos);
+        EXPECT_EQ(fake.Sent().back(), c.LastSent);
+    }
+}
+
 TEST(GTPProtocol, AHintInFlightOverANewGameStaysAHintAndIsNotTakenBack) {
     TFake fake(Join(Handshake(), {"< genmove b", "sleep 100", "> = C3\\n\\n", "serve"}));
     fake.Client->Start();
