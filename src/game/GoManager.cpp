@@ -352,6 +352,7 @@ bool TGoManager::GameOver(int kind) {
 }
 
 int TGoManager::Navigate(int delta, bool animate) {
+    // Before a handicap game's first position the record has no start to step back to.
     if (State == StateNoGame || delta == 0 || IsNetworkGame() || !Black || !White || FAwaitingStart)
         return 0;
     if (State == StatePlaying) {
