@@ -68,8 +68,8 @@ protected:
             for (;;) {
                 const int fd = FServer.FListener.Accept();
                 if (fd < 0) {
-                    backOff = errno == EMFILE || errno == ENFILE || errno == ENOBUFS ||
-                              errno == ENOMEM;
+                    backOff =
+                        errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
                     break;
                 }
                 FServer.FConnections.Add(std::make_unique<TServerConnection>(fd, FServer.FHooks))

@@ -15,8 +15,9 @@
 class TConnectionThread : public TEndingThread {
 public:
     static constexpr std::size_t ReadChunkBytes = 16384;
-    // How long a close waits for the far side to take our last bytes and close too.
-    static constexpr std::chrono::milliseconds CloseLinger{1000};
+    // How long a close waits for the far side to take our last bytes and close too; a
+    // peer of ours or a browser closes at once when it sees our end.
+    static constexpr std::chrono::milliseconds CloseLinger{250};
 
     // Any thread. Queues bytes behind those written before; nothing once closed.
     void SendText(std::string_view bytes);

@@ -54,12 +54,11 @@ private:
 TSimpleBrisvaneManager::TSimpleBrisvaneManager(TServiceOptions options)
     : FOptions(options), FDelivery(std::make_unique<TDeliveryThread>(*this)),
       FWorkers([this] { FDelivery->Wake(); }),
-      FServer(TServerHooks{
-          [this](TServerConnection& c) { ServerConnected(c); },
-          [this](TServerConnection& c, const char* data, std::size_t size) {
-              ServerReceived(c, data, size);
-          },
-          [this](TServerConnection& c) { ServerDisconnected(c); }}) {
+      FServer(TServerHooks{[this](TServerConnection& c) { ServerConnected(c); },
+                           [this](TServerConnection& c, const char* data, std::size_t size) {
+                               ServerReceived(c, data, size);
+                           },
+                           [this](TServerConnection& c) { ServerDisconnected(c); }}) {
     FDelivery->Start();
 }
 
