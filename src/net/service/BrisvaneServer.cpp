@@ -13,8 +13,12 @@ void TServerConnection::RequestClose() {
 }
 
 void TServerConnection::Run() {
-    if (FHooks.Connected)
-        FHooks.Connected(*this);
+    try {
+        if (FHooks.Connected)
+            FHooks.Connected(*this);
+    } catch (...) {
+        // Without its receive state the connection closes at once.
+    }
     Serve();
     if (FRecord && FRecord->Gate)
         FRecord->Gate->DetachReader();

@@ -27,6 +27,10 @@ struct TServerHooks {
 class TServerConnection : public TConnectionThread {
 public:
     TServerConnection(int fd, const TServerHooks& hooks) : FHooks(hooks) { FSocket.Adopt(fd); }
+    ~TServerConnection() override {
+        Terminate();
+        WaitFor();
+    }
 
     // The receive state, owned by the connection; none until the Connected hook sets it.
     TBrisvaneConnectionObject* Record() const { return FRecord.get(); }
