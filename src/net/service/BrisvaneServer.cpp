@@ -76,8 +76,7 @@ protected:
                         errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
                     break;
                 }
-                FServer.FConnections.Add(std::make_unique<TServerConnection>(fd, FServer.FHooks))
-                    ->Start();
+                FServer.FConnections.Start(std::make_unique<TServerConnection>(fd, FServer.FHooks));
             }
         }
     }

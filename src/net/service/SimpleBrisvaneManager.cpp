@@ -108,7 +108,7 @@ void TSimpleBrisvaneManager::HttpGet(const std::string& url) {
         if (!FClosing)
             OnHttpResult(this, info, url, text);
     };
-    FWorkers.Add(std::move(request))->Start();
+    FWorkers.Start(std::move(request));
 }
 
 void TSimpleBrisvaneManager::Connect(const std::string& host, int port) {
@@ -120,7 +120,7 @@ void TSimpleBrisvaneManager::Connect(const std::string& host, int port) {
     client->OnConnected = [this, id](TAsyncTcpClient* c) { ClientConnected(*c, id); };
     client->OnReceive = [this](TAsyncTcpClient* c, TMemoryStream& s) { ClientReceived(*c, s); };
     client->OnDisconnected = [this](TAsyncTcpClient* c) { ClientEnded(*c); };
-    FWorkers.Add(std::move(client))->Connect();
+    FWorkers.Start(std::move(client));
 }
 
 void TSimpleBrisvaneManager::Disconnect(const TConnectionInfo& info) {

@@ -11,10 +11,11 @@ void TEndingThread::Execute() {
         FEndNotice();
 }
 
-void TThreadSet::Keep(std::unique_ptr<TEndingThread> thread) {
+void TThreadSet::KeepAndStart(std::unique_ptr<TEndingThread> thread) {
     thread->FEndNotice = FEndNotice;
     std::lock_guard guard(FLock);
     FThreads.push_back(std::move(thread));
+    FThreads.back()->Start();
 }
 
 void TThreadSet::Reap() {

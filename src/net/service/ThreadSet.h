@@ -36,10 +36,11 @@ public:
     TThreadSet(const TThreadSet&) = delete;
     TThreadSet& operator=(const TThreadSet&) = delete;
 
-    // Takes the thread over (not yet started); the caller starts it.
-    template <typename T> T* Add(std::unique_ptr<T> thread) {
+    // Takes the thread over and starts it. Starting under the set's lock keeps Reap from
+    // seeing a thread that ends at once before its start has returned.
+    template <typename T> T* Start(std::unique_ptr<T> thread) {
         T* raw = thread.get();
-        Keep(std::move(thread));
+        KeepAndStart(std::move(thread));
         return raw;
     }
     // Frees the threads that have ended. Not to be called from a thread of the set.
@@ -50,7 +51,7 @@ public:
     std::size_t Count() const;
 
 private:
-    void Keep(std::unique_ptr<TEndingThread> thread);
+    void KeepAndStart(std::unique_ptr<TEndingThread> thread);
 
     std::function<void()> FEndNotice;
     mutable std::mutex FLock;
