@@ -94,8 +94,10 @@ TEST(ServiceServer, TakenPortIsSkippedAndServerPortAnswersTheOneThatOpened) {
 TEST(ServiceServer, WithNoFreePortTheServerStaysClosedAtTheLastPortTried) {
     const int base = FreePortRange();
     std::vector<int> holders;
-    for (int p = base; p <= base + 2; ++p)
+    for (int p = base; p <= base + 2; ++p) {
         holders.push_back(ListenOn(p));
+        ASSERT_GE(holders.back(), 0) << p;
+    }
     TSimpleBrisvaneManager service(FastOptions());
     service.OpenServer(base, 2);
     EXPECT_EQ(service.ServerPort(), base + 2);
@@ -128,8 +130,9 @@ std::vector<TInputCase> InputCases() {
     const std::string big(5102, 'x'); // its frame passes the text bound only with its end
     const std::string nearBound = "x" + M + "{" + Hex(big); // 10240 characters
     return {
-        {"FrameSplitOverTwoChunks",
-         {{hello.substr(0, 20), 0}, {hello.substr(20), 1}},
+        // A chunk must hold the whole marker (see FirstHalfOfTheMarkerCloses).
+        {"FrameSplitRightAfterItsMarker",
+         {{hello.substr(0, M.size()), 0}, {hello.substr(M.size()), 1}},
          {"hello"},
          false},
         {"FrameSplitInItsBody",

@@ -48,27 +48,12 @@ inline int RunningThreads() {
     return CountEntries("/proc/self/task");
 }
 
-// A port that was free a moment ago, with the next ten free too as far as we can tell.
-inline int FreePortRange(int span = 11) {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        bind(probe, reinterpret_cast<sockaddr*>(&address), size);
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-        close(probe);
-        const int base = ntohs(address.sin_port);
-        if (base + span < 65535)
-            return base;
-    }
-    return 40000;
-}
-
-// A listening socket on 127.0.0.1 (port 0: any free one); -1 when the port is taken.
+// A listening socket on 127.0.0.1 (port 0: any free one); -1 when the port is taken. It
+// may take a port that old connections still occupy, as the service's server may.
 inline int ListenOn(int port, int backlog = 16) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -79,6 +64,26 @@ inline int ListenOn(int port, int backlog = 16) {
         return -1;
     }
     return fd;
+}
+
+// The first of span ports that were all free a moment ago. Drawn below the range the
+// system takes outgoing ports from, so that no test's connection lands on them meanwhile.
+inline int FreePortRange(int span = 11) {
+    static unsigned seed = static_cast<unsigned>(getpid());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        seed = seed * 1103515245u + 12345u;
+        const int base = 20000 + static_cast<int>((seed >> 8) % 12000);
+        bool free = true;
+        for (int p = base; p < base + span && free; ++p) {
+            const int fd = ListenOn(p);
+            free = fd >= 0;
+            if (fd >= 0)
+                close(fd);
+        }
+        if (free)
+            return base;
+    }
+    return 20000;
 }
 
 inline int PortOf(int fd) {
