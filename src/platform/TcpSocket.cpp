@@ -140,15 +140,9 @@ bool TTcpSocket::Write(std::string_view bytes) {
     if (FFd < 0 || FShut)
         return false;
     FPending.append(bytes);
-    while (!FPending.empty()) {
-        const ssize_t n = send(FFd, FPending.data(), FPending.size(), MSG_NOSIGNAL);
-        if (n > 0)
-            FPending.erase(0, static_cast<std::size_t>(n));
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else
-            break; // full (the reading thread sends the rest) or failed (it notices too)
-    }
+    // What the socket does not take now, the reading thread sends later; a failure it
+    // notices too.
+    SendPendingLocked();
     return true;
 }
 
@@ -159,6 +153,10 @@ bool TTcpSocket::HasPending() {
 
 bool TTcpSocket::FlushPending() {
     std::lock_guard guard(FWriteLock);
+    return SendPendingLocked();
+}
+
+bool TTcpSocket::SendPendingLocked() {
     while (FFd >= 0 && !FPending.empty()) {
         const ssize_t n = send(FFd, FPending.data(), FPending.size(), MSG_NOSIGNAL);
         if (n > 0)

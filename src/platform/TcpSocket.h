@@ -66,6 +66,9 @@ public:
     TSocketAddress PeerAddress() const;
 
 private:
+    // Sends queued bytes while the socket takes them; false on failure. FWriteLock held.
+    bool SendPendingLocked();
+
     int FFd = -1;
     std::mutex FWriteLock; // guards FPending, FShut and the descriptor's closing
     std::string FPending;

@@ -137,6 +137,15 @@ void TSimpleBrisvaneManager::DisconnectById(int id) {
         entry->BoundAs<TAsyncTcpClient>()->RequestDisconnect();
 }
 
+std::unique_ptr<TBrisvaneConnectionObject>
+TSimpleBrisvaneManager::ReceiveState(const TConnectionInfo& info, TConnectionThread& reader) {
+    auto record = std::make_unique<TBrisvaneConnectionObject>(false);
+    record->SetInfo(info);
+    record->Origin = info.Origin;
+    record->Gate = std::make_shared<TReceiveGate>([&reader] { reader.Wake(); });
+    return record;
+}
+
 void TSimpleBrisvaneManager::ServerConnected(TServerConnection& connection) {
     if (connection.Record())
         return;
@@ -147,11 +156,7 @@ void TSimpleBrisvaneManager::ServerConnected(TServerConnection& connection) {
     info.SetPeer(peer.IP, peer.Port);
     info.SetLocal(local.IP, local.Port);
     info.Origin = TConnectionInfo::OriginAccepted;
-    auto record = std::make_unique<TBrisvaneConnectionObject>(false);
-    record->SetInfo(info);
-    record->Origin = info.Origin;
-    record->Gate = std::make_shared<TReceiveGate>([&connection] { connection.Wake(); });
-    connection.SetRecord(std::move(record));
+    connection.SetRecord(ReceiveState(info, connection));
     FFactory.Add(info, &connection, info.Origin, {}, false);
     RaiseConnection(info, StateOpened);
 }
@@ -193,11 +198,7 @@ void TSimpleBrisvaneManager::ClientConnected(TAsyncTcpClient& client, int id) {
     info.SetPeer(client.PeerIP(), client.PeerPort());
     info.SetLocal(client.LocalIP(), client.LocalPort());
     info.Origin = TConnectionInfo::OriginConnected;
-    auto record = std::make_unique<TBrisvaneConnectionObject>(false);
-    record->SetInfo(info);
-    record->Origin = info.Origin;
-    record->Gate = std::make_shared<TReceiveGate>([&client] { client.Wake(); });
-    client.SetConnectionObject(std::move(record));
+    client.SetConnectionObject(ReceiveState(info, client));
     FFactory.Add(info, &client, info.Origin, {}, false);
     RaiseConnection(info, StateOpened);
 }

@@ -107,6 +107,9 @@ private:
     void ClientReceived(TAsyncTcpClient& client, TMemoryStream& stream);
     void ClientEnded(TAsyncTcpClient& client);
 
+    // A connection's receive state; its gate wakes reader when it opens again.
+    static std::unique_ptr<TBrisvaneConnectionObject> ReceiveState(const TConnectionInfo& info,
+                                                                   TConnectionThread& reader);
     void QueueFrames(TBrisvaneConnectionObject& record);
     void RaiseConnection(const TConnectionInfo& info, int state);
     // Main thread: tells the owner, then forgets the connection.

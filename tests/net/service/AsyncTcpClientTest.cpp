@@ -32,19 +32,27 @@ struct TClientRun {
     void Note() { OnMainThread = OnMainThread && Platform::TMainThread::IsMainThread(); }
 };
 
-TEST(AsyncTcpClient, HandsOverChunksAndReportsTheFarSidesCloseOnce) {
-    const int listener = ListenOn(0);
+// A client connected to a listener of the test's, and the test's end of it.
+class ConnectedClient : public ::testing::Test {
+protected:
+    void SetUp() override {
+        run.Attach(client);
+        client.Host = "127.0.0.1";
+        client.Port = PortOf(listener);
+        client.Connect();
+        far = AcceptOn(listener);
+        ASSERT_TRUE(far.Connected());
+        ASSERT_TRUE(WaitUntil([&] { return run.Connected == 1; }));
+    }
+    void TearDown() override { close(listener); }
+
+    int listener = ListenOn(0);
     TAsyncTcpClient client;
     TClientRun run;
-    run.Attach(client);
-    client.Host = "127.0.0.1";
-    client.Port = PortOf(listener);
-    client.Connect();
-    int fd = -1;
-    ASSERT_TRUE(
-        WaitUntil([&] { return (fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0; }));
-    TRawPeer far = TRawPeer::Adopt(fd);
-    ASSERT_TRUE(WaitUntil([&] { return run.Connected == 1; }));
+    TRawPeer far = TRawPeer::Adopt(-1);
+};
+
+TEST_F(ConnectedClient, HandsOverChunksAndReportsTheFarSidesCloseOnce) {
     EXPECT_EQ(client.PeerIP(), "127.0.0.1");
     EXPECT_EQ(client.PeerPort(), PortOf(listener));
     EXPECT_EQ(client.LocalIP(), "127.0.0.1");
@@ -68,29 +76,15 @@ TEST(AsyncTcpClient, HandsOverChunksAndReportsTheFarSidesCloseOnce) {
     EXPECT_EQ(run.Disconnected, 1);
     EXPECT_TRUE(run.OnMainThread);
     client.SendText("after the end"); // does nothing
-    close(listener);
 }
 
-TEST(AsyncTcpClient, DisconnectRequestClosesAndReportsOnce) {
-    const int listener = ListenOn(0);
-    TAsyncTcpClient client;
-    TClientRun run;
-    run.Attach(client);
-    client.Host = "127.0.0.1";
-    client.Port = PortOf(listener);
-    client.Connect();
-    int fd = -1;
-    ASSERT_TRUE(
-        WaitUntil([&] { return (fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0; }));
-    TRawPeer far = TRawPeer::Adopt(fd);
-    ASSERT_TRUE(WaitUntil([&] { return run.Connected == 1; }));
+TEST_F(ConnectedClient, DisconnectRequestClosesAndReportsOnce) {
     client.SendText("bye");
     client.RequestDisconnect();
     EXPECT_TRUE(WaitUntil([&] { return far.Closed(); }));
     EXPECT_EQ(far.Received(), "bye"); // what was queued goes out before the close
     ASSERT_TRUE(WaitUntil([&] { return client.Ended(); }));
     EXPECT_EQ(run.Disconnected, 1);
-    close(listener);
 }
 
 TEST(AsyncTcpClient, FailedConnectRaisesNothing) {

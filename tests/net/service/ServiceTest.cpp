@@ -305,10 +305,8 @@ TEST(ServiceSend, AcceptedConnectionsGetLineWrittenFramesOutgoingOnesPlainFrames
 
     const int listener = ListenOn(0);
     open.Service.Connect("127.0.0.1", PortOf(listener));
-    int far = -1;
-    ASSERT_TRUE(
-        WaitUntil([&] { return (far = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0; }));
-    TRawPeer outgoing = TRawPeer::Adopt(far);
+    TRawPeer outgoing = AcceptOn(listener);
+    ASSERT_TRUE(outgoing.Connected());
     ASSERT_TRUE(
         WaitUntil([&] { return open.Events.Count(TSimpleBrisvaneManager::StateOpened) == 2; }));
     const TConnectionInfo outgoingInfo = open.Events.LastOpened();
@@ -430,10 +428,7 @@ struct TEnds {
             Info = Open.AcceptedFrom(*Far);
         } else {
             Open.Service.Connect("127.0.0.1", PortOf(Listener));
-            int fd = -1;
-            WaitUntil(
-                [&] { return (fd = accept4(Listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0; });
-            Far = std::make_unique<TRawPeer>(TRawPeer::Adopt(fd));
+            Far = std::make_unique<TRawPeer>(AcceptOn(Listener));
             WaitUntil([&] { return Open.Events.Count(TSimpleBrisvaneManager::StateOpened) == 1; });
             Info = Open.Events.LastOpened();
         }

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Waits on the main thread, serving hand-overs and Qt events, until done() holds.
@@ -105,12 +106,22 @@ public:
         address.sin_port = htons(static_cast<uint16_t>(port));
         FConnected = connect(FFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
-    // Takes over an accepted descriptor.
-    static TRawPeer Adopt(int fd) { return TRawPeer(fd, true); }
+    // Takes over an accepted descriptor (-1: none).
+    static TRawPeer Adopt(int fd) { return TRawPeer(fd, fd >= 0); }
     TRawPeer(TRawPeer&& other) noexcept
         : FFd(other.FFd), FConnected(other.FConnected), FReceived(std::move(other.FReceived)),
           FClosed(other.FClosed) {
         other.FFd = -1;
+    }
+    TRawPeer& operator=(TRawPeer&& other) noexcept {
+        if (this != &other) {
+            Close();
+            FFd = std::exchange(other.FFd, -1);
+            FConnected = other.FConnected;
+            FReceived = std::move(other.FReceived);
+            FClosed = other.FClosed;
+        }
+        return *this;
     }
     ~TRawPeer() { Close(); }
 
@@ -155,13 +166,21 @@ public:
     }
 
 private:
-    TRawPeer(int fd, bool) : FFd(fd), FConnected(true) {}
+    TRawPeer(int fd, bool connected) : FFd(fd), FConnected(connected) {}
 
     int FFd = -1;
     bool FConnected = false;
     std::string FReceived;
     bool FClosed = false;
 };
+
+// Waits (serving the main thread) for a connection on listener and answers the test's
+// end of it; an unconnected peer when none came.
+inline TRawPeer AcceptOn(int listener) {
+    int fd = -1;
+    WaitUntil([&] { return (fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0; });
+    return TRawPeer::Adopt(fd);
+}
 
 // Everything a service raised, in order, with the thread it was raised on.
 struct TServiceEvents {
