@@ -363,6 +363,7 @@ TEST(ServiceSend, TwoServicesTalkBothWays) {
     EXPECT_EQ(a.Events.Messages[0].Bytes, std::string(2576, 'a'));
     EXPECT_EQ(a.Events.Messages[0].Info, atA);
     EXPECT_TRUE(a.Events.AllOnMainThread && b.Events.AllOnMainThread);
+    EXPECT_TRUE(a.Events.StreamsAtTheirEnd && b.Events.StreamsAtTheirEnd);
 }
 
 // ---------------------------------------------------------------------------------------

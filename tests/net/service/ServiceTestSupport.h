@@ -200,6 +200,7 @@ struct TServiceEvents {
     std::vector<TMessage> Messages;
     std::vector<THttpResult> HttpResults;
     bool AllOnMainThread = true;
+    bool StreamsAtTheirEnd = true;
 
     void Attach(TSimpleBrisvaneManager& service) {
         service.OnConnection = [this](TSimpleBrisvaneManager*, const TConnectionInfo& info,
@@ -210,6 +211,7 @@ struct TServiceEvents {
         service.OnPackage = [this](TSimpleBrisvaneManager*, const TConnectionInfo& info,
                                    TMemoryStream& stream) {
             Note();
+            StreamsAtTheirEnd = StreamsAtTheirEnd && stream.Position() == stream.Size();
             Messages.push_back({info, stream.Data()});
         };
         service.OnHttpResult = [this](TSimpleBrisvaneManager*, const TConnectionInfo& info,
