@@ -33,8 +33,10 @@ protected:
                 if (now >= next) {
                     TReceivePackage package;
                     if (FOwner.FQueue.Pop(package)) {
-                        next = now + pace;
                         FOwner.Deliver(package);
+                        // Counted from the handler's return, so that a main thread that
+                        // ran the last message late does not get the next one early.
+                        next = TClock::now() + pace;
                     }
                     continue;
                 }
