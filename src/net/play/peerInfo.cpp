@@ -1,5 +1,6 @@
 #include "peerInfo.h"
 
+#include "platform/Codec.h"
 #include "platform/DayNumber.h"
 #include "platform/FloatText.h"
 #include "util/Tools.h"
@@ -30,9 +31,9 @@ bool ReadInteger(const std::string& field, std::int32_t& value) {
 TPeer::TPeer() : LastSeen(Platform::NowDayNumber()) {}
 
 std::string TPeer::ToText() const {
-    return Encoder.Encode(Name) + PeerTextSeparator + std::to_string(Rank) + PeerTextSeparator +
-           Address + PeerTextSeparator + std::to_string(Port) + PeerTextSeparator +
-           Platform::FloatToText(LastSeen);
+    return Encoder.Encode(Platform::Utf8ToGbk(Name)) + PeerTextSeparator + std::to_string(Rank) +
+           PeerTextSeparator + Address + PeerTextSeparator + std::to_string(Port) +
+           PeerTextSeparator + Platform::FloatToText(LastSeen);
 }
 
 void TPeer::FromText(const std::string& text) {
@@ -44,7 +45,7 @@ void TPeer::FromText(const std::string& text, double now) {
     std::string field;
 
     SplitFirst(rest, PeerTextSeparator, field);
-    Name = Encoder.Decode(field);
+    Name = Platform::GbkToUtf8(Encoder.Decode(field));
 
     SplitFirst(rest, PeerTextSeparator, field);
     Rank = 0;

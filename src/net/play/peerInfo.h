@@ -10,7 +10,7 @@
 //
 //   | # | field    | written as                                                   |
 //   |---|----------|--------------------------------------------------------------|
-//   | 1 | Name     | hex, two upper-case digits per byte                          |
+//   | 1 | Name     | hex of the name's GBK bytes, two upper-case digits per byte  |
 //   | 2 | Rank     | decimal                                                      |
 //   | 3 | Address  | as it is (a dotted IPv4 address)                             |
 //   | 4 | Port     | decimal                                                      |
@@ -27,7 +27,7 @@ public:
     TPeer();
 
     THexEncoder Encoder;
-    std::string Name;
+    std::string Name; // UTF-8 here; GBK in the text form
     std::int32_t Rank = 0;
     std::string Address; // identifies the peer in a list
     std::int32_t Port = 0;

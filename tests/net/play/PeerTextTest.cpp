@@ -29,7 +29,7 @@ TEST(PeerText, WritesTheFiveFields) {
 
 TEST(PeerText, NameBytesAndTimeSurviveTheRoundTrip) {
     TPeer peer;
-    peer.Name = std::string("\xC6\xE5/\x00z", 5); // any bytes, the separator and a NUL too
+    peer.Name = "\xE6\xA3\x8B/z"; // a Chinese character and the separator
     peer.Rank = -3;
     peer.Address = "127.0.0.9";
     peer.Port = 65535;
@@ -41,6 +41,13 @@ TEST(PeerText, NameBytesAndTimeSurviveTheRoundTrip) {
     EXPECT_EQ(read.Port, 65535);
     // Fifteen significant digits keep a day number to well under a millisecond.
     EXPECT_NEAR(read.LastSeen, peer.LastSeen, 1e-8);
+}
+
+TEST(PeerText, NamesTravelAsGbk) {
+    TPeer peer;
+    peer.Name = "\xE6\xA3\x8B\xE6\x89\x8B"; // two Chinese characters in UTF-8
+    peer.Address = "127.0.0.1";
+    EXPECT_TRUE(peer.ToText().starts_with("C6E5CAD6/0/127.0.0.1/0/")) << peer.ToText();
 }
 
 TEST(PeerText, FreshPeerIsSeenNow) {
@@ -72,6 +79,8 @@ TEST(PeerText, ForgivingReading) {
         {"41/ 7/1.2.3.4/12 /5", "A", 0, "1.2.3.4", 0, 5},
         {"41/+7/1.2.3.4/-1/5.5", "A", 7, "1.2.3.4", -1, 5.5},
         {"ZZ/1/a/2/3", std::string(1, '\0'), 1, "a", 2, 3}, // other characters read as 0
+        {"C6E5/1/a/2/3", "\xE6\xA3\x8B", 1, "a", 2, 3},     // GBK on the wire
+        {"FF/1/a/2/3", "?", 1, "a", 2, 3},                  // no GBK character
         {"41/99999999999/h/4294967296/1e400", "A", 0, "h", 0, now},
         {"41/1/h/2/nan", "A", 1, "h", 2, now},
         {"41/1/h/2/inf", "A", 1, "h", 2, now},
