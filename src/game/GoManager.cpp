@@ -282,6 +282,17 @@ void TGoManager::Hint() {
 bool TGoManager::Resign() {
     if (State != StatePlaying && State != StateReviewing)
         return false;
+    if (IsNetworkGame()) {
+        // Only the person at this machine can resign here, on their own turn; the
+        // remote player tells the peer, whose game then ends with the same winner.
+        TGoPlayer* local = Black->Kind == KindRemoteHuman ? White : Black;
+        TGoPlayer* remote = local == Black ? White : Black;
+        if (local->Kind != KindLocalHuman || !local->Waiting)
+            return false;
+        remote->Resign();
+        GameOver(local == White ? GameOverBlackWinsByResignation : GameOverWhiteWinsByResignation);
+        return true;
+    }
     if (White && White->Waiting) {
         White->Resign();
         GameOver(GameOverBlackWinsByResignation);
@@ -351,9 +362,20 @@ bool TGoManager::IsNetworkGame() const {
            (Black->Kind == KindRemoteHuman || White->Kind == KindRemoteHuman);
 }
 
+bool TGoManager::PlayerResigned(TGoPlayer* player) {
+    if (State != StatePlaying && State != StateReviewing)
+        return false;
+    if (!player || (player != Black && player != White))
+        return false;
+    GameOver(player == White ? GameOverBlackWinsByResignation : GameOverWhiteWinsByResignation);
+    return true;
+}
+
 void TGoManager::PlayerGone(TGoPlayer* player) {
     if (!player || (player != Black && player != White))
         return;
-    GameOver(GameOverConnectionLost);
+    // A game that already ended (passes, resignation) must not end a second time.
+    if (State == StatePlaying || State == StateReviewing)
+        GameOver(GameOverConnectionLost);
     FreePlayers();
 }
