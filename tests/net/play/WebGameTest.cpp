@@ -6,6 +6,9 @@
 #include "game/GoManager.h"
 #include "net/play/Trace.h"
 #include "net/play/WebGameManager.h"
+#ifdef KESTRUN_PLAY_SOCKETS
+#include "net/play/ServiceAdapter.h"
+#endif
 #include "platform/DayNumber.h"
 #include "settings/Config.h"
 #include "support/EngineTestSupport.h"
@@ -91,23 +94,49 @@ struct TProgram {
 
 } // namespace
 
-class WebGameTest : public ::testing::Test {
+// The two programs talk over the stand-in network or over real sockets on 127.0.0.1.
+enum class TNet { Loopback, Sockets };
+
+class WebGameTest : public ::testing::TestWithParam<TNet> {
 protected:
     TLoopbackNetwork Network;
     std::unique_ptr<TProgram> A, B;
+
+    bool Loopback() const { return GetParam() == TNet::Loopback; }
+    std::unique_ptr<TServiceLink> MakeService() {
+#ifdef KESTRUN_PLAY_SOCKETS
+        if (!Loopback()) {
+            TServiceOptions options;
+            options.DeliveryPace = std::chrono::milliseconds(20);
+            return std::make_unique<TServiceAdapter>(options);
+        }
+#endif
+        return Network.Make();
+    }
 
     void SetUp() override {
         UseRepeatableGnuGo();
         if (getenv("PLAY_TRACE"))
             SetTraceListener(
                 [](const std::string& line) { fprintf(stderr, "%s\n", line.c_str()); });
-        A = std::make_unique<TProgram>("Ann", Network.Make(), 21976);
-        B = std::make_unique<TProgram>("Bo", Network.Make(), 21976);
+        A = std::make_unique<TProgram>("Ann", MakeService(), 21976);
+        B = std::make_unique<TProgram>("Bo", MakeService(), 21976);
     }
     void TearDown() override {
         A.reset();
         B.reset();
         WaitUntil([] { return CountDescendants() == 0; }, 3000);
+    }
+
+    // The side falls silent for the other: its clock jumps past the silence limit and it
+    // closes the connection as silent.
+    static void TimeOut(TProgram& side) {
+        side.Now += 121 * Second;
+        side.Web->CheckTimeouts();
+    }
+    void WaitUnconnected() {
+        ASSERT_TRUE(WaitUntil(
+            [&] { return A->Web->ConnectionCount() == 0 && B->Web->ConnectionCount() == 0; }));
     }
 
     // A invites B and the game starts on both sides.
@@ -118,8 +147,12 @@ protected:
         ASSERT_TRUE(A->Playing());
         ASSERT_TRUE(B->Playing());
     }
-    TProgram& BlackSide() { return A->Game->Black->Kind == KindLocalHuman ? *A : *B; }
-    TProgram& WhiteSide() { return &BlackSide() == A.get() ? *B : *A; }
+    TProgram& BlackSide() {
+        return A->Game->Black->Kind == KindLocalHuman ? *A : *B;
+    }
+    TProgram& WhiteSide() {
+        return &BlackSide() == A.get() ? *B : *A;
+    }
 
     // The person of one side plays; both sides record the move.
     void Play(TProgram& mover, TPoint point) {
@@ -135,7 +168,7 @@ protected:
     }
 };
 
-TEST_F(WebGameTest, InvitationGreetingAndAGameOnBothSides) {
+TEST_P(WebGameTest, InvitationGreetingAndAGameOnBothSides) {
     ASSERT_NE(A->Web->ServicePort(), B->Web->ServicePort());
     StartGame();
 
@@ -155,6 +188,8 @@ TEST_F(WebGameTest, InvitationGreetingAndAGameOnBothSides) {
 
     // The greeting: ten Hellos, counted 1 to 10, the odd ones from A; then the
     // invitation. Every message carries the next sequence number of its connection.
+    if (!Loopback())
+        return; // the scripted peer checks the bytes on sockets
     auto* serviceA = Network.At(A->Web->ServicePort());
     auto* serviceB = Network.At(B->Web->ServicePort());
     auto countHellos = [&] {
@@ -191,7 +226,7 @@ TEST_F(WebGameTest, InvitationGreetingAndAGameOnBothSides) {
     EXPECT_EQ(A->Remote()->LastSequence, lastFromB);
 }
 
-TEST_F(WebGameTest, MovesPassCaptureAndChatBothWays) {
+TEST_P(WebGameTest, MovesPassCaptureAndChatBothWays) {
     StartGame();
     TProgram& black = BlackSide();
     TProgram& white = WhiteSide();
@@ -218,7 +253,7 @@ TEST_F(WebGameTest, MovesPassCaptureAndChatBothWays) {
     EXPECT_EQ(A->Talks, std::vector<std::string>{"\xE4\xBD\xA0\xE5\xA5\xBD"});
 }
 
-TEST_F(WebGameTest, ResignationEndsTheGameOnBothSidesWithTheSameWinner) {
+TEST_P(WebGameTest, ResignationEndsTheGameOnBothSidesWithTheSameWinner) {
     // Who clicks Resign, and whether it is that side's turn.
     struct {
         bool InviterResigns;
@@ -256,31 +291,28 @@ TEST_F(WebGameTest, ResignationEndsTheGameOnBothSidesWithTheSameWinner) {
         EXPECT_EQ(other.Game->State, StateGameOver);
 
         // Closing the finished game's connection ends nothing a second time.
-        A->Web->CheckTimeouts();
-        Network.At(A->Web->ServicePort())->DisconnectById(1);
-        ASSERT_TRUE(WaitUntil(
-            [&] { return A->Web->ConnectionCount() == 0 && B->Web->ConnectionCount() == 0; }));
+        TimeOut(*A);
+        WaitUnconnected();
         EXPECT_EQ(resigner.GameOvers.size(), 1u);
         EXPECT_EQ(other.GameOvers.size(), 1u);
     }
 }
 
-TEST_F(WebGameTest, ARefusalIsAnsweredAndTheConnectionCloses) {
+TEST_P(WebGameTest, ARefusalIsAnsweredAndTheConnectionCloses) {
     B->AcceptInvitations = false;
     A->Web->Connect("127.0.0.1", B->Web->ServicePort());
     ASSERT_TRUE(WaitUntil([&] { return !A->Replies.empty(); }));
     EXPECT_FALSE(A->Replies[0]);
     EXPECT_EQ(B->Invitations, 1);
-    ASSERT_TRUE(WaitUntil(
-        [&] { return A->Web->ConnectionCount() == 0 && B->Web->ConnectionCount() == 0; }));
+    WaitUnconnected();
     EXPECT_EQ(A->Game->State, StateNoGame);
     EXPECT_EQ(B->Game->State, StateNoGame);
 }
 
-TEST_F(WebGameTest, ALostConnectionEndsTheRunningGame) {
+TEST_P(WebGameTest, ALostConnectionEndsTheRunningGame) {
     StartGame();
     Play(BlackSide(), {4, 4});
-    Network.At(B->Web->ServicePort())->DisconnectById(1);
+    TimeOut(*B); // B gives up on A; A loses its connection
     ASSERT_TRUE(WaitUntil([&] { return !A->GameOvers.empty() && !B->GameOvers.empty(); }));
     EXPECT_EQ(A->GameOvers, std::vector<int>{GameOverConnectionLost});
     EXPECT_EQ(B->GameOvers, std::vector<int>{GameOverConnectionLost});
@@ -288,7 +320,7 @@ TEST_F(WebGameTest, ALostConnectionEndsTheRunningGame) {
     EXPECT_EQ(A->Web->ConnectionCount(), 0);
 }
 
-TEST_F(WebGameTest, ThinkingKeepsTheGameAndSilenceClosesIt) {
+TEST_P(WebGameTest, ThinkingKeepsTheGameAndSilenceClosesIt) {
     StartGame();
     Play(BlackSide(), {4, 4});
     // White thinks for five minutes; every 40 seconds both sides look for quiet lines.
@@ -310,21 +342,19 @@ TEST_F(WebGameTest, ThinkingKeepsTheGameAndSilenceClosesIt) {
     EXPECT_EQ(A->Web->ConnectionCount(), 1);
     Play(WhiteSide(), {16, 16});
 
-    // Now B falls silent: it no longer answers (its clock and keep-alive stand still).
-    auto* serviceB = Network.At(B->Web->ServicePort());
-    B->Web->OnTalk = nullptr;
-    serviceB->OnPackage = nullptr;
+    // Now B falls silent: A hears nothing for a minute and then for two.
     A->Now += 60 * Second;
-    A->Web->KeepAlive();
     A->Web->CheckTimeouts();
+    WaitUntil([] { return false; }, 100);
     EXPECT_EQ(A->Web->ConnectionCount(), 1);
     A->Now += 61 * Second;
     A->Web->CheckTimeouts();
-    ASSERT_TRUE(WaitUntil([&] { return !A->GameOvers.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !A->GameOvers.empty() && !B->GameOvers.empty(); }));
     EXPECT_EQ(A->GameOvers, std::vector<int>{GameOverConnectionLost});
+    EXPECT_EQ(B->GameOvers, std::vector<int>{GameOverConnectionLost});
 }
 
-TEST_F(WebGameTest, AnInvitationByNameReachesThePeer) {
+TEST_P(WebGameTest, AnInvitationByNameReachesThePeer) {
     A->Web->Connect("localhost", B->Web->ServicePort());
     ASSERT_TRUE(WaitUntil([&] { return !A->Replies.empty(); }));
     EXPECT_TRUE(A->Replies[0]);
@@ -332,7 +362,7 @@ TEST_F(WebGameTest, AnInvitationByNameReachesThePeer) {
     EXPECT_TRUE(A->Web->PendingInvite.empty());
 }
 
-TEST_F(WebGameTest, TalkingToItselfClosesTheConnection) {
+TEST_P(WebGameTest, TalkingToItselfClosesTheConnection) {
     A->Web->Connect("127.0.0.1", A->Web->ServicePort());
     ASSERT_TRUE(WaitUntil([&] { return A->Web->ConnectionCount() == 2; }));
     ASSERT_TRUE(WaitUntil([&] { return A->Web->ConnectionCount() == 0; }));
@@ -340,7 +370,9 @@ TEST_F(WebGameTest, TalkingToItselfClosesTheConnection) {
     EXPECT_EQ(A->Invitations, 0);
 }
 
-TEST_F(WebGameTest, BadMessagesAreDroppedOrCloseTheConnection) {
+TEST_P(WebGameTest, BadMessagesAreDroppedOrCloseTheConnection) {
+    if (!Loopback())
+        GTEST_SKIP() << "the scripted peer sends bad messages on sockets";
     A->Web->Connect("127.0.0.1", B->Web->ServicePort());
     ASSERT_TRUE(WaitUntil([&] { return !A->Replies.empty(); }));
     auto* serviceA = Network.At(A->Web->ServicePort());
@@ -365,7 +397,9 @@ TEST_F(WebGameTest, BadMessagesAreDroppedOrCloseTheConnection) {
     EXPECT_EQ(A->Web->ConnectionCount(), 0);
 }
 
-TEST_F(WebGameTest, DirectoryRequestsCarryTheTagAndRepliesFeedThePeerList) {
+TEST_P(WebGameTest, DirectoryRequestsCarryTheTagAndRepliesFeedThePeerList) {
+    if (!Loopback())
+        GTEST_SKIP() << "the directory server test fetches over HTTP";
     EXPECT_EQ(TWebGameManager::BuildUrl("http://127.0.0.1/p", "T"),
               "http://127.0.0.1/p?6A0B018EBC4307E00D59871951F07070=T");
     EXPECT_EQ(TWebGameManager::BuildUrl("http://127.0.0.1/p?peerinfo=3AB", "T"),
@@ -397,3 +431,13 @@ TEST_F(WebGameTest, DirectoryRequestsCarryTheTagAndRepliesFeedThePeerList) {
                                        "56FD4E32B3387BF2CC61E9FFC9FB3149"),
               std::string::npos);
 }
+
+#ifdef KESTRUN_PLAY_SOCKETS
+INSTANTIATE_TEST_SUITE_P(Networks, WebGameTest, ::testing::Values(TNet::Loopback, TNet::Sockets),
+                         [](const auto& info) {
+                             return info.param == TNet::Loopback ? "Loopback" : "Sockets";
+                         });
+#else
+INSTANTIATE_TEST_SUITE_P(Networks, WebGameTest, ::testing::Values(TNet::Loopback),
+                         [](const auto&) { return "Loopback"; });
+#endif
