@@ -285,9 +285,11 @@ bool TGoManager::Resign() {
     if (IsNetworkGame()) {
         // Only the person at this machine can resign here, on their own turn; the
         // remote player tells the peer, whose game then ends with the same winner.
+        // The turn is the manager's to say: the peer's request to move can reach the
+        // person here late, after their move, and leave them waiting once more.
         TGoPlayer* local = Black->Kind == KindRemoteHuman ? White : Black;
         TGoPlayer* remote = local == Black ? White : Black;
-        if (local->Kind != KindLocalHuman || !local->Waiting)
+        if (local->Kind != KindLocalHuman || !local->Waiting || BlackToMove != (local == Black))
             return false;
         remote->Resign();
         GameOver(local == White ? GameOverBlackWinsByResignation : GameOverWhiteWinsByResignation);

@@ -372,6 +372,22 @@ TEST_F(GoManagerTest, NetworkResignation) {
     }
 }
 
+TEST_F(GoManagerTest, ALateRequestToMoveDoesNotLetThePersonResignOnThePeersTurn) {
+    TFakeRemotePlayer remote;
+    TGameSettings s = Settings(KindLocalHuman, KindRemoteHuman);
+    s.White.RemotePlayer = &remote;
+    ASSERT_TRUE(Manager.NewGame(s));
+    Manager.UserPlay({3, 3});
+    Settle();
+    ASSERT_TRUE(remote.Waiting);
+    Manager.Black->RequestMove(Black); // the peer's request arrives after the move
+    EXPECT_FALSE(Manager.Resign());
+    EXPECT_EQ(Manager.State, StatePlaying);
+    EXPECT_EQ(remote.Resigned, 0);
+    Manager.PlayerGone(&remote);
+    ServeEvents();
+}
+
 TEST_F(GoManagerTest, AConnectionLostAfterTheGameOnlyFreesThePlayers) {
     TFakeRemotePlayer remote;
     TGameSettings s = Settings(KindLocalHuman, KindRemoteHuman);

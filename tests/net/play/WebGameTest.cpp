@@ -189,7 +189,12 @@ TEST_P(WebGameTest, ResignationEndsTheGameOnBothSidesWithTheSameWinner) {
         const bool resignerToMove = resigner.Local()->Colour == White;
         if (resignerToMove != c.OnOwnTurn)
             Play(WhiteSide(), {4, 16});
-        ASSERT_TRUE(WaitUntil([&] { return resigner.Local()->Waiting == c.OnOwnTurn; }));
+        auto ownTurn = [&] {
+            return resigner.Game->BlackToMove == (resigner.Local()->Colour == Black);
+        };
+        ASSERT_TRUE(WaitUntil([&] {
+            return ownTurn() == c.OnOwnTurn && (!c.OnOwnTurn || resigner.Local()->Waiting);
+        }));
 
         if (!c.OnOwnTurn) {
             // Not this person's turn: nothing happens here or there.
@@ -247,9 +252,10 @@ TEST_P(WebGameTest, ThinkingKeepsTheGameAndSilenceClosesIt) {
         B->Now += 40 * Second;
         A->Web->KeepAlive();
         B->Web->KeepAlive();
+        // Each side hears from the other after its clock moved on.
         ASSERT_TRUE(WaitUntil([&] {
-            return !A->Web->PlayerOf(1)->IsQuietFor(1 * Second) &&
-                   !B->Web->PlayerOf(1)->IsQuietFor(1 * Second);
+            return A->Web->PlayerOf(1)->LastActivity == A->Now &&
+                   B->Web->PlayerOf(1)->LastActivity == B->Now;
         }));
         A->Web->CheckTimeouts();
         B->Web->CheckTimeouts();
@@ -260,7 +266,9 @@ TEST_P(WebGameTest, ThinkingKeepsTheGameAndSilenceClosesIt) {
     EXPECT_EQ(A->Web->ConnectionCount(), 1);
     Play(WhiteSide(), {16, 16});
 
-    // Now B falls silent: A hears nothing for a minute and then for two.
+    // Now B falls silent: A hears nothing for a minute and then for two. (What the
+    // last move set going arrives first.)
+    WaitUntil([] { return false; }, 300);
     A->Now += 60 * Second;
     A->Web->CheckTimeouts();
     WaitUntil([] { return false; }, 100);
