@@ -19,6 +19,7 @@ class WebGameTest : public ::testing::TestWithParam<TNet> {
 protected:
     TLoopbackNetwork Network;
     std::unique_ptr<TProgram> A, B;
+    int HellosReceived = 0;
 
     bool Loopback() const { return GetParam() == TNet::Loopback; }
     std::unique_ptr<TServiceLink> MakeService() {
@@ -34,15 +35,20 @@ protected:
 
     void SetUp() override {
         UseRepeatableGnuGo();
-        if (getenv("PLAY_TRACE"))
-            SetTraceListener(
-                [](const std::string& line) { fprintf(stderr, "%s\n", line.c_str()); });
+        // The trace hook counts the greetings received by both programs.
+        SetTraceListener([this](const std::string& line) {
+            if (line == "ProtocolReceive: 0")
+                ++HellosReceived;
+            if (getenv("PLAY_TRACE"))
+                fprintf(stderr, "%s\n", line.c_str());
+        });
         A = std::make_unique<TProgram>("Ann", MakeService(), 21976);
         B = std::make_unique<TProgram>("Bo", MakeService(), 21976);
     }
     void TearDown() override {
         A.reset();
         B.reset();
+        SetTraceListener(nullptr);
         WaitUntil([] { return CountDescendants() == 0; }, 3000);
     }
 
@@ -106,6 +112,9 @@ TEST_P(WebGameTest, InvitationGreetingAndAGameOnBothSides) {
 
     // The greeting: ten Hellos, counted 1 to 10, the odd ones from A; then the
     // invitation. Every message carries the next sequence number of its connection.
+    ASSERT_TRUE(WaitUntil([&] { return HellosReceived == 10; }));
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(HellosReceived, 10);
     if (!Loopback())
         return; // the scripted peer checks the bytes on sockets
     auto* serviceA = Network.At(A->Web->ServicePort());
