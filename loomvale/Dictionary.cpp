@@ -85,10 +85,9 @@ public:
         ++FPos;
         word.Headword = ReadField();
         word.Explanation = ReadField();
-        // The record end is skipped unread, but it has to be there.
-        if (AtEnd())
-            throw EDictionaryFormat("Invalid format");
-        ++FPos;
+        // The record end is skipped unread; the last record of a file may lack it.
+        if (!AtEnd())
+            ++FPos;
     }
 
 private:

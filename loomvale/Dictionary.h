@@ -30,7 +30,8 @@ public:
 //
 //   record     = "{" field field end
 //   field      = "{" { byte | "\" ( "\" | "{" | "}" ) } "}"
-//   end        = any one byte (written as "}", skipped unread)
+//   end        = any one byte (written as "}", skipped unread; the last record of
+//                a file may lack it)
 //
 // Field 1 is the headword, field 2 the explanation. An unescaped "}" ends a field; an
 // unescaped "{" inside a field is an ordinary byte. Escapes work on bytes, so a GBK
@@ -44,7 +45,8 @@ public:
     // Appends the records of the file. Throws EDictionaryFormat with the exact
     // message on a format error (entries before the faulty record stay, the faulty
     // record is not added) and std::system_error when the file cannot be read (the
-    // list is left as it was). A file that ends inside a record is a format error.
+    // list is left as it was). A file that ends inside a field is a format error; a
+    // last record that lacks only its end byte is whole.
     void LoadFromFile(const std::string& fileName);
     // The same for data already in memory, which is copied; never reads outside
     // [data, data + size).

@@ -97,6 +97,9 @@ void TfrmDictionary::BuildControls() {
     edtWord->setMinimumHeight(28);
     edtWord->setStyleSheet(QString("QLineEdit { background: %1; }").arg(MoneyGreen));
     edtWord->installEventFilter(this);
+    // Text that arrives without a key of its own (an input method's characters, a
+    // paste from the mouse) searches as typed text does.
+    connect(edtWord, &QLineEdit::textEdited, this, [this] { SearchTypedText(); });
     spbSearch = new QToolButton(Panel1);
     spbSearch->setObjectName("spbSearch");
     spbSearch->setAutoRaise(true);
@@ -243,6 +246,10 @@ void TfrmDictionary::edtWordKeyPress(int key) {
 void TfrmDictionary::edtWordKeyUp(int key, Qt::KeyboardModifiers shift) {
     if (HandleNavKey(key, shift))
         return;
+    SearchTypedText();
+}
+
+void TfrmDictionary::SearchTypedText() {
     if (const auto row = FSearch->Update(edtWord->text().toStdString())) {
         SelectRow(*row, true);
         ShowExplanation(*row);
@@ -282,7 +289,9 @@ bool TfrmDictionary::eventFilter(QObject* watched, QEvent* event) {
             edtWordKeyPress(static_cast<QKeyEvent*>(event)->key());
         else if (event->type() == QEvent::KeyRelease) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            edtWordKeyUp(key->key(), key->modifiers());
+            // A held Ctrl+Enter asks for one search page, not one per repeat.
+            if (!(key->isAutoRepeat() && IsEnterKey(key->key())))
+                edtWordKeyUp(key->key(), key->modifiers());
         }
     }
     return QMainWindow::eventFilter(watched, event);

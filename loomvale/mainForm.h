@@ -82,6 +82,7 @@ private:
     void ShowExplanation(int index);
     bool HandleNavKey(int key, Qt::KeyboardModifiers shift);
     void SearchOnline();
+    void SearchTypedText();
     void SelectRow(int row, bool toTop);
 
     TLoomvalePaths FPaths;

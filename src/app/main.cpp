@@ -2,9 +2,12 @@
 #include "platform/MainThread.h"
 #include "settings/LanguageHelper.h"
 #include "ui/BoardPaintBox.h"
+#include "ui/GameFiles.h"
 #include "ui/GuardedApplication.h"
 #include "ui/StartupProbe.h"
 #include "ui/mainForm.h"
+
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
     TGuardedApplication app(argc, argv);
@@ -14,5 +17,12 @@ int main(int argc, char* argv[]) {
     TfrmMain window(languages, [] { return new TGNUGoEnginPlayer; });
     InstallFirstPaintProbe(window.pbxGameBoard);
     window.show();
+    // A game record named on the command line (a file manager's "open with") opens
+    // once the window is up, so that a message about it stands over the window.
+    const QStringList arguments = TGuardedApplication::arguments();
+    if (arguments.size() > 1) {
+        const std::string path = arguments.at(1).toStdString();
+        QTimer::singleShot(0, &window, [&window, path] { window.GameFiles().Open(path); });
+    }
     return app.exec();
 }

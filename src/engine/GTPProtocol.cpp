@@ -21,6 +21,16 @@ const char* ColourName(std::uint8_t colour) {
     return colour == Black ? "black" : "white";
 }
 
+// The last non-blank line of text, without its line break.
+std::string LastLine(const std::string& text) {
+    std::size_t end = text.find_last_not_of("\r\n \t");
+    if (end == std::string::npos)
+        return {};
+    const std::size_t start = text.find_last_of("\r\n", end);
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end + 1 - (start == std::string::npos ? 0 : start + 1));
+}
+
 } // namespace
 
 std::string KomiText(double komi) {
@@ -148,6 +158,12 @@ void TGTPProtocol::OnConsoleOutput(TInteractiveConsole*, const std::string& chun
 void TGTPProtocol::OnConsoleEnded(TInteractiveConsole*, const TConsoleEnd& end) {
     FEnded = true;
     FEndReason = "engine " + FConsole->Program() + ": " + end.Text();
+    // Exit code 127 is how a launcher (the shell's convention, the GNU Go adapter) says
+    // that the program it was to run could not be started.
+    if (end.Kind == TConsoleEnd::Exited && end.Code == 127) {
+        FNeverRan = true;
+        FEndReason = "engine " + FConsole->Program() + ": the engine program could not be started";
+    }
     if (!FClosing)
         ScheduleProcess();
 }
@@ -199,8 +215,13 @@ void TGTPProtocol::Process() {
         if (FQuitWritten)
             return; // told to end, and it did
         std::string reason = FEndReason;
-        if (FBusy)
+        if (FNeverRan) {
+            // The launcher's last words name the program it could not start.
+            if (const std::string said = LastLine(FFraming.Pending()); !said.empty())
+                reason += " (" + said + ")";
+        } else if (FBusy) {
             reason += " while answering \"" + FCurrent + "\"";
+        }
         OnEngineStopped(this, reason);
     }
 }

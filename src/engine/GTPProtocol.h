@@ -134,6 +134,7 @@ private:
     bool FEnded = false;
     bool FStopReported = false;
     std::string FEndReason;
+    bool FNeverRan = false; // the engine program could not be started
     bool FClosing = false;
     bool FScheduled = false;
     // Expires when the client is destroyed: posted work and callers up the stack of a

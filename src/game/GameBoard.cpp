@@ -127,7 +127,14 @@ void TGameBoard::Attach(TBoardCanvas canvas, const QRect& rect) {
 }
 
 void TGameBoard::Repaint() {
+    if (FUpdating > 0)
+        return;
     PaintTo(FCanvas, FOrigin);
+}
+
+void TGameBoard::EndUpdate() {
+    if (FUpdating > 0 && --FUpdating == 0)
+        Repaint();
 }
 
 void TGameBoard::PaintTo(const TBoardCanvas& canvas, QPoint origin) {

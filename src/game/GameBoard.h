@@ -95,8 +95,12 @@ public:
     // Keeps the canvas and the rectangle; the picture takes the rectangle's size and the
     // background is rebuilt for it. Does not paint. An empty canvas detaches.
     void Attach(TBoardCanvas canvas, const QRect& rect);
-    // Renders and hands the picture to the attached canvas (if any).
+    // Renders and hands the picture to the attached canvas (if any); held back between
+    // BeginUpdate and EndUpdate.
     virtual void Repaint();
+    // Many changes in a row (a whole record laid down) paint once, at the last EndUpdate.
+    void BeginUpdate() { ++FUpdating; }
+    void EndUpdate();
     // Renders; then, if a canvas is given, hands it the picture at origin.
     void PaintTo(const TBoardCanvas& canvas, QPoint origin);
     // Renders; then, if a painter is given, copies the picture through it at origin.
@@ -145,6 +149,7 @@ private:
     TBoardCell FHintCell{};
     TPoint FCursorPoint{0, 0};
     bool FShowStoneOrder = true;
+    int FUpdating = 0;
 
     int FWidth = 600;
     int FHeight = 600;

@@ -155,6 +155,38 @@ bool TGoManager::NewGame(const TGameSettings& settings) {
     return true;
 }
 
+bool TGoManager::LoadRecord(const TGameSettings& settings, const std::vector<TPlayStep>& steps) {
+    if (!NewGame(settings))
+        return false;
+    const int delay = StepDelay;
+    StepDelay = 0;
+    FBoard->BeginUpdate();
+    bool blackNext = BlackToMove; // who moves first, as NewGame decided
+    const TBoardPosition* before = steps.empty() ? nullptr : &steps.front().Position;
+    Passes = 0;
+    for (size_t i = 1; i < steps.size(); ++i) {
+        const TPlayStep& step = steps[i];
+        if ((step.Colour == ::Black) != blackNext) {
+            FRecorder.Add(blackNext ? ::Black : ::White, PassPoint, *before);
+            blackNext = !blackNext;
+        }
+        FBoard->PlaceStone(
+            step.Point, {StoneOf(step.Colour), static_cast<std::int16_t>(FRecorder.Current() + 1)});
+        FRecorder.Add(step.Colour, step.Point, step.Position);
+        blackNext = !blackNext;
+        before = &step.Position;
+        Passes = IsPass(step.Point) ? Passes + 1 : 0;
+    }
+    FBoard->EndUpdate();
+    StepDelay = delay;
+    ReplayIntoEngines();
+    BlackToMove = blackNext;
+    Black->Waiting = false;
+    White->Waiting = false;
+    StartTurn();
+    return true;
+}
+
 void TGoManager::StartTurn() {
     State = StatePlaying;
     if (BlackToMove) {
@@ -311,9 +343,9 @@ bool TGoManager::Resign() {
 void TGoManager::GameOver(int kind) {
     OnGameOver(this, kind, LastScore);
     if (Black)
-        OnTurn(this, 0, Black->Kind, ::Black);
+        OnTurn(this, TurnStateGameEnded, Black->Kind, ::Black);
     if (White)
-        OnTurn(this, 0, White->Kind, ::White);
+        OnTurn(this, TurnStateGameEnded, White->Kind, ::White);
     State = StateGameOver;
 }
 

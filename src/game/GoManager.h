@@ -67,6 +67,12 @@ public:
     void SetBoard(std::unique_ptr<TGameBoard> board);
 
     bool NewGame(const TGameSettings& settings);
+    // Starts a game from a record read from a file: NewGame(settings), then the steps laid
+    // down as the record without pauses — steps[0] holds the position before the first
+    // move, each further step one move and the referee's position after it — the engines
+    // replayed to the last step, and play goes on from there. A side that skipped its
+    // turn in the file is recorded as passing. False when NewGame fails.
+    bool LoadRecord(const TGameSettings& settings, const std::vector<TPlayStep>& steps);
     void UserPlay(TPoint point);
     void Hint();
     // In a network game only the person at this machine resigns, on their own turn,

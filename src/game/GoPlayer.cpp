@@ -6,7 +6,7 @@ bool TGoPlayer::Start(const TGameSettings& game, const TPlayerSettings& /*player
 }
 
 void TGoPlayer::RequestMove(std::uint8_t /*colour*/) {
-    OnTurn(this, 2, Kind, Colour);
+    OnTurn(this, TurnStateToMove, Kind, Colour);
 }
 
 void THumanPlayer::RequestMove(std::uint8_t colour) {

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+// OnTurn's State: a player is asked for a move, or the game ended and nobody is.
+inline constexpr int TurnStateGameEnded = 0;
+inline constexpr int TurnStateToMove = 2;
+
 // The contract between the game manager and a player: a local person, an engine or a
 // person on another machine, interchangeable on either colour. The manager talks to a
 // player only through these operations and hears from it only through the events,

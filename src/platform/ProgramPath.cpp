@@ -3,9 +3,17 @@
 #include <unistd.h>
 
 #include <climits>
+#include <string_view>
 #include <vector>
 
 namespace Platform {
+
+std::string WithoutDeletedMark(const std::string& path) {
+    // The kernel marks the link of a program file that was replaced or removed while it
+    // runs; the program still belongs where it was started from.
+    static constexpr std::string_view Mark = " (deleted)";
+    return path.ends_with(Mark) ? path.substr(0, path.size() - Mark.size()) : path;
+}
 
 std::string ProgramFilePath() {
     std::vector<char> buffer(PATH_MAX);
@@ -14,7 +22,7 @@ std::string ProgramFilePath() {
         if (n < 0)
             return {};
         if (static_cast<size_t>(n) < buffer.size())
-            return std::string(buffer.data(), n);
+            return WithoutDeletedMark(std::string(buffer.data(), n));
         buffer.resize(buffer.size() * 2);
     }
 }
@@ -26,11 +34,7 @@ std::string ProgramFolder() {
 }
 
 std::string PathWithExtension(const std::string& path, const std::string& extension) {
-    const auto slash = path.rfind('/');
-    const auto dot = path.rfind('.');
-    const bool hasExtension =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    return (hasExtension ? path.substr(0, dot) : path) + extension;
+    return path + extension;
 }
 
 std::string ProgramPathWithExtension(const std::string& extension) {

@@ -5,12 +5,15 @@
 namespace Platform {
 
 // The running program file's full path, found from the executable itself (never from
-// the working directory).
+// the working directory); also after the file was replaced while the program runs.
 std::string ProgramFilePath();
+// path without the " (deleted)" the kernel adds to the link of a replaced program file.
+std::string WithoutDeletedMark(const std::string& path);
 // The folder of the program file, with a trailing "/".
 std::string ProgramFolder();
 // The program file's path with an extension added: Linux program files have none, so
-// "Kestrun" becomes "Kestrun.ini". A path that has an extension gets it replaced.
+// "Kestrun" becomes "Kestrun.ini". A dot already in the name is part of the name
+// ("Kestrun-1.0" keeps its settings in "Kestrun-1.0.ini").
 std::string ProgramPathWithExtension(const std::string& extension);
 std::string PathWithExtension(const std::string& path, const std::string& extension);
 

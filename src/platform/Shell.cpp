@@ -31,6 +31,16 @@ QWidget* ActiveParent() {
     return QApplication::activeWindow();
 }
 
+// Messages are text: a name or path in them is never read as markup.
+int ShowBox(QMessageBox::Icon icon, const std::string& title, const std::string& text,
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), buttons,
+                    ActiveParent());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    return box.exec();
+}
+
 } // namespace
 
 bool OpenUrl(const std::string& url) {
@@ -48,19 +58,12 @@ void ShowMessage(TMessageKind kind, const std::string& title, const std::string&
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
         return;
     }
-    const QString t = QString::fromStdString(title);
-    const QString m = QString::fromStdString(text);
-    switch (kind) {
-    case TMessageKind::Information:
-        QMessageBox::information(ActiveParent(), t, m);
-        break;
-    case TMessageKind::Warning:
-        QMessageBox::warning(ActiveParent(), t, m);
-        break;
-    case TMessageKind::Error:
-        QMessageBox::critical(ActiveParent(), t, m);
-        break;
-    }
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (kind == TMessageKind::Warning)
+        icon = QMessageBox::Warning;
+    else if (kind == TMessageKind::Error)
+        icon = QMessageBox::Critical;
+    ShowBox(icon, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool AskYesNo(const std::string& title, const std::string& text) {
@@ -69,9 +72,8 @@ bool AskYesNo(const std::string& title, const std::string& text) {
     if (!HaveWidgets())
         return false;
     // No is the default button: Enter alone never confirms.
-    return QMessageBox::question(ActiveParent(), QString::fromStdString(title),
-                                 QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return ShowBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::No) == QMessageBox::Yes;
 }
 
 void SetOpenUrlHandler(TOpenUrlHandler handler) {

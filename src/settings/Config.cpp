@@ -1,5 +1,7 @@
 #include "Config.h"
 
+#include <algorithm>
+
 TGoEnginConfig TConfig::GetEngin(int index) const {
     TGoEnginConfig config;
     if (index < 1 || index > MaxEngins)
@@ -15,4 +17,8 @@ void TConfig::SetEngin(int index, const TGoEnginConfig& config) {
         return;
     WriteString("EnginFile" + std::to_string(index), config.EnginFile);
     WriteString("Description" + std::to_string(index), config.Description);
+}
+
+int TConfig::GetEnginsCount() const {
+    return std::clamp(ReadInteger("EnginsCount"), 0, MaxEngins);
 }

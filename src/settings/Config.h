@@ -20,7 +20,9 @@ public:
 
     TGoEnginConfig GetEngin(int index) const;
     void SetEngin(int index, const TGoEnginConfig& config);
-    int GetEnginsCount() const { return ReadInteger("EnginsCount"); }
+    // The stored count bounded to 0..MaxEngins: the list has no more entries than that,
+    // whatever a hand-edited file says.
+    int GetEnginsCount() const;
     void SetEnginsCount(int count) { WriteInteger("EnginsCount", count); }
 
     int GetHttpServerCount() const { return ReadInteger("HttpServerCount"); }

@@ -1,13 +1,18 @@
 #include "IniFile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <strings.h>
 
 namespace {
@@ -51,12 +56,70 @@ bool SplitEntry(const std::string& line, std::string& key, std::string& value) {
                              std::strerror(error));
 }
 
+// Closes a descriptor on every way out.
+class TDescriptor {
+public:
+    explicit TDescriptor(int fd) : FFd(fd) {}
+    ~TDescriptor() {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    int Fd() const { return FFd; }
+    // Closes now; false (errno set) when the close reports a failed write.
+    bool Close() {
+        const int fd = FFd;
+        FFd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int FFd;
+};
+
+std::string FolderOf(const std::string& fileName) {
+    const auto slash = fileName.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : fileName.substr(0, slash);
+}
+
+// A temporary file beside fileName that no other writer uses: this process's id, a
+// counter and O_EXCL make it unique. Created with the default permissions (the umask
+// applies), as the settings file itself would be.
+int CreateTemporary(const std::string& fileName, std::string& temp) {
+    static std::atomic<unsigned> counter{0};
+    for (;;) {
+        temp = fileName + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+
 } // namespace
 
 TIniFile TIniFile::FromText(const std::string& text) {
     TIniFile ini;
     std::string line;
-    std::istringstream in(text);
+    std::istringstream in(text.starts_with(Utf8Mark) ? text.substr(Utf8Mark.size()) : text);
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -128,21 +191,39 @@ void TIniFile::SetValue(const std::string& section, const std::string& key,
 void TIniFile::Save(const std::string& fileName) const {
     if (access(fileName.c_str(), F_OK) == 0 && access(fileName.c_str(), W_OK) != 0)
         FailWrite(fileName, errno);
-    const std::string text = Text();
-    const std::string temp = fileName + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file)
+    std::string temp;
+    TDescriptor file(CreateTemporary(fileName, temp));
+    if (file.Fd() < 0)
         FailWrite(fileName, errno);
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int writeError = errno;
-    if (std::fclose(file) != 0 || !written) {
-        const int error = written ? errno : writeError;
-        std::remove(temp.c_str());
+    const auto fail = [&](int error) {
+        ::unlink(temp.c_str());
         FailWrite(fileName, error);
+    };
+    // A rewrite keeps the permissions the file was given.
+    struct stat existing {};
+    if (::stat(fileName.c_str(), &existing) == 0 &&
+        ::fchmod(file.Fd(), existing.st_mode & 07777) != 0)
+        fail(errno);
+    if (!WriteAll(file.Fd(), Text()))
+        fail(errno);
+    if (!file.Close())
+        fail(errno);
+    if (std::rename(temp.c_str(), fileName.c_str()) != 0)
+        fail(errno);
+}
+
+void TIniFile::Update(const std::string& fileName, const std::function<void(TIniFile&)>& change) {
+    // The lock sits on the folder: the file itself is replaced by every write, so a lock
+    // on it would guard a file that is no longer there.
+    TDescriptor folder(::open(FolderOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Fd() < 0)
+        FailWrite(fileName, errno);
+    while (::flock(folder.Fd(), LOCK_EX) != 0) {
+        if (errno != EINTR)
+            FailWrite(fileName, errno);
     }
-    if (std::rename(temp.c_str(), fileName.c_str()) != 0) {
-        const int error = errno;
-        std::remove(temp.c_str());
-        FailWrite(fileName, error);
-    }
+    TIniFile ini = Load(fileName);
+    change(ini);
+    ini.Save(fileName);
+    // Closing the folder releases the lock.
 }

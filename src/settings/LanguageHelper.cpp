@@ -69,6 +69,7 @@ void TLanguageHelper::LoadLanguage(int id) {
         return;
     FCurrent = id;
     FValues.Clear();
+    FFallback.Clear();
     switch (id) {
     case 1:
     case LanguageSimplifiedChinese:
@@ -81,6 +82,7 @@ void TLanguageHelper::LoadLanguage(int id) {
         LoadResource("ENGLISH", TEncoding::Utf8); // ASCII
         break;
     case LanguageTableFile:
+        FFallback = ReadResource("SIMPLIFIEDCHINESE");
         LoadFile();
         break;
     default:
@@ -89,11 +91,17 @@ void TLanguageHelper::LoadLanguage(int id) {
     }
 }
 
-void TLanguageHelper::LoadResource(const char* name, TEncoding encoding) {
+TLanguageTable TLanguageHelper::ReadResource(const char* name) {
     QFile resource(QStringLiteral(":/LANGUAGE/") + QLatin1String(name));
     if (!resource.open(QIODevice::ReadOnly))
         throw std::runtime_error(std::string("The language resource ") + name + " is missing");
-    FValues.LoadText(resource.readAll().toStdString());
+    TLanguageTable table;
+    table.LoadText(resource.readAll().toStdString());
+    return table;
+}
+
+void TLanguageHelper::LoadResource(const char* name, TEncoding encoding) {
+    FValues = ReadResource(name);
     FEncoding = encoding;
 }
 
@@ -107,6 +115,8 @@ void TLanguageHelper::LoadFile() {
 }
 
 std::string TLanguageHelper::TranslateUtf8(const std::string& key) const {
+    if (!FValues.Contains(key) && FFallback.Contains(key))
+        return Platform::GbkToUtf8(FFallback.Value(key));
     const std::string value = FValues.Value(key);
     switch (FEncoding) {
     case TEncoding::Gbk:
@@ -160,6 +170,8 @@ void TLanguageHelper::ApplyToObject(QObject* object, const QString& text) const 
     } else if (auto* menu = qobject_cast<QMenu*>(widget)) {
         menu->setTitle(text);
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        // A table text is text, never markup that could load files or links.
+        label->setTextFormat(Qt::PlainText);
         label->setText(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(text);

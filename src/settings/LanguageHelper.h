@@ -31,9 +31,11 @@ public:
     TLanguageHelper();
     explicit TLanguageHelper(std::string tableFile);
 
-    // Makes id the current table. The id already loaded is not read again. Id 5 with no
-    // readable file throws std::runtime_error naming the file; Current is then 5 with an
-    // empty table. A missing built-in resource throws likewise.
+    // Makes id the current table. The id already loaded is not read again. The table
+    // file (id 5) may be partial: a key it lacks takes its Simplified Chinese text. Id 5
+    // with no readable file throws std::runtime_error naming the file; Current is then
+    // 5 with an empty table of its own, so every key takes the Simplified Chinese text.
+    // A missing built-in resource throws likewise.
     void LoadLanguage(int id);
     // The id of the loaded table; none before the first load.
     std::optional<int> Current() const { return FCurrent; }
@@ -53,11 +55,15 @@ private:
     enum class TEncoding { Gbk, Big5, Utf8 };
 
     void LoadResource(const char* name, TEncoding encoding);
+    static TLanguageTable ReadResource(const char* name);
     void LoadFile();
     void ApplyToObject(QObject* object, const QString& text) const;
 
     std::string FTableFile;
     TLanguageTable FValues;
     TEncoding FEncoding = TEncoding::Utf8;
+    // Behind the table file: the built-in Simplified Chinese table (GBK), for the keys
+    // the file lacks; empty for the built-in tables.
+    TLanguageTable FFallback;
     std::optional<int> FCurrent;
 };

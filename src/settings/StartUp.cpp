@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 std::string FirstStartUserName(std::chrono::system_clock::time_point now) {
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
@@ -31,10 +32,13 @@ bool InitializeFirstStart(TConfig& config, const std::string& programFolder,
     return true;
 }
 
+int CountedRun(int stored) {
+    return stored <= 0 ? 10 : stored;
+}
+
 int CountRun(TConfig& config) {
-    int counted = config.GetRunCount();
-    if (counted <= 0)
-        counted = 10;
-    config.SetRunCount(counted + 1);
+    const int counted = CountedRun(config.GetRunCount());
+    // The counter stops at the largest number it can hold.
+    config.SetRunCount(counted < std::numeric_limits<int>::max() ? counted + 1 : counted);
     return counted;
 }

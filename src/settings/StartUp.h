@@ -14,8 +14,11 @@ bool InitializeFirstStart(TConfig& config, const std::string& programFolder,
                           std::chrono::system_clock::time_point now);
 
 // Counts this start: a stored run count of 0 or less counts as 10; the counted value
-// plus one is stored, and the counted value returned.
+// plus one is stored (the largest integer stays as it is), and the counted value
+// returned. A refused write throws, as every settings write does.
 int CountRun(TConfig& config);
+// The value a start counts for a stored run count.
+int CountedRun(int stored);
 
 // "user" and the local date and time as yyyymmddhhnnss.
 std::string FirstStartUserName(std::chrono::system_clock::time_point now);

@@ -97,9 +97,8 @@ bool TSettings::ReadBool(const std::string& key) const {
 }
 
 void TSettings::WriteString(const std::string& key, const std::string& value) {
-    TIniFile ini = TIniFile::Load(FFileName);
-    ini.SetValue(FSection, key, OneLine(value));
-    ini.Save(FFileName);
+    TIniFile::Update(FFileName,
+                     [&](TIniFile& ini) { ini.SetValue(FSection, key, OneLine(value)); });
 }
 
 void TSettings::WriteInteger(const std::string& key, int value) {

@@ -6,7 +6,7 @@
 
 TOptionsValues LoadOptions(const TConfig& config) {
     TOptionsValues v;
-    const int count = std::min(config.GetEnginsCount(), TConfig::MaxEngins);
+    const int count = config.GetEnginsCount();
     for (int i = 1; i <= std::max(count, 1); ++i) {
         const TGoEnginConfig e = config.GetEngin(i);
         v.Engines.push_back({e.Description, e.EnginFile});

@@ -23,7 +23,7 @@ std::string EstimateText(double score) {
 }
 
 std::string TurnText(int state, std::uint8_t kind, std::uint8_t colour) {
-    if (state != 2)
+    if (state != TurnStateToMove)
         return {};
     switch (kind) {
     case KindEngine:

@@ -11,7 +11,8 @@ std::string ColourText(std::uint8_t colour);
 // "平局", "黑棋领先3.5子", "白棋领先7.5子".
 std::string ScoreText(double score);
 std::string EstimateText(double score);
-// Whose turn it is, for a player's OnTurn; empty unless state is 2 (a move is asked).
+// Whose turn it is, for a player's OnTurn; empty unless a move is asked
+// (TurnStateToMove).
 std::string TurnText(int state, std::uint8_t kind, std::uint8_t colour);
 // A line of the move list: "黑棋落子:D4" or "白棋弃权一手".
 std::string MoveText(std::uint8_t colour, bool isPass, const std::string& vertex);

@@ -8,12 +8,17 @@ namespace WebPages {
 namespace {
 
 std::string LocalPage(const char* name) {
-    return QUrl::fromLocalFile(QString::fromStdString(Platform::ProgramFolder() + "doc/" + name))
-        .toString()
-        .toStdString();
+    return FileAddress(Platform::ProgramFolder() + "doc/" + name);
 }
 
 } // namespace
+
+std::string FileAddress(const std::string& path) {
+    // Fully encoded: a blank or "#" in a folder name must not end the address early.
+    return QUrl::fromLocalFile(QString::fromStdString(path))
+        .toString(QUrl::FullyEncoded)
+        .toStdString();
+}
 
 std::string Page(int index) {
     static const char* names[] = {"index.html", "playing.html", "network.html", "download.html"};

@@ -11,5 +11,8 @@ std::string StartPage();
 inline constexpr const char* EngineHomePage = "https://www.gnu.org/software/gnugo/";
 inline constexpr const char* AuthorMail = "kestrun@example.org";
 std::string FeedbackMailLink();
+// The address of a local file, every character that needs it escaped ("/opt/my go/a.html"
+// gives "file:///opt/my%20go/a.html").
+std::string FileAddress(const std::string& path);
 
 } // namespace WebPages

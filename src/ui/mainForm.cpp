@@ -4,6 +4,7 @@
 #include "Artwork.h"
 #include "BoardKeys.h"
 #include "BoardPaintBox.h"
+#include "GameFiles.h"
 #include "OptionsForm.h"
 #include "StatusTexts.h"
 #include "WebPages.h"
@@ -32,6 +33,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -77,6 +79,42 @@ private:
     std::function<void()> FOnClick;
 };
 
+// Status panel widths at the design size: wider panels take what their text needs, and
+// narrower windows shrink them down to their texts.
+constexpr int PanelWidths[TfrmMain::PanelCount] = {200, 140, 150, 40, 95, 90, 50};
+constexpr int MinimumHintWidth = 120;
+constexpr int MinimumBoardSide = 240;
+constexpr int MinimumSidePanelWidth = 120;
+
+// A status panel: the design width when its text fits, else the text's width; never
+// narrower than its text, so texts neither clip nor overlap.
+class TStatusPanel : public QLabel {
+public:
+    explicit TStatusPanel(int designWidth) : FDesignWidth(designWidth) {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override {
+        const QSize text = QLabel::sizeHint();
+        return {std::max(FDesignWidth, text.width()), text.height()};
+    }
+
+private:
+    int FDesignWidth;
+};
+
+// The room the status bar shows its hints in.
+class TStatusPanelRoom : public QWidget {
+public:
+    TStatusPanelRoom(int designWidth, int minimumWidth) : FDesignWidth(designWidth) {
+        setMinimumWidth(minimumWidth);
+    }
+    QSize sizeHint() const override { return {FDesignWidth, 0}; }
+
+private:
+    int FDesignWidth;
+};
+
 QString PlainCaption(QString caption) {
     caption.remove(QRegularExpression("\\(&.\\)"));
     return caption.remove('&');
@@ -86,12 +124,13 @@ QString PlainCaption(QString caption) {
 
 TfrmMain::TfrmMain(TLanguageHelper& languages, TEngineFactory engineFactory)
     : TMultiLanguageForm(*this, languages),
-      FGameManager(std::make_unique<TGoManager>(std::move(engineFactory))) {
+      FGameManager(std::make_unique<TGoManager>(engineFactory)) {
     setObjectName("frmMain");
     setWindowTitle(QApplication::applicationName());
     BuildMenus();
     BuildToolBar();
     BuildClientArea();
+    FGameFiles = std::make_unique<TGameFiles>(*FGameManager, std::move(engineFactory), lsbRecord);
     BuildStatusBar();
     resize(751, 591 + 44 + 28);
     if (QScreen* screen = QApplication::primaryScreen())
@@ -102,6 +141,7 @@ TfrmMain::TfrmMain(TLanguageHelper& languages, TEngineFactory engineFactory)
 
 TfrmMain::~TfrmMain() {
     qApp->removeEventFilter(this);
+    FGameFiles.reset();
     FGameManager.reset();
 }
 
@@ -117,6 +157,8 @@ void TfrmMain::BuildMenus() {
                        std::optional<TCommandIcon> icon = std::nullopt) {
         auto* a = new QAction(text, this);
         a->setObjectName(name);
+        // A held key runs a command once; only stepping through the record repeats.
+        a->setAutoRepeat(false);
         if (!shortcut.isEmpty())
             a->setShortcut(shortcut);
         if (icon)
@@ -140,11 +182,11 @@ void TfrmMain::BuildMenus() {
         mnuGame, "mnuGameNewNetworkGame", "Networ&k Game", QKeySequence("Ctrl+K"), [] {},
         TCommandIcon::NetworkGame);
     item(
-        mnuGame, "mnuGameLoad", "&Load Game", QKeySequence("Ctrl+L"), [] {}, TCommandIcon::Load)
-        ->setEnabled(false);
+        mnuGame, "mnuGameLoad", "&Load Game", QKeySequence("Ctrl+L"),
+        [this] { FGameFiles->Load(); }, TCommandIcon::Load);
     item(
-        mnuGame, "mnuGameSave", "&Save Game", QKeySequence("Ctrl+S"), [] {}, TCommandIcon::Save)
-        ->setEnabled(false);
+        mnuGame, "mnuGameSave", "&Save Game", QKeySequence("Ctrl+S"),
+        [this] { FGameFiles->Save(); }, TCommandIcon::Save);
     separator(mnuGame, "mnuGameSep1");
     item(
         mnuGame, "mnuGameOptions", "&Option", {}, [this] { mnuGameOptionsClick(); },
@@ -210,7 +252,8 @@ void TfrmMain::BuildMenus() {
         const int delta = r.Delta;
         item(
             mnuPlay, r.Name, r.Text, QKeySequence(r.Key),
-            [&game, delta] { game.Navigate(delta, true); }, r.Icon);
+            [&game, delta] { game.Navigate(delta, true); }, r.Icon)
+            ->setAutoRepeat(true);
     }
 
     QMenu* mnuHelp = menu(nullptr, "mnuHelp", "&Help");
@@ -276,9 +319,12 @@ void TfrmMain::UpdateToolTips() {
         if (!menuItem.isValid())
             continue;
         if (auto* source = findChild<QAction*>(menuItem.toString())) {
-            b->setToolTip(PlainCaption(source->text()));
-            b->setStatusTip(b->toolTip());
-            source->setStatusTip(b->toolTip());
+            const QString caption = PlainCaption(source->text());
+            // Tool tips read markup; a caption from a table is shown as the text it is.
+            b->setToolTip(Qt::mightBeRichText(caption) ? Qt::convertFromPlainText(caption)
+                                                       : caption);
+            b->setStatusTip(caption);
+            source->setStatusTip(caption);
         }
     }
 }
@@ -289,6 +335,8 @@ void TfrmMain::BuildClientArea() {
     FSplitter->setHandleWidth(8);
     FBoardPanel = new TResizePanel([this] { pnlBoardResize(); });
     FBoardPanel->setObjectName("pnlBoard");
+    // The window never shrinks the board out of sight.
+    FBoardPanel->setMinimumSize(MinimumBoardSide, MinimumBoardSide);
     pbxGameBoard = new TBoardPaintBox(FBoardPanel);
     pbxGameBoard->setObjectName("pbxGameBoard");
     pbxGameBoard->OnPaint = [this] { Board().Repaint(); };
@@ -319,8 +367,10 @@ void TfrmMain::BuildClientArea() {
     sideLayout->addWidget(lsbRecord);
     sideLayout->addWidget(adv);
 
+    side->setMinimumWidth(MinimumSidePanelWidth);
     FSplitter->addWidget(FBoardPanel);
     FSplitter->addWidget(side);
+    FSplitter->setChildrenCollapsible(false);
     FSplitter->setStretchFactor(0, 1);
     FSplitter->setStretchFactor(1, 0);
     FSplitter->setSizes({751 - 217 - 8, 217});
@@ -331,9 +381,15 @@ void TfrmMain::BuildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName("stbGo");
     bar->setFixedHeight(28);
-    for (int width : {140, 150, 40, 95, 90, 50}) {
-        auto* panel = new QLabel(bar);
-        panel->setMinimumWidth(width);
+    // A status bar asks for no width of its own by default; this one asks for what its
+    // panels need, so the window never gets narrower than their texts.
+    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The hints appear in the room of the status bar's ordinary widgets: this one keeps
+    // that room open beside the panels.
+    auto* hintArea = new TStatusPanelRoom(PanelWidths[PanelHint], MinimumHintWidth);
+    bar->addWidget(hintArea, 1);
+    for (int i = PanelScore; i < PanelCount; ++i) {
+        auto* panel = new TStatusPanel(PanelWidths[i]);
         panel->setFrameShape(QFrame::StyledPanel);
         bar->addPermanentWidget(panel);
         FPanels.push_back(panel);
@@ -364,8 +420,28 @@ void TfrmMain::BindGameManager() {
 
 void TfrmMain::LoadSettings() {
     TConfig config;
-    FFirstStart =
-        InitializeFirstStart(config, Platform::ProgramFolder(), std::chrono::system_clock::now());
+    // Settings that cannot be written (a read-only folder or file) do not stop the
+    // program: it runs with what it could read and says once what went wrong.
+    std::string writeError;
+    const auto attempt = [&writeError](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            if (writeError.empty())
+                writeError = e.what();
+        }
+    };
+    attempt([&] {
+        FFirstStart = InitializeFirstStart(config, Platform::ProgramFolder(),
+                                           std::chrono::system_clock::now());
+    });
+    FRunCount = CountedRun(config.GetRunCount());
+    attempt([&] { FRunCount = CountRun(config); });
+    if (!writeError.empty()) {
+        QTimer::singleShot(0, this, [writeError] {
+            Platform::ShowMessage(Platform::TMessageKind::Warning, "Kestrun", writeError);
+        });
+    }
     if (FFirstStart) {
         // Shown once the window is on the screen, so the box stands over it.
         QTimer::singleShot(0, this, [] {
@@ -376,7 +452,6 @@ void TfrmMain::LoadSettings() {
                     WebPages::AuthorMail);
         });
     }
-    FRunCount = CountRun(config);
     const bool showOrder = config.GetShowStoneOrder();
     Board().SetShowStoneOrder(showOrder);
     mnuViewStoneOrder->setChecked(showOrder);
@@ -416,8 +491,11 @@ void TfrmMain::pnlBoardResize() {
 }
 
 bool TfrmMain::StartGame(const TGameSettings& settings) {
-    if (GameManager().NewGame(settings))
+    if (GameManager().NewGame(settings)) {
+        // The last game's estimate or result does not belong to this one.
+        SetPanelText(PanelScore, {});
         return true;
+    }
     // Tell the user which engine could not be started, rather than doing nothing.
     TConfig config;
     std::vector<int> engines;
@@ -476,7 +554,7 @@ void TfrmMain::SetInviteState(bool on) {
     mnuSystemGameStatusInvite->setChecked(on);
     mnuSystemGameStatusTruce->setChecked(!on);
     FInviteState = on;
-    FPanels[2]->setText(on ? "邀战" : "休战");
+    SetPanelText(PanelInvite, on ? "邀战" : "休战");
 }
 
 void TfrmMain::VisitStartPage(int chance) {
@@ -510,27 +588,34 @@ void TfrmMain::mnuViewFullscreenClick() {
 }
 
 void TfrmMain::ShowTurn(int state, std::uint8_t kind, std::uint8_t colour) {
-    pbxGameBoard->setCursor(state == 2 && kind == KindLocalHuman ? Qt::PointingHandCursor
-                                                                 : Qt::ForbiddenCursor);
-    FPanels[1]->setText(QString::fromStdString(StatusTexts::TurnText(state, kind, colour)));
+    pbxGameBoard->setCursor(state == TurnStateToMove && kind == KindLocalHuman
+                                ? Qt::PointingHandCursor
+                                : Qt::ForbiddenCursor);
+    SetPanelText(PanelTurn, QString::fromStdString(StatusTexts::TurnText(state, kind, colour)));
 }
 
 void TfrmMain::ShowScore(int, double score) {
-    FPanels[0]->setText(QString::fromStdString(StatusTexts::EstimateText(score)));
+    SetPanelText(PanelScore, QString::fromStdString(StatusTexts::EstimateText(score)));
 }
 
 void TfrmMain::RecordMove(std::uint8_t colour, TPoint point, bool) {
     const std::string text = StatusTexts::MoveText(colour, IsPass(point), PointToVertex(point));
     if (IsPass(point))
         Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun", text);
+    // The list shows the record: a move played after stepping back replaces the moves
+    // the record dropped. The record's first step is the empty board.
+    const int earlierMoves = std::max(GameManager().Recorder().Current() - 2, 0);
+    while (lsbRecord->count() > earlierMoves)
+        delete lsbRecord->takeItem(lsbRecord->count() - 1);
     lsbRecord->addItem(QString::fromStdString(text));
     lsbRecord->scrollToBottom();
 }
 
 void TfrmMain::GameEnded(int kind, double score) {
+    FGameFiles->GameEnded(kind, score);
     const std::string panel = StatusTexts::GameOverPanelText(kind);
     if (!panel.empty())
-        FPanels[0]->setText(QString::fromStdString(panel));
+        SetPanelText(PanelScore, QString::fromStdString(panel));
     std::string text = StatusTexts::GameOverText(kind, score);
     if (kind == GameOverEngineStopped && !GameManager().StopReason.empty())
         text += "\n" + GameManager().StopReason;
@@ -541,14 +626,22 @@ void TfrmMain::GameEnded(int kind, double score) {
 void TfrmMain::tmrTimeTimer() {
     const QLocale locale;
     const QDateTime now = QDateTime::currentDateTime();
-    FPanels[5]->setText(locale.toString(now.date(), QLocale::ShortFormat) + " " +
-                        locale.toString(now.time(), QLocale::LongFormat));
+    SetPanelText(PanelClock, locale.toString(now.date(), QLocale::ShortFormat) + " " +
+                                 locale.toString(now.time(), QLocale::LongFormat));
 }
 
 QString TfrmMain::PanelText(int i) const {
-    if (i == 0)
+    if (i == PanelHint)
         return statusBar()->currentMessage();
-    return i >= 1 && i <= 6 ? FPanels[i - 1]->text() : QString();
+    return i > PanelHint && i < PanelCount ? Panel(i)->text() : QString();
+}
+
+QLabel* TfrmMain::Panel(int i) const {
+    return FPanels[static_cast<std::size_t>(i - PanelScore)];
+}
+
+void TfrmMain::SetPanelText(int i, const QString& text) {
+    Panel(i)->setText(text);
 }
 
 bool TfrmMain::CloseNeedsQuestion() const {
@@ -556,12 +649,15 @@ bool TfrmMain::CloseNeedsQuestion() const {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    TConfig().SetShowStoneOrder(Board().ShowStoneOrder());
-    if (CloseNeedsQuestion() && !Platform::AskYesNo("确认退出", "对局尚未结束, 退出程序吗?")) {
-        event->ignore();
-        return;
+    // The question comes first: a failed save must not close a game unasked.
+    const bool close =
+        !CloseNeedsQuestion() || Platform::AskYesNo("确认退出", "对局尚未结束, 退出程序吗?");
+    try {
+        TConfig().SetShowStoneOrder(Board().ShowStoneOrder());
+    } catch (const std::exception& e) {
+        Platform::ShowMessage(Platform::TMessageKind::Warning, "Kestrun", e.what());
     }
-    event->accept();
+    event->setAccepted(close);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -570,11 +666,25 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     // Keys to any control of this window reach the board first; dialogs are windows of
     // their own and keep their keys.
-    if (!widget || widget->window() != this)
+    if (!widget || widget->window() != this || !BoardMayTake(widget))
         return QMainWindow::eventFilter(watched, event);
     if (HandleBoardKey(static_cast<QKeyEvent*>(event)))
         return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TfrmMain::BoardMayTake(QWidget* receiver) const {
+    // Menus, the menu bar worked from the keyboard and other windows keep their keys.
+    if (QApplication::activePopupWidget() || QWidget::keyboardGrabber())
+        return false;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this)
+        return false;
+    if (qobject_cast<QMenuBar*>(receiver) || qobject_cast<QMenu*>(receiver))
+        return false;
+    // A key the focused control kept travels on to its parents: the board saw it at the
+    // control already, and acts once per key.
+    QWidget* focus = QApplication::focusWidget();
+    return !(focus && focus != receiver && receiver->isAncestorOf(focus));
 }
 
 bool TfrmMain::HandleBoardKey(QKeyEvent* event) {
@@ -606,10 +716,11 @@ bool TfrmMain::HandleBoardKey(QKeyEvent* event) {
         return false;
     const bool consume = !lsbRecord->hasFocus();
     // The board acts when the key goes up; the press is only kept from other controls.
+    // A held Enter plays once, when it is let go; held arrows keep moving the cursor.
     if (event->type() == QEvent::KeyRelease) {
         Board().SetCursor(result.Cursor);
         FPressedPoint = result.Cursor;
-        if (result.Play)
+        if (result.Play && !event->isAutoRepeat())
             GameManager().UserPlay(result.Cursor);
     }
     return consume;

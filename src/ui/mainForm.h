@@ -15,6 +15,7 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class TBoardPaintBox;
+class TGameFiles;
 
 // Kestrun's main window: the board, the game commands, the move list and the status
 // bar. It forwards input to the game manager and shows the manager's events; the game
@@ -27,6 +28,8 @@ public:
 
     TGoManager& GameManager() { return *FGameManager; }
     TGameBoard& Board() { return FGameManager->Board(); }
+    // Load Game and Save Game, and the file named on the command line.
+    TGameFiles& GameFiles() { return *FGameFiles; }
     int RunCount() const { return FRunCount; }
     bool FirstStart() const { return FFirstStart; }
 
@@ -52,7 +55,20 @@ public:
 
     // Whether closing now needs the user's confirmation.
     bool CloseNeedsQuestion() const;
-    // The text of status panel i (0..6).
+
+    // The panels of the status bar, from the left. The hints of the control under the
+    // mouse appear in the first.
+    enum TStatusPanelIndex : int {
+        PanelHint,
+        PanelScore,
+        PanelTurn,
+        PanelInvite,
+        PanelPeers,
+        PanelPort,
+        PanelClock,
+        PanelCount
+    };
+    // The text of status panel i.
     QString PanelText(int i) const;
 
     // Controls the tests and the language tables reach by name.
@@ -77,10 +93,14 @@ private:
     void LoadSettings();
     void BindGameManager();
     void pnlBoardResize();
+    bool BoardMayTake(QWidget* receiver) const;
     bool HandleBoardKey(QKeyEvent* event);
+    QLabel* Panel(int i) const; // PanelScore .. PanelClock
+    void SetPanelText(int i, const QString& text);
     void UpdateToolTips();
 
     std::unique_ptr<TGoManager> FGameManager;
+    std::unique_ptr<TGameFiles> FGameFiles;
     TPoint FPressedPoint{0, 0};
     int FRunCount = 10;
     bool FFirstStart = false;
@@ -93,7 +113,7 @@ private:
     } FNormal;
     QWidget* FBoardPanel = nullptr;
     QSplitter* FSplitter = nullptr;
-    std::vector<QLabel*> FPanels; // 1..6; panel 0 is the status bar's message area
+    std::vector<QLabel*> FPanels; // PanelScore..PanelClock; the hints have the bar's own area
     QTimer* FClock = nullptr;
     QStringList FRecordLines; // the move list, kept while the tables relabel the window
 };

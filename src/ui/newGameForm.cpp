@@ -14,6 +14,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QSlider* Track(QWidget* parent, const char* name, int min, int max) {
@@ -222,8 +224,9 @@ TNewGameChoices TfrmNewGame::Choices() const {
         c.White.EngineRow = -1;
     c.BoardSizePosition = tkbBoardSize->value();
     c.HandicapPosition = tkbHandi->value();
-    c.KomiWhole = cbxKomi->currentIndex();
-    c.KomiQuarter = cbxKomiDec->currentIndex();
+    // A table that left a komi list empty gives no part rather than a negative komi.
+    c.KomiWhole = std::max(cbxKomi->currentIndex(), 0);
+    c.KomiQuarter = std::max(cbxKomiDec->currentIndex(), 0);
     return c;
 }
 

@@ -149,3 +149,24 @@ TEST(GnuGo, AdapterEndsWhenGnuGoEnds) {
     EXPECT_NE(go.Stops[0].find("exit code 137"), std::string::npos) << go.Stops[0];
     EXPECT_EQ(CountDescendants(), 0);
 }
+
+// Without GNU Go the adapter cannot start it: the reason says so and names the program.
+TEST(GnuGo, AMissingGnuGoIsNamed) {
+    const char* before = std::getenv("KESTRUN_GNUGO");
+    const std::string saved = before ? before : "";
+    setenv("KESTRUN_GNUGO", "/nonexistent/gnugo", 1);
+    {
+        TGnuGo go;
+        go.Client.Start();
+        ASSERT_TRUE(WaitUntil([&] { return !go.Stops.empty(); }));
+        const std::string& reason = go.Stops[0];
+        EXPECT_NE(reason.find("could not be started"), std::string::npos) << reason;
+        EXPECT_NE(reason.find("/nonexistent/gnugo"), std::string::npos) << reason;
+        EXPECT_NE(reason.find(Adapter), std::string::npos) << reason;
+        EXPECT_EQ(reason.find("exit code"), std::string::npos) << reason;
+    }
+    if (before)
+        setenv("KESTRUN_GNUGO", saved.c_str(), 1);
+    else
+        unsetenv("KESTRUN_GNUGO");
+}

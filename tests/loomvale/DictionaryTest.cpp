@@ -50,7 +50,10 @@ const std::vector<TLoadCase> LoadCases = {
     {"CutInsideHeadword", "{{a}{1}}{{b", "Invalid format", {{"a", "1"}}},
     {"CutAfterRecordStart", "{{a}{1}}{", "Invalid format", {{"a", "1"}}},
     {"CutAfterEscape", "{{a}{1}}{{b}{x\\", "Invalid format", {{"a", "1"}}},
-    {"CutBeforeRecordEnd", "{{a}{1}}{{b}{2}", "Invalid format", {{"a", "1"}}},
+    // A last record that lacks only its end byte is whole: it loads.
+    {"LastRecordWithoutItsEnd", "{{a}{1}}{{b}{2}", std::nullopt, {{"a", "1"}, {"b", "2"}}},
+    {"OnlyRecordWithoutItsEnd", "{{a}{b}", std::nullopt, {{"a", "b"}}},
+    {"LastRecordWithEscapesWithoutItsEnd", R"({{a}{x\}y})", std::nullopt, {{"a", "x}y"}}},
 };
 
 // Names the case in test listings instead of dumping its bytes.

@@ -8,7 +8,13 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -233,3 +239,57 @@ TEST(SplashWindow, ShowsTheShortVersion) {
 }
 
 } // namespace
+
+// Text that comes without a key release of its own: an input method's characters, a
+// paste. Each is searched at once.
+TEST_F(DictionaryWindow, TextWithoutAKeySearchesToo) {
+    TfrmDictionary form(Paths());
+    const struct {
+        const char* Name;
+        std::function<void(QLineEdit*)> Enter;
+        int Row;
+    } cases[] = {
+        {"input method",
+         [](QLineEdit* edit) {
+             QInputMethodEvent commit;
+             commit.setCommitString(QString::fromUtf8("中"));
+             QApplication::sendEvent(edit, &commit);
+         },
+         6},
+        {"paste", [](QLineEdit* edit) { edit->insert("apply"); }, 2},
+    };
+    for (const auto& c : cases) {
+        form.edtWord->clear();
+        c.Enter(form.edtWord);
+        EXPECT_EQ(form.SelectedRow(), c.Row) << c.Name;
+    }
+}
+
+// A held Ctrl+Enter repeats its key events; the search page opens once.
+TEST_F(DictionaryWindow, AHeldCtrlEnterOpensOnePage) {
+    TfrmDictionary form(Paths());
+    form.edtWord->setText("tea");
+    for (bool repeat : {true, true, true, false}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier, QString(), repeat);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::ControlModifier, QString(),
+                          repeat);
+        QApplication::sendEvent(form.edtWord, &press);
+        QApplication::sendEvent(form.edtWord, &release);
+    }
+    EXPECT_EQ(Opened.size(), 1u);
+}
+
+// Loomvale carries no cipher library and none of Kestrun's language tables.
+TEST(LoomvaleProgram, LinksOnlyWhatItUses) {
+    QFile program(LOOMVALE_PROGRAM);
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly)) << LOOMVALE_PROGRAM;
+    const QByteArray bytes = program.readAll();
+    EXPECT_FALSE(bytes.contains("libquennel"));
+    // Resource names are stored in UTF-16.
+    const QByteArray tableName(reinterpret_cast<const char*>(u"SIMPLIFIEDCHINESE"), 34);
+    QByteArray bigEndian;
+    for (int i = 0; i + 1 < tableName.size(); i += 2)
+        bigEndian.append(tableName[i + 1]).append(tableName[i]);
+    EXPECT_FALSE(bytes.contains(bigEndian));
+    EXPECT_FALSE(bytes.contains(tableName));
+}

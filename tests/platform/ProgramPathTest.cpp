@@ -18,9 +18,32 @@ TEST(ProgramPath, FoundFromTheExecutableNotTheWorkingDirectory) {
     EXPECT_EQ(ProgramPathWithExtension(".ini"), before + ".ini");
 }
 
-TEST(ProgramPath, ExtensionIsAddedOrReplaced) {
-    EXPECT_EQ(PathWithExtension("/opt/k/Kestrun", ".lan"), "/opt/k/Kestrun.lan");
-    EXPECT_EQ(PathWithExtension("/opt/k/Kestrun.exe", ".ini"), "/opt/k/Kestrun.ini");
-    EXPECT_EQ(PathWithExtension("/opt/k.d/Kestrun", ".ini"), "/opt/k.d/Kestrun.ini");
-    EXPECT_EQ(PathWithExtension("/opt/.hidden", ".ini"), "/opt/.hidden.ini");
+TEST(ProgramPath, ExtensionIsAppendedToTheWholeName) {
+    const struct {
+        const char* Path;
+        const char* Extension;
+        const char* Expected;
+    } cases[] = {
+        {"/opt/k/Kestrun", ".lan", "/opt/k/Kestrun.lan"},
+        {"/opt/k/Kestrun-1.0", ".ini", "/opt/k/Kestrun-1.0.ini"},
+        {"/opt/k/Kestrun.bin", ".ini", "/opt/k/Kestrun.bin.ini"},
+        {"/opt/k.d/Kestrun", ".ini", "/opt/k.d/Kestrun.ini"},
+        {"/opt/.hidden", ".ini", "/opt/.hidden.ini"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PathWithExtension(c.Path, c.Extension), c.Expected) << c.Path;
+}
+
+TEST(ProgramPath, AReplacedProgramFileKeepsItsName) {
+    const struct {
+        const char* Link;
+        const char* Expected;
+    } cases[] = {
+        {"/opt/k/Kestrun (deleted)", "/opt/k/Kestrun"},
+        {"/opt/k/Kestrun", "/opt/k/Kestrun"},
+        {"/opt/my (deleted) go/Kestrun", "/opt/my (deleted) go/Kestrun"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithoutDeletedMark(c.Link), c.Expected) << c.Link;
 }

@@ -1,6 +1,10 @@
 #include "platform/Shell.h"
+#include "platform/FileDialog.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace Platform;
 
@@ -24,4 +28,18 @@ TEST(Shell, HandlersReplaceTheDesktop) {
     SetOpenUrlHandler({});
     SetShowMessageHandler({});
     SetAskYesNoHandler({});
+}
+
+TEST(Shell, AFileDialogHandlerAnswersForThePerson) {
+    std::vector<std::string> asked;
+    SetChooseFileHandler([&](TFileDialogKind kind, const std::string& title,
+                             const std::string& start, const std::string& filter) {
+        asked.push_back(title + "|" + start + "|" + filter);
+        return kind == TFileDialogKind::Open ? std::string("/tmp/a.sgf") : std::string();
+    });
+    EXPECT_EQ(ChooseFile(TFileDialogKind::Open, "Open", "/home", "SGF (*.sgf)"), "/tmp/a.sgf");
+    EXPECT_EQ(ChooseFile(TFileDialogKind::Save, "Save", "/home/x.sgf", "SGF (*.sgf)"), "");
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{"Open|/home|SGF (*.sgf)", "Save|/home/x.sgf|SGF (*.sgf)"}));
+    SetChooseFileHandler({});
 }

@@ -27,6 +27,19 @@ TEST(Config, EnginesCountFromOneToNine) {
     EXPECT_EQ(text.find("nowhere"), std::string::npos);
 }
 
+// A hand-edited count never makes the list longer than its nine entries.
+TEST(Config, TheEngineCountIsBoundedToTheList) {
+    TTempDir dir;
+    const struct {
+        const char* Stored;
+        int Count;
+    } cases[] = {{"3", 3}, {"9", 9}, {"10", 9}, {"100000", 9}, {"-4", 0}, {"", 0}, {"x", 0}};
+    for (const auto& c : cases) {
+        std::ofstream(dir.File("k.ini")) << "[Public]\nEnginsCount=" << c.Stored << "\n";
+        EXPECT_EQ(TConfig(dir.File("k.ini")).GetEnginsCount(), c.Count) << c.Stored;
+    }
+}
+
 TEST(Config, GettingAnEngineOutOfRangeDoesNotTouchTheFile) {
     TTempDir dir;
     TConfig c(dir.File("k.ini"));

@@ -246,7 +246,8 @@ TEST(LanguageHelper, TableFileIsReadOncePerChoice) {
     languages.LoadLanguage(4);
     languages.LoadLanguage(5);
     EXPECT_EQ(languages.Translate("frmNewGame-btnOK"), QString("Los"));
-    EXPECT_EQ(languages.Translate("frmNewGame"), QString());
+    // A key the file lacks takes the built-in Simplified Chinese text.
+    EXPECT_EQ(languages.Translate("frmNewGame"), QString::fromUtf8("新局"));
 
     WriteFile(path, "frmNewGame=新局 ünïcode\n");
     languages.LoadLanguage(2);
@@ -268,14 +269,20 @@ TEST(LanguageHelper, DefaultTableFileSitsBesideTheProgram) {
     }
 }
 
-TEST(LanguageHelper, MissingTableFileRaisesAndLeavesAnEmptyTable) {
+// The error is raised, and the windows made afterwards still get texts and list items
+// (an empty komi list would start a game with a komi of -1.25).
+TEST(LanguageHelper, MissingTableFileRaisesAndFallsBackToTheBuiltInTable) {
     TTempDir dir;
     TLanguageHelper languages(dir.File("Kestrun.lan"));
     languages.LoadLanguage(4);
     EXPECT_THROW(languages.LoadLanguage(5), std::runtime_error);
     EXPECT_EQ(languages.Current(), 5);
     EXPECT_TRUE(languages.Values().Lines().empty());
-    EXPECT_EQ(languages.Translate("frmNewGame-btnOK"), QString());
+    EXPECT_EQ(languages.Translate("frmNewGame-btnOK"), QString::fromUtf8("确定(&O)"));
+    EXPECT_EQ(TLanguageTable::SplitLines(languages.TranslateUtf8("frmNewGame-cbxKomi")).size(),
+              11u);
+    EXPECT_EQ(TLanguageTable::SplitLines(languages.TranslateUtf8("frmNewGame-cbxKomiDec")).size(),
+              4u);
     // A folder where the file should be is no table either.
     TLanguageHelper folder(dir.Path());
     EXPECT_THROW(folder.LoadLanguage(5), std::runtime_error);
@@ -310,9 +317,25 @@ TEST(ApplyTo, TableFileWithOneKey) {
     TNewGameDialog dialog;
     languages.ApplyTo(&dialog.Form);
     EXPECT_EQ(dialog.BtnOK->text(), QString("Go"));
-    EXPECT_EQ(dialog.Form.windowTitle(), QString());
-    EXPECT_EQ(dialog.GbxBlack->title(), QString());
-    EXPECT_EQ(dialog.CbxKomi->count(), 0);
+    // Every key the file lacks takes the built-in Simplified Chinese text.
+    EXPECT_EQ(dialog.Form.windowTitle(), QString::fromUtf8("新局"));
+    EXPECT_EQ(dialog.GbxBlack->title(), QString::fromUtf8("黑棋"));
+    EXPECT_EQ(dialog.CbxKomi->count(), 11);
+    EXPECT_EQ(dialog.CbxKomiDec->count(), 4);
+}
+
+// A table text that looks like markup is shown as it stands: no picture or link is
+// loaded from it.
+TEST(ApplyTo, TableTextsArePlainText) {
+    TTempDir dir;
+    WriteFile(dir.File("Kestrun.lan"),
+              "frmNewGame-lblBoardSize=<img src=\"/etc/x.png\"><b>19</b>\n");
+    TLanguageHelper languages(dir.File("Kestrun.lan"));
+    languages.LoadLanguage(5);
+    TNewGameDialog dialog;
+    languages.ApplyTo(&dialog.Form);
+    EXPECT_EQ(dialog.LblBoardSize->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialog.LblBoardSize->text(), QString("<img src=\"/etc/x.png\"><b>19</b>"));
 }
 
 TEST(ApplyTo, MainWindowMenusPagesAndOwnedDialogs) {
@@ -418,7 +441,8 @@ TEST(MultiLanguageForm, UnreadableTableKeepsTheWindowsTexts) {
     EXPECT_THROW(main.ChangeLanguage(5), std::runtime_error);
     EXPECT_EQ(main.BtnOK->text(), QString("O&K"));
     EXPECT_EQ(main.Calls.back(), "before"); // never reached AfterLanguageChange
-    // Windows made afterwards get the empty table's texts until another id is chosen.
+    // Windows made afterwards get the built-in Simplified Chinese texts until another id
+    // is chosen.
     TTestForm dialog(languages, &main, "frmNewGame");
-    EXPECT_EQ(dialog.TextAtCreation, QString());
+    EXPECT_EQ(dialog.TextAtCreation, QString::fromUtf8("确定(&O)"));
 }

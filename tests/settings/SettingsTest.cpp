@@ -2,6 +2,8 @@
 
 #include "support/TempDir.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +12,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -147,4 +151,66 @@ TEST(Settings, DefaultFileIsBesideTheProgram) {
     EXPECT_TRUE(TSettings::DefaultFileName().ends_with("/settings_tests.ini"));
     TSettings s;
     EXPECT_EQ(s.FileName(), TSettings::DefaultFileName());
+}
+
+TEST(Settings, AByteOrderMarkDoesNotHideTheSection) {
+    TTempDir dir;
+    std::ofstream(dir.File("k.ini")) << "\xEF\xBB\xBF[Public]\r\nInstallation=ABC\r\n";
+    TSettings s(dir.File("k.ini"));
+    EXPECT_EQ(s.ReadString("Installation"), "ABC");
+    s.WriteInteger("rntms", 11);
+    EXPECT_EQ(s.ReadString("Installation"), "ABC");
+    EXPECT_EQ(s.ReadInteger("rntms"), 11);
+    // One section, not a second one added after the hidden first.
+    const std::string text = ReadFile(dir.File("k.ini"));
+    EXPECT_EQ(text.find("[Public]"), text.rfind("[Public]"));
+}
+
+TEST(Settings, ARewriteKeepsTheFilesPermissions) {
+    TTempDir dir;
+    const std::string file = dir.File("k.ini");
+    std::ofstream(file) << "[Public]\nUserName=me\n";
+    for (mode_t mode : {0600, 0640, 0664}) {
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        TSettings(file).WriteInteger("rntms", static_cast<int>(mode));
+        struct stat info {};
+        ASSERT_EQ(stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+    }
+}
+
+// Two programs writing the same file at the same time: every key of both arrives, and
+// no temporary file is left behind.
+TEST(Settings, ConcurrentWritersLoseNoKeys) {
+    TTempDir dir;
+    const std::string file = dir.File("k.ini");
+    constexpr int Keys = 150;
+    std::vector<pid_t> children;
+    for (const char* prefix : {"A", "B"}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                TSettings s(file);
+                for (int i = 0; i < Keys; ++i)
+                    s.WriteInteger(prefix + std::to_string(i), i);
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    TSettings s(file);
+    int missing = 0;
+    for (const char* prefix : {"A", "B"})
+        for (int i = 0; i < Keys; ++i)
+            missing += s.ReadString(prefix + std::to_string(i)) != std::to_string(i);
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(QDir(QString::fromStdString(dir.Path())).entryList(QDir::Files).size(), 1);
 }

@@ -66,11 +66,31 @@ TEST(StartUp, RunCounter) {
         const char* Stored;
         int Counted;
         int Written;
-    } cases[] = {{"", 10, 11}, {"-5", 10, 11}, {"0", 10, 11}, {"11", 11, 12}, {"junk", 10, 11}};
+    } cases[] = {{"", 10, 11},
+                 {"-5", 10, 11},
+                 {"0", 10, 11},
+                 {"11", 11, 12},
+                 {"junk", 10, 11},
+                 {"2147483646", 2147483646, 2147483647},
+                 {"2147483647", 2147483647, 2147483647}};
     for (const auto& c : cases) {
         std::ofstream(dir.File("k.ini")) << "[Public]\nrntms=" << c.Stored << "\n";
         TConfig config(dir.File("k.ini"));
         EXPECT_EQ(CountRun(config), c.Counted) << c.Stored;
         EXPECT_EQ(config.GetRunCount(), c.Written) << c.Stored;
     }
+}
+
+// A settings file saved by an editor that starts it with a byte-order mark is no new
+// installation.
+TEST(StartUp, AByteOrderMarkDoesNotRedoTheFirstStart) {
+    TTempDir dir;
+    std::ofstream(dir.File("k.ini"))
+        << "\xEF\xBB\xBF[Public]\r\nInstallation=0123456789ABCDEF0123456789ABCDEF\r\n"
+           "UserName=me\r\nrntms=40\r\n";
+    TConfig config(dir.File("k.ini"));
+    EXPECT_FALSE(InitializeFirstStart(config, "/opt/kestrun/", std::chrono::system_clock::now()));
+    EXPECT_EQ(CountRun(config), 40);
+    EXPECT_EQ(config.GetUserName(), "me");
+    EXPECT_EQ(config.GetInstallation(), "0123456789ABCDEF0123456789ABCDEF");
 }

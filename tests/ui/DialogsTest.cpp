@@ -216,3 +216,21 @@ TEST_F(DialogsTest, AboutBox) {
     EXPECT_TRUE(opened.starts_with("mailto:")) << opened;
     Platform::SetOpenUrlHandler({});
 }
+
+// A hand-edited engine count lists no more than the nine engines there can be.
+TEST_F(DialogsTest, NewGameListsAtMostNineEngines) {
+    std::ofstream(Dir.File("Kestrun.ini")) << "[Public]\nEnginsCount=100000\nDescription1=One\n";
+    TfrmNewGame dialog(Languages);
+    EXPECT_EQ(dialog.lsbBEngins->count(), 9);
+    EXPECT_EQ(dialog.lsbBEngins->item(0)->text(), "One");
+    EXPECT_EQ(dialog.lsbWEngins->count(), 9);
+}
+
+// Komi lists a table left empty give no part of the komi, never a negative komi.
+TEST_F(DialogsTest, NewGameWithEmptyKomiListsHasNoNegativeKomi) {
+    TfrmNewGame dialog(Languages);
+    dialog.cbxKomi->clear();
+    EXPECT_EQ(dialog.GetSettings().Komi, 0.75);
+    dialog.cbxKomiDec->clear();
+    EXPECT_EQ(dialog.GetSettings().Komi, 0);
+}

@@ -14,9 +14,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -25,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -350,4 +355,217 @@ TEST_F(MainFormTest, ReleasingOnAnotherPointPlacesNothing) {
     EXPECT_TRUE(Window->GameManager().AwaitingLegality);
     Settle();
     EXPECT_EQ(Window->lsbRecord->item(0)->text(), "黑棋落子:E5");
+}
+
+// Settings that cannot be written (here: a folder that is not there) neither stop the
+// program nor close a game unasked: the error is shown once and play goes on.
+TEST_F(MainFormTest, SettingsThatCannotBeWrittenDoNotStopTheProgram) {
+    TSettings::SetDefaultFileName(Dir.File("missing/Kestrun.ini"));
+    Open();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(Messages[0].find("Kestrun.ini"), std::string::npos) << Messages[0];
+    EXPECT_FALSE(Window->FirstStart());
+    EXPECT_EQ(Window->RunCount(), 10);
+
+    StartPersonAgainstEngine();
+    Messages.clear();
+    QCloseEvent close;
+    QApplication::sendEvent(Window.get(), &close);
+    EXPECT_EQ(Questions, 1);
+    EXPECT_FALSE(close.isAccepted());
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(Messages[0].find("Kestrun.ini"), std::string::npos) << Messages[0];
+    EXPECT_EQ(Window->GameManager().State, StatePlaying);
+}
+
+namespace {
+
+// Shows the window and puts the keyboard focus on one of its controls.
+void FocusOn(TfrmMain& window, QWidget* control) {
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    control->setFocus();
+    QApplication::processEvents();
+}
+
+void SendKey(QWidget* target, QEvent::Type type, int key, bool autoRepeat = false) {
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+// The move list keeps a key it has the focus for; the key then travels on to the list's
+// parents. The board still acts on it once.
+TEST_F(MainFormTest, AKeyActsOnceWhileTheMoveListHasTheFocus) {
+    Open();
+    StartPersonAgainstEngine(19);
+    FocusOn(*Window, Window->lsbRecord);
+    ASSERT_TRUE(Window->lsbRecord->hasFocus());
+    Window->Board().SetCursor({5, 5});
+    const struct {
+        int Key;
+        TPoint Cursor;
+    } cases[] = {{Qt::Key_Up, {5, 6}}, {Qt::Key_Left, {4, 6}}, {Qt::Key_Down, {4, 5}}};
+    for (const auto& c : cases) {
+        SendKey(Window->lsbRecord, QEvent::KeyPress, c.Key);
+        SendKey(Window->lsbRecord, QEvent::KeyRelease, c.Key);
+        EXPECT_EQ(Window->Board().CursorPoint(), c.Cursor) << c.Key;
+    }
+}
+
+// A held key sends repeated presses and releases: Enter plays once, when it is let go;
+// the arrows keep moving the cursor.
+TEST_F(MainFormTest, AHeldEnterPlaysOnce) {
+    Open();
+    TGameSettings s;
+    s.BoardSize = 9;
+    s.Black = {KindLocalHuman, 0, 1, nullptr};
+    s.White = {KindLocalHuman, 0, 1, nullptr};
+    ASSERT_TRUE(Window->StartGame(s));
+    Messages.clear();
+    // The cursor is off the board: each play would be a pass, and three end the game.
+    QWidget* board = Window->pbxGameBoard;
+    for (bool repeat : {true, true, true, false}) {
+        SendKey(board, QEvent::KeyPress, Qt::Key_Return, repeat);
+        SendKey(board, QEvent::KeyRelease, Qt::Key_Return, repeat);
+        Settle();
+    }
+    EXPECT_EQ(Window->lsbRecord->count(), 1);
+    EXPECT_EQ(Window->GameManager().State, StatePlaying);
+
+    Window->Board().SetCursor({1, 1});
+    for (bool repeat : {true, true, false}) {
+        SendKey(board, QEvent::KeyPress, Qt::Key_Right, repeat);
+        SendKey(board, QEvent::KeyRelease, Qt::Key_Right, repeat);
+    }
+    EXPECT_EQ(Window->Board().CursorPoint(), (TPoint{4, 1}));
+}
+
+// Held command keys (F10 passes, F9 asks for hints) run their command once; only the
+// steps through the record repeat.
+TEST_F(MainFormTest, OnlyTheRecordStepsRepeatWhileTheirKeyIsHeld) {
+    Open();
+    const struct {
+        const char* Name;
+        bool Repeats;
+    } cases[] = {{"mnuGameNew", false},    {"mnuPlayHint", false},  {"mnuPlayPass", false},
+                 {"mnuPlayResign", false}, {"mnuHelpAbout", false}, {"mnuViewFullscreen", false},
+                 {"mnuPlayUndo", true},    {"mnuPlayNext10", true}, {"mnuPlaytoend", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Window->findChild<QAction*>(c.Name)->autoRepeat(), c.Repeats) << c.Name;
+}
+
+// An open menu, the menu bar and a modal dialog keep their keys: the board neither moves
+// its cursor nor plays.
+TEST_F(MainFormTest, OpenMenusKeepTheirKeys) {
+    Open();
+    StartPersonAgainstEngine(19);
+    Window->show();
+    ServeEvents();
+    Window->Board().SetCursor({5, 5});
+    auto* menu = Window->findChild<QMenu*>("mnuPlay");
+    QDialog dialog(Window.get());
+    const struct {
+        const char* Name;
+        std::function<QWidget*()> Receiver;
+        std::function<void()> Done;
+    } cases[] = {
+        {"open menu",
+         [&]() -> QWidget* {
+             menu->popup(Window->mapToGlobal(QPoint(10, 10)));
+             QApplication::processEvents();
+             EXPECT_EQ(QApplication::activePopupWidget(), menu);
+             return Window->pbxGameBoard;
+         },
+         [&] { menu->close(); }},
+        {"menu bar", [&]() -> QWidget* { return Window->menuBar(); }, [] {}},
+        {"modal dialog",
+         [&]() -> QWidget* {
+             dialog.open();
+             QApplication::processEvents();
+             EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+             return Window->pbxGameBoard;
+         },
+         [&] { dialog.reject(); }},
+    };
+    for (const auto& c : cases) {
+        QWidget* receiver = c.Receiver();
+        for (int key : {Qt::Key_Right, Qt::Key_Up, Qt::Key_Return}) {
+            SendKey(receiver, QEvent::KeyPress, key);
+            SendKey(receiver, QEvent::KeyRelease, key);
+        }
+        c.Done();
+        EXPECT_EQ(Window->Board().CursorPoint(), (TPoint{5, 5})) << c.Name;
+        EXPECT_FALSE(Window->GameManager().AwaitingLegality) << c.Name;
+    }
+}
+
+// Stepping back and playing on drops the old continuation from the record; the move
+// list shows the record.
+TEST_F(MainFormTest, TheMoveListShowsTheRecordAfterPlayingOnFromAnEarlierMove) {
+    Open();
+    StartPersonAgainstEngine();
+    Referee()->Moves = {{5, 5}};
+    Window->GameManager().UserPlay({4, 4});
+    Settle();
+    ASSERT_EQ(Window->lsbRecord->count(), 2);
+    Window->GameManager().Navigate(-2, false);
+    Settle();
+    Referee()->Moves = {{7, 7}};
+    Window->GameManager().UserPlay({3, 3});
+    Settle();
+    ASSERT_EQ(Window->lsbRecord->count(), 2);
+    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "黑棋落子:C3");
+    EXPECT_EQ(Window->lsbRecord->item(1)->text(), "白棋落子:G7");
+}
+
+// At the design size the hints have room beside the panels; every panel is as wide as
+// its text; a narrow window stops where the board and the panels still fit.
+TEST_F(MainFormTest, TheStatusBarShowsItsTextsAndTheBoardStaysInSight) {
+    Open();
+    StartPersonAgainstEngine();
+    Window->ShowScore(1, -17.25);
+    Window->ShowTurn(TurnStateToMove, KindEngine, White);
+    Window->tmrTimeTimer();
+    Window->show();
+    auto panels = Window->statusBar()->findChildren<QLabel*>();
+    ASSERT_EQ(panels.size(), 6);
+    std::sort(panels.begin(), panels.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+    for (QSize size : {QSize(751, 663), QSize(200, 150)}) {
+        Window->resize(size);
+        ServeEvents();
+        const std::string name = std::to_string(size.width());
+        EXPECT_GE(panels.front()->x(), 120) << name; // the room of the hints
+        for (int i = 0; i < panels.size(); ++i) {
+            EXPECT_GE(panels[i]->width(), panels[i]->minimumSizeHint().width()) << name << i;
+            if (i + 1 < panels.size())
+                EXPECT_LE(panels[i]->geometry().right(), panels[i + 1]->x()) << name << i;
+        }
+        EXPECT_GE(std::min(Window->pbxGameBoard->width(), Window->pbxGameBoard->height()), 240)
+            << name;
+    }
+}
+
+TEST_F(MainFormTest, ANewGameClearsTheLastResult) {
+    Open();
+    StartPersonAgainstEngine();
+    Window->GameManager().Resign();
+    EXPECT_EQ(Window->PanelText(TfrmMain::PanelScore), "白棋中盘胜");
+    StartPersonAgainstEngine();
+    EXPECT_EQ(Window->PanelText(TfrmMain::PanelScore), "");
+}
+
+// Captions from a table file are text: a caption that looks like markup loads nothing
+// as the hint of its tool button.
+TEST_F(MainFormTest, ToolTipsShowTableCaptionsAsText) {
+    std::ofstream(Dir.File("Kestrun.lan")) << "frmMain-mnuGameNew=<img src=\"/etc/x.png\">New\n";
+    Languages = TLanguageHelper(Dir.File("Kestrun.lan"));
+    Open();
+    Window->ChangeLanguage(LanguageTableFile);
+    auto* newGame = Window->findChild<QToolButton*>("tlbNewGame");
+    EXPECT_FALSE(newGame->toolTip().contains("<img")) << newGame->toolTip().toStdString();
+    EXPECT_TRUE(newGame->toolTip().contains("&lt;img")) << newGame->toolTip().toStdString();
+    EXPECT_EQ(newGame->statusTip(), "<img src=\"/etc/x.png\">New");
 }

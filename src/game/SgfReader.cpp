@@ -1,0 +1,384 @@
+#include "SgfReader.h"
+
+#include "platform/Codec.h"
+#include "platform/FloatText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct TProperty {
+    std::string Ident;
+    std::vector<std::string> Values;
+};
+using TNode = std::vector<TProperty>;
+
+TSgfError Fail(TSgfErrorKind kind, std::string detail = {}) {
+    return {kind, std::move(detail), 0, {}};
+}
+
+bool IsBlank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Trim(const std::string& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// The value of the root's CA, found in the raw bytes before anything is decoded: its
+// name is ASCII in every file that has one.
+std::string FindCharset(const std::string& bytes) {
+    const size_t limit = std::min<size_t>(bytes.size(), 64 * 1024);
+    for (size_t i = 0; i + 2 < limit; ++i) {
+        if (bytes[i] != 'C' || bytes[i + 1] != 'A')
+            continue;
+        if (i > 0 && std::isalpha(static_cast<unsigned char>(bytes[i - 1])))
+            continue;
+        size_t j = i + 2;
+        while (j < limit && IsBlank(bytes[j]))
+            ++j;
+        if (j >= limit || bytes[j] != '[')
+            continue;
+        const size_t close = bytes.find(']', j);
+        if (close == std::string::npos || close - j > 64)
+            return {};
+        return Trim(bytes.substr(j + 1, close - j - 1));
+    }
+    return {};
+}
+
+std::string DecodeFile(const std::string& bytes) {
+    std::string text;
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        Platform::DecodeToUtf8(bytes.substr(3), "UTF-8", text);
+        return text;
+    }
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        Platform::DecodeToUtf8(bytes, "UTF-16", text);
+        return text;
+    }
+    const std::string charset = FindCharset(bytes);
+    if (!charset.empty() && Platform::DecodeToUtf8(bytes, charset, text))
+        return text;
+    if (Platform::IsValidUtf8(bytes))
+        return bytes;
+    Platform::DecodeToUtf8(bytes, "ISO-8859-1", text);
+    return text;
+}
+
+// Parses the first game tree of text; mainLine gets the nodes of its main line.
+TSgfError Parse(const std::string& text, std::vector<TNode>& mainLine) {
+    size_t i = 0;
+    // Anything before the first "(;" (a mail header, a note) is not part of the game.
+    for (;; ++i) {
+        i = text.find('(', i);
+        if (i == std::string::npos)
+            return Fail(TSgfErrorKind::NotSgf);
+        size_t j = i + 1;
+        while (j < text.size() && IsBlank(text[j]))
+            ++j;
+        if (j < text.size() && text[j] == ';')
+            break;
+    }
+    struct TTree {
+        bool Main;
+        int Children;
+    };
+    std::vector<TTree> trees; // open game trees, innermost last
+    bool collecting = false;  // the current node belongs to the main line
+    bool inNode = false;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (IsBlank(c)) {
+            ++i;
+        } else if (c == '(') {
+            bool main = true;
+            if (!trees.empty()) {
+                main = trees.back().Main && trees.back().Children == 0;
+                ++trees.back().Children;
+            }
+            trees.push_back({main, 0});
+            inNode = false;
+            ++i;
+        } else if (c == ')') {
+            trees.pop_back();
+            inNode = false;
+            ++i;
+            if (trees.empty())
+                return {};
+        } else if (c == ';') {
+            if (trees.back().Children > 0)
+                return Fail(TSgfErrorKind::NotSgf, "; after a variation");
+            collecting = trees.back().Main;
+            inNode = true;
+            if (collecting)
+                mainLine.emplace_back();
+            ++i;
+        } else if (std::isalpha(static_cast<unsigned char>(c))) {
+            if (!inNode)
+                return Fail(TSgfErrorKind::NotSgf, text.substr(i, 20));
+            TProperty property;
+            while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i]))) {
+                if (std::isupper(static_cast<unsigned char>(text[i])))
+                    property.Ident.push_back(text[i]);
+                ++i;
+            }
+            while (i < text.size() && IsBlank(text[i]))
+                ++i;
+            if (i >= text.size())
+                return Fail(TSgfErrorKind::Unbalanced, ")");
+            if (text[i] != '[')
+                return Fail(TSgfErrorKind::NotSgf, property.Ident);
+            while (i < text.size() && text[i] == '[') {
+                std::string value;
+                ++i;
+                for (;;) {
+                    if (i >= text.size())
+                        return Fail(TSgfErrorKind::Unbalanced, "]");
+                    const char v = text[i++];
+                    if (v == ']')
+                        break;
+                    if (v != '\\') {
+                        value.push_back(v);
+                        continue;
+                    }
+                    if (i >= text.size())
+                        return Fail(TSgfErrorKind::EscapeAtEnd);
+                    const char escaped = text[i++];
+                    if (escaped == '\r' || escaped == '\n') {
+                        // A soft line break: both go, with the other half of CR LF.
+                        if (i < text.size() && (text[i] == '\r' || text[i] == '\n') &&
+                            text[i] != escaped)
+                            ++i;
+                        continue;
+                    }
+                    value.push_back(escaped);
+                }
+                property.Values.push_back(std::move(value));
+                while (i < text.size() && IsBlank(text[i]))
+                    ++i;
+            }
+            if (collecting)
+                mainLine.back().push_back(std::move(property));
+        } else {
+            return Fail(TSgfErrorKind::NotSgf, text.substr(i, 20));
+        }
+    }
+    return Fail(TSgfErrorKind::Unbalanced, ")");
+}
+
+const TProperty* FindProperty(const TNode& node, const char* ident) {
+    for (const TProperty& p : node)
+        if (p.Ident == ident)
+            return &p;
+    return nullptr;
+}
+
+// The first value of ident in the main line, and whether there was one.
+bool GameInfo(const std::vector<TNode>& nodes, const char* ident, std::string& value) {
+    for (const TNode& node : nodes)
+        if (const TProperty* p = FindProperty(node, ident); p && !p->Values.empty()) {
+            value = p->Values.front();
+            return true;
+        }
+    return false;
+}
+
+bool ParseInt(const std::string& text, int& value) {
+    const std::string t = Trim(text);
+    if (t.empty() || t.size() > 9 || !std::all_of(t.begin(), t.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c));
+        }))
+        return false;
+    value = std::stoi(t);
+    return true;
+}
+
+// A point value: two lower-case letters, column then row from the top. Pass for "" and
+// for "tt" on boards up to 19.
+TSgfError ParsePoint(const std::string& value, int size, bool passAllowed, TPoint& point) {
+    if (passAllowed && (value.empty() || (value == "tt" && size <= 19))) {
+        point = PassPoint;
+        return {};
+    }
+    if (value.size() == 2 && value[0] >= 'a' && value[0] < 'a' + size && value[1] >= 'a' &&
+        value[1] < 'a' + size) {
+        point = {value[0] - 'a' + 1, size - (value[1] - 'a')};
+        return {};
+    }
+    return Fail(TSgfErrorKind::OffBoard, value);
+}
+
+// Set-up points, with the rectangles ("aa:cc") the format allows for lists.
+TSgfError ParsePointList(const TProperty& property, int size, std::vector<TPoint>& points) {
+    for (const std::string& value : property.Values) {
+        const size_t colon = value.find(':');
+        TPoint first, last;
+        if (TSgfError e = ParsePoint(value.substr(0, colon), size, false, first))
+            return e;
+        last = first;
+        if (colon != std::string::npos)
+            if (TSgfError e = ParsePoint(value.substr(colon + 1), size, false, last))
+                return e;
+        for (int x = std::min(first.X, last.X); x <= std::max(first.X, last.X); ++x)
+            for (int y = std::min(first.Y, last.Y); y <= std::max(first.Y, last.Y); ++y)
+                points.push_back({x, y});
+    }
+    return {};
+}
+
+std::string SimpleText(const std::string& value) {
+    std::string text = value;
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+    return Trim(text);
+}
+
+TSgfError Interpret(const std::vector<TNode>& nodes, TSgfGame& game) {
+    const TNode& root = nodes.front();
+    if (const TProperty* gm = FindProperty(root, "GM"); gm && !gm->Values.empty()) {
+        int kind = 0;
+        if (!ParseInt(gm->Values.front(), kind) || kind != 1)
+            return Fail(TSgfErrorKind::NotGo, gm->Values.front());
+    }
+    if (const TProperty* ff = FindProperty(root, "FF"); ff && !ff->Values.empty()) {
+        int format = 0;
+        if (!ParseInt(ff->Values.front(), format) || format < 1 || format > 4)
+            return Fail(TSgfErrorKind::UnsupportedFormat, ff->Values.front());
+    }
+    int size = DefaultBoardSize;
+    if (const TProperty* sz = FindProperty(root, "SZ"); sz && !sz->Values.empty()) {
+        std::string value = sz->Values.front();
+        if (const size_t colon = value.find(':'); colon != std::string::npos) {
+            int columns = 0, rows = 0;
+            if (!ParseInt(value.substr(0, colon), columns) ||
+                !ParseInt(value.substr(colon + 1), rows) || columns != rows)
+                return Fail(TSgfErrorKind::BoardSize, value);
+            value = value.substr(0, colon);
+        }
+        if (!ParseInt(value, size) || size < MinBoardSize || size > MaxBoardSize)
+            return Fail(TSgfErrorKind::BoardSize, sz->Values.front());
+    }
+    game.BoardSize = size;
+
+    std::string value;
+    if (GameInfo(nodes, "KM", value)) {
+        const double komi = Platform::TextToFloat(Trim(value)).value_or(0);
+        game.Komi = std::isfinite(komi) && std::abs(komi) < 1000 ? komi : 0;
+    }
+    if (GameInfo(nodes, "RU", value))
+        game.Rule = Upper(Trim(value)).starts_with("JAP") ? 2 : 1;
+    if (GameInfo(nodes, "PB", value))
+        game.BlackName = SimpleText(value);
+    if (GameInfo(nodes, "PW", value))
+        game.WhiteName = SimpleText(value);
+    if (GameInfo(nodes, "RE", value))
+        game.Result = SimpleText(value);
+    if (GameInfo(nodes, "DT", value))
+        game.Date = SimpleText(value);
+    if (GameInfo(nodes, "AP", value))
+        game.Application = SimpleText(value);
+    int handicap = 0;
+    const bool haveHandicap = GameInfo(nodes, "HA", value) && ParseInt(value, handicap);
+
+    std::vector<TPoint> setup;
+    for (const TNode& node : nodes) {
+        bool moved = false;
+        for (const TProperty& p : node) {
+            if (p.Ident == "AB" || p.Ident == "AW" || p.Ident == "AE") {
+                std::vector<TPoint> points;
+                if (TSgfError e = ParsePointList(p, size, points))
+                    return e;
+                if (points.empty())
+                    continue;
+                if (p.Ident != "AB" || !game.Moves.empty())
+                    return Fail(TSgfErrorKind::SetupStones, p.Ident);
+                setup.insert(setup.end(), points.begin(), points.end());
+            } else if (p.Ident == "B" || p.Ident == "W") {
+                if (moved || p.Values.size() != 1)
+                    return {TSgfErrorKind::BadMove,
+                            p.Ident,
+                            static_cast<int>(game.Moves.size()) + 1,
+                            {}};
+                TSgfMove move{p.Ident == "B" ? Black : White, PassPoint};
+                if (TSgfError e = ParsePoint(p.Values.front(), size, true, move.Point)) {
+                    e.Move = static_cast<int>(game.Moves.size()) + 1;
+                    return e;
+                }
+                game.Moves.push_back(move);
+                moved = true;
+            }
+        }
+    }
+    std::sort(setup.begin(), setup.end(),
+              [](TPoint a, TPoint b) { return std::pair(a.X, a.Y) < std::pair(b.X, b.Y); });
+    setup.erase(std::unique(setup.begin(), setup.end()), setup.end());
+    if (!setup.empty()) {
+        const int count = static_cast<int>(setup.size());
+        if (count < 2 || count > 9 || (haveHandicap && handicap != count))
+            return Fail(TSgfErrorKind::SetupStones, "AB");
+        game.Handicap = count;
+    }
+    // A handicap without its stones was played out as moves: the moves tell it all.
+    game.HandicapStones = std::move(setup);
+    return {};
+}
+
+} // namespace
+
+TSgfError TSgfReader::ReadFile(const std::string& path, TSgfGame& game) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return Fail(TSgfErrorKind::FileUnreadable, std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        return Fail(TSgfErrorKind::FileUnreadable, std::strerror(EISDIR));
+    if (info.st_size > MaxFileSize)
+        return Fail(TSgfErrorKind::FileTooLarge, std::to_string(info.st_size));
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return Fail(TSgfErrorKind::FileUnreadable, std::strerror(errno));
+    std::string bytes;
+    bytes.resize(static_cast<size_t>(info.st_size));
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    // A file that grew since stat is cut at the limit and then fails as unbalanced.
+    return Read(bytes, game);
+}
+
+TSgfError TSgfReader::Read(const std::string& bytes, TSgfGame& game) {
+    if (static_cast<std::int64_t>(bytes.size()) > MaxFileSize)
+        return Fail(TSgfErrorKind::FileTooLarge, std::to_string(bytes.size()));
+    if (std::all_of(bytes.begin(), bytes.end(), IsBlank))
+        return Fail(TSgfErrorKind::Empty);
+    const std::string text = DecodeFile(bytes);
+    std::vector<TNode> nodes;
+    if (TSgfError e = Parse(text, nodes))
+        return e;
+    if (nodes.empty())
+        return Fail(TSgfErrorKind::NotSgf);
+    TSgfGame read;
+    if (TSgfError e = Interpret(nodes, read))
+        return e;
+    game = std::move(read);
+    return {};
+}

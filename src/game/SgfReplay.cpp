@@ -1,0 +1,127 @@
+#include "SgfReplay.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace {
+
+bool SamePoints(std::vector<TPoint> a, std::vector<TPoint> b) {
+    auto less = [](TPoint p, TPoint q) { return std::pair(p.X, p.Y) < std::pair(q.X, q.Y); };
+    std::sort(a.begin(), a.end(), less);
+    std::sort(b.begin(), b.end(), less);
+    return a == b;
+}
+
+} // namespace
+
+TSgfReplay::TSgfReplay(TEngineFactory engineFactory) : FEngineFactory(std::move(engineFactory)) {}
+
+TSgfReplay::~TSgfReplay() {
+    *FAlive = false;
+    StopReferee();
+}
+
+bool TSgfReplay::Start(const TSgfGame& game) {
+    StopReferee();
+    FGame = game;
+    FSettings = SettingsFromSgfGame(game);
+    FSteps.assign(game.Moves.size() + 1, TPlayStep{});
+    FPositions = 0;
+    FError = {};
+    FRunning = false;
+
+    // The referee of a game between two people: engine 1 of the list, as NewGame makes it.
+    TPlayerSettings refereeSettings{KindEngine, 1, 10, nullptr};
+    FReferee.reset(FEngineFactory ? FEngineFactory() : nullptr);
+    if (FReferee) {
+        FReferee->OnBoard = [this](TGoPlayer*, const TBoardPosition& position) {
+            PositionArrived(position);
+        };
+        FReferee->OnGone = [this](TGoPlayer*, const std::string& reason) {
+            Finish({TSgfErrorKind::RefereeFailed, reason, 0, {}});
+        };
+    }
+    if (!FReferee || !FReferee->Start(FSettings, refereeSettings)) {
+        StopReferee();
+        FError = {TSgfErrorKind::RefereeFailed, {}, 0, {}};
+        return false;
+    }
+    FRunning = true;
+    FReferee->RequestBoard();
+    for (const TSgfMove& move : game.Moves) {
+        FReferee->MovePlayed(move.Colour, move.Point);
+        FReferee->RequestBoard();
+    }
+    return true;
+}
+
+void TSgfReplay::PositionArrived(const TBoardPosition& position) {
+    if (!FRunning || FPositions >= static_cast<int>(FSteps.size()))
+        return;
+    const int index = FPositions++;
+    if (index == 0) {
+        // Set-up stones are only taken as the handicap this referee places itself.
+        std::vector<TPoint> black, white;
+        const int size = FGame.BoardSize;
+        for (int row = 1; row <= size; ++row)
+            for (int x = 1; x <= size; ++x) {
+                const std::uint8_t stone = position.At(row, x).Stone;
+                if (stone == StoneBlack)
+                    black.push_back({x, size - row + 1});
+                else if (stone == StoneWhite)
+                    white.push_back({x, size - row + 1});
+            }
+        if (!white.empty() || !SamePoints(black, FGame.HandicapStones)) {
+            Finish({TSgfErrorKind::SetupStones, "AB", 0, {}});
+            return;
+        }
+    } else {
+        // The referee refuses an illegal move and its position stays as it was: a
+        // legal move always leaves its stone on the point it took, which was empty.
+        const TSgfMove& move = FGame.Moves[index - 1];
+        if (!IsPass(move.Point)) {
+            const int row = FGame.BoardSize - move.Point.Y + 1;
+            if (FSteps[index - 1].Position.At(row, move.Point.X).Stone != StoneEmpty ||
+                position.At(row, move.Point.X).Stone != StoneOf(move.Colour)) {
+                Finish({TSgfErrorKind::IllegalMove, {}, index, move});
+                return;
+            }
+        }
+        FSteps[index].Colour = move.Colour;
+        FSteps[index].Point = move.Point;
+    }
+    FSteps[index].Position = position;
+    if (FPositions == static_cast<int>(FSteps.size()))
+        Finish({});
+}
+
+void TSgfReplay::Finish(TSgfError error) {
+    if (!FRunning)
+        return;
+    FRunning = false;
+    FError = std::move(error);
+    if (FError)
+        FSteps.clear();
+    // Leave the engine's answer first: the handler may destroy this replay.
+    std::weak_ptr<bool> alive = FAlive;
+    auto done = [this, alive] {
+        if (alive.expired())
+            return;
+        StopReferee();
+        OnDone(this);
+    };
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, done, Qt::QueuedConnection);
+    else
+        done();
+}
+
+void TSgfReplay::StopReferee() {
+    if (!FReferee)
+        return;
+    FReferee->OnBoard = nullptr;
+    FReferee->OnGone = nullptr;
+    FReferee.reset();
+}

@@ -1,0 +1,224 @@
+#include "GameFiles.h"
+
+#include "StatusTexts.h"
+#include "engine/GTPVertex.h"
+#include "game/SgfReader.h"
+#include "game/SgfWriter.h"
+#include "platform/FileDialog.h"
+#include "platform/FloatText.h"
+#include "platform/ProgramPath.h"
+#include "platform/Shell.h"
+#include "settings/Config.h"
+#include "util/Tools.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+
+namespace {
+
+const char* const FileFilter = "SGF 棋谱 (*.sgf);;所有文件 (*)";
+
+std::string FolderOf(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
+}
+
+std::string FileNameOf(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+}
+
+} // namespace
+
+TGameFiles::TGameFiles(TGoManager& manager, TEngineFactory engineFactory, QListWidget* moveList)
+    : FManager(manager), FEngineFactory(std::move(engineFactory)), FMoveList(moveList),
+      FFolder(QDir::homePath().toStdString()) {}
+
+TGameFiles::~TGameFiles() = default;
+
+std::string TGameFiles::ErrorText(const TSgfError& e) {
+    switch (e.Kind) {
+    case TSgfErrorKind::None:
+        return {};
+    case TSgfErrorKind::FileUnreadable:
+        return "无法读取文件: " + e.Detail;
+    case TSgfErrorKind::FileTooLarge:
+        return "文件太大 (" + e.Detail + " 字节), 不是一局棋的棋谱.";
+    case TSgfErrorKind::Empty:
+        return "文件是空的.";
+    case TSgfErrorKind::NotSgf:
+        return "这不是 SGF 棋谱文件.";
+    case TSgfErrorKind::Unbalanced:
+        return "棋谱不完整: 缺少 \"" + e.Detail + "\".";
+    case TSgfErrorKind::EscapeAtEnd:
+        return "棋谱不完整: 文件在转义符 \"\\\" 之后结束.";
+    case TSgfErrorKind::NotGo:
+        return "这不是围棋棋谱 (GM[" + e.Detail + "]).";
+    case TSgfErrorKind::UnsupportedFormat:
+        return "不支持的 SGF 版本 FF[" + e.Detail + "].";
+    case TSgfErrorKind::BoardSize:
+        return "不支持的棋盘大小 " + e.Detail + ", 只能是 9 到 19 路.";
+    case TSgfErrorKind::OffBoard:
+        return (e.Move > 0 ? "第 " + std::to_string(e.Move) + " 手的" : std::string("棋谱中的")) +
+               "坐标 [" + e.Detail + "] 不在棋盘上.";
+    case TSgfErrorKind::SetupStones:
+        return "棋谱中摆放的棋子 (" + e.Detail + ") 不是让子, 无法打开.";
+    case TSgfErrorKind::BadMove:
+        return "第 " + std::to_string(e.Move) + " 手的记录有误.";
+    case TSgfErrorKind::IllegalMove:
+        return "第 " + std::to_string(e.Move) + " 手 " +
+               StatusTexts::ColourText(e.MoveValue.Colour) + " " +
+               PointToVertex(e.MoveValue.Point) + " 不合规则, 棋谱没有打开.";
+    case TSgfErrorKind::RefereeFailed:
+        return "无法启动围棋引擎来检查棋谱" + (e.Detail.empty() ? "." : ": " + e.Detail) +
+               "\n请在选项中检查引擎的设置.";
+    case TSgfErrorKind::WriteFailed:
+        return "无法写入文件: " + e.Detail;
+    }
+    return {};
+}
+
+void TGameFiles::Tell(const std::string& text) const {
+    Platform::ShowMessage(Platform::TMessageKind::Warning, "Kestrun", text);
+}
+
+void TGameFiles::Load() {
+    if (Loading())
+        return;
+    const std::string path =
+        Platform::ChooseFile(Platform::TFileDialogKind::Open, "打开对局", FFolder, FileFilter);
+    if (!path.empty())
+        Open(path);
+}
+
+void TGameFiles::Open(const std::string& path) {
+    if (Loading())
+        return;
+    const std::string failed = "无法打开棋谱 \"" + FileNameOf(path) + "\":\n";
+    if (FManager.IsNetworkGame()) {
+        Tell(failed + "网络对局正在进行.");
+        return;
+    }
+    FFolder = FolderOf(path);
+    TSgfGame game;
+    if (TSgfError e = TSgfReader::ReadFile(path, game)) {
+        Tell(failed + ErrorText(e));
+        return;
+    }
+    FReplay = std::make_unique<TSgfReplay>(FEngineFactory);
+    FReplay->OnDone = [this](TSgfReplay*) { ReplayDone(); };
+    FReplayPath = path;
+    FReplayed = game;
+    if (!FReplay->Start(game)) {
+        const TSgfError e = FReplay->Error();
+        FReplay.reset();
+        Tell(failed + ErrorText(e));
+    }
+}
+
+void TGameFiles::ReplayDone() {
+    // The replay is dropped once this handler is done with it.
+    std::unique_ptr<TSgfReplay> replay = std::move(FReplay);
+    const std::string failed = "无法打开棋谱 \"" + FileNameOf(FReplayPath) + "\":\n";
+    if (replay->Error()) {
+        Tell(failed + ErrorText(replay->Error()));
+        return;
+    }
+    if (FManager.IsNetworkGame()) { // one started while the file was replayed
+        Tell(failed + "网络对局正在进行.");
+        return;
+    }
+    if (!FManager.LoadRecord(replay->Settings(), replay->Steps())) {
+        Tell(failed + ErrorText({TSgfErrorKind::RefereeFailed, {}, 0, {}}));
+        return;
+    }
+    FLoaded = std::move(FReplayed);
+    FLoadedBlack = FManager.Black;
+    FLoadedWhite = FManager.White;
+    if (FMoveList) {
+        FMoveList->clear();
+        const TGameRecorder& record = FManager.Recorder();
+        for (int k = 2; k <= record.Count(); ++k) {
+            const TPlayStep* step = record.GetStep(k);
+            FMoveList->addItem(QString::fromStdString(StatusTexts::MoveText(
+                step->Colour, IsPass(step->Point), PointToVertex(step->Point))));
+        }
+        FMoveList->scrollToBottom();
+    }
+}
+
+void TGameFiles::GameEnded(int kind, double score) {
+    FResultBlack = FManager.Black;
+    FResult.clear();
+    if (kind == GameOverWhiteWinsByResignation)
+        FResult = "W+R";
+    else if (kind == GameOverBlackWinsByResignation)
+        FResult = "B+R";
+    else if (kind == GameOverByPasses && score != 0) // 0: no estimate to go by
+        FResult = (score > 0 ? "B+" : "W+") + Platform::FloatToText(score > 0 ? score : -score);
+}
+
+std::string TGameFiles::PlayerName(const TGoPlayer* player, const TPlayerSettings& settings) const {
+    if (player && !player->PlayerName.empty())
+        return player->PlayerName; // the peer's name
+    if (settings.Kind == KindEngine)
+        return "GNU Go level " + std::to_string(settings.Level);
+    if (settings.Kind == KindLocalHuman)
+        return TConfig().GetUserName();
+    return {};
+}
+
+TSgfGame TGameFiles::CurrentGame() const {
+    TSgfGame game = SgfGameFromRecord(FManager.Recorder(), FManager.GameSettings);
+    const std::string version = GetFileVersionText(Platform::ProgramFilePath(), false);
+    game.Application = version.empty() ? "Kestrun" : "Kestrun:" + version;
+    game.BlackName = PlayerName(FManager.Black, FManager.GameSettings.Black);
+    game.WhiteName = PlayerName(FManager.White, FManager.GameSettings.White);
+    game.Date = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    const bool loaded =
+        FManager.Black && FManager.Black == FLoadedBlack && FManager.White == FLoadedWhite;
+    if (loaded) {
+        // The game goes on under the names and the date of its file.
+        game.BlackName = FLoaded.BlackName;
+        game.WhiteName = FLoaded.WhiteName;
+        if (!FLoaded.Date.empty())
+            game.Date = FLoaded.Date;
+    }
+    if (FManager.State == StateGameOver && FManager.Black == FResultBlack) {
+        game.Result = FResult;
+    } else if (loaded) {
+        // The file's result holds while its moves are all the record has.
+        std::vector<TSgfMove> played = game.Moves;
+        std::erase_if(played, [](const TSgfMove& m) { return IsPass(m.Point); });
+        std::vector<TSgfMove> read = FLoaded.Moves;
+        std::erase_if(read, [](const TSgfMove& m) { return IsPass(m.Point); });
+        if (played == read)
+            game.Result = FLoaded.Result;
+    }
+    return game;
+}
+
+bool TGameFiles::SaveTo(const std::string& path) {
+    if (TSgfError e = TSgfWriter::WriteFile(path, CurrentGame())) {
+        Tell("无法保存对局 \"" + FileNameOf(path) + "\":\n" + ErrorText(e));
+        return false;
+    }
+    return true;
+}
+
+void TGameFiles::Save() {
+    if (FManager.State == StateNoGame) {
+        Tell("还没有对局可以保存.");
+        return;
+    }
+    const std::string suggested =
+        FFolder + "/" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmm").toStdString() +
+        ".sgf";
+    const std::string path =
+        Platform::ChooseFile(Platform::TFileDialogKind::Save, "保存对局", suggested, FileFilter);
+    if (path.empty())
+        return;
+    FFolder = FolderOf(path);
+    SaveTo(path);
+}

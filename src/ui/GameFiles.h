@@ -1,0 +1,61 @@
+#pragma once
+
+#include "game/GoManager.h"
+#include "game/SgfGame.h"
+#include "game/SgfReplay.h"
+
+#include <memory>
+#include <string>
+
+class QListWidget;
+
+// The main window's "Load Game" and "Save Game": picks the file (through the platform's
+// file dialog function), reads or writes it, and hands a loaded game to the game
+// manager once a referee of its own has replayed it. Failures are told to the person;
+// the current game is only replaced by a record that read and replayed in full.
+class TGameFiles {
+public:
+    // moveList: the window's list of moves, refilled from the record after a load.
+    TGameFiles(TGoManager& manager, TEngineFactory engineFactory, QListWidget* moveList);
+    ~TGameFiles();
+    TGameFiles(const TGameFiles&) = delete;
+    TGameFiles& operator=(const TGameFiles&) = delete;
+
+    // The commands: ask for a file, then open or save it.
+    void Load();
+    void Save();
+    // Opens a file without asking (the program's command line, the load command). The
+    // game appears when its replay is done; a failure is told.
+    void Open(const std::string& path);
+    // Writes the current game to path; false (and the person told) when it fails.
+    bool SaveTo(const std::string& path);
+    // The window passes the manager's OnGameOver on, for the result of a saved game.
+    void GameEnded(int kind, double score);
+
+    // A file is being replayed; its game appears when that is done.
+    bool Loading() const { return FReplay != nullptr; }
+    // The game as it would be saved now.
+    TSgfGame CurrentGame() const;
+    // What the person is told when a file cannot be read, replayed or written.
+    static std::string ErrorText(const TSgfError& error);
+
+private:
+    void ReplayDone();
+    void Tell(const std::string& text) const;
+    std::string PlayerName(const TGoPlayer* player, const TPlayerSettings& settings) const;
+
+    TGoManager& FManager;
+    TEngineFactory FEngineFactory;
+    QListWidget* FMoveList;
+    std::unique_ptr<TSgfReplay> FReplay;
+    std::string FReplayPath;
+    TSgfGame FReplayed;  // the game of the file being replayed
+    std::string FFolder; // where the last file was opened or saved
+    // The game last loaded, while the manager still plays it (its players are these).
+    TSgfGame FLoaded;
+    const TGoPlayer* FLoadedBlack = nullptr;
+    const TGoPlayer* FLoadedWhite = nullptr;
+    // How the last game ended, and which game that was.
+    std::string FResult;
+    const TGoPlayer* FResultBlack = nullptr;
+};

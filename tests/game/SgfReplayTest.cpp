@@ -1,0 +1,274 @@
+// A record from a file put to a scripted referee, and taken on by the game manager.
+#include "support/FakeEnginePlayer.h"
+
+#include "game/GoManager.h"
+#include "game/SgfReplay.h"
+#include "platform/MainThread.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A referee that works through what it was asked strictly in order, as an engine's
+// command queue does: a move changes its board only when its turn in the queue comes,
+// and a move on an occupied point is refused.
+class TQueuedReferee : public TGoPlayer {
+public:
+    static inline int Alive = 0;
+    bool StartResult = true;
+    TPlayerSettings StartedWith;
+    std::vector<std::pair<std::uint8_t, TPoint>> Told;
+
+    TQueuedReferee() {
+        Kind = KindEngine;
+        ++Alive;
+    }
+    ~TQueuedReferee() override { --Alive; }
+    bool Start(const TGameSettings& game, const TPlayerSettings& player) override {
+        TGoPlayer::Start(game, player);
+        StartedWith = player;
+        return StartResult;
+    }
+    bool MovePlayed(std::uint8_t colour, TPoint point) override {
+        Told.emplace_back(colour, point);
+        FPending.push_back([this, colour, point] {
+            if (!IsPass(point) && !FStones.count({point.X, point.Y})) // an engine refuses it
+                FStones[{point.X, point.Y}] = colour;
+        });
+        return true;
+    }
+    void RequestBoard() override {
+        FPending.push_back([this] {
+            TBoardPosition position;
+            const int size = static_cast<int>(Settings.BoardSize);
+            for (const auto& [xy, colour] : FStones)
+                position.At(size - xy.second + 1, xy.first) = {StoneOf(colour), -1};
+            OnBoard(this, position);
+        });
+    }
+    void Stop() { OnGone(this, "the engine ended"); }
+    bool DeliverOne() {
+        if (FPending.empty())
+            return false;
+        auto answer = std::move(FPending.front());
+        FPending.pop_front();
+        answer();
+        return true;
+    }
+
+private:
+    std::deque<std::function<void()>> FPending;
+    std::map<std::pair<int, int>, std::uint8_t> FStones;
+};
+
+void ServeEvents() {
+    Platform::TMainThread::ProcessUntil([] { return false; }, std::chrono::milliseconds(10));
+}
+
+TSgfGame Game(std::vector<TSgfMove> moves) {
+    TSgfGame game;
+    game.BoardSize = 9;
+    game.Komi = 5.5;
+    game.Moves = std::move(moves);
+    return game;
+}
+
+class SgfReplayTest : public ::testing::Test {
+protected:
+    TQueuedReferee* Engine = nullptr;
+    bool StartResult = true;
+    std::unique_ptr<TSgfReplay> Replay = std::make_unique<TSgfReplay>([this] {
+        Engine = new TQueuedReferee;
+        Engine->StartResult = StartResult;
+        return Engine;
+    });
+    int Done = 0;
+
+    void SetUp() override {
+        Replay->OnDone = [this](TSgfReplay*) { ++Done; };
+    }
+    // Delivers the referee's answers; false when the replay ended before all were given.
+    void Answer() {
+        while (Replay->Running() && Engine->DeliverOne()) {
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(SgfReplayTest, EveryMoveIsCheckedAndItsPositionKept) {
+    ASSERT_TRUE(Replay->Start(Game({{Black, {5, 5}}, {White, PassPoint}, {Black, {3, 3}}})));
+    EXPECT_EQ(Engine->StartedWith.EnginIndex, 1); // the referee of a game of two people
+    EXPECT_EQ(Engine->Settings.BoardSize, 9u);
+    EXPECT_EQ(Engine->Settings.Komi, 5.5);
+    EXPECT_EQ(Engine->Told.size(), 3u); // all of it queued at once
+    Answer();
+    EXPECT_EQ(Done, 0); // never from inside the referee's answer
+    ServeEvents();
+    ASSERT_EQ(Done, 1);
+    EXPECT_FALSE(Replay->Error());
+    const auto& steps = Replay->Steps();
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[0].Position, TBoardPosition{});
+    EXPECT_EQ(steps[2].Point, PassPoint);
+    EXPECT_EQ(steps[2].Colour, White);
+    EXPECT_EQ(steps[3].Position.At(9 - 3 + 1, 3).Stone, StoneBlack);
+    EXPECT_EQ(steps[3].Position.At(9 - 5 + 1, 5).Stone, StoneBlack);
+    EXPECT_EQ(Replay->Settings().Black.Kind, KindLocalHuman);
+    EXPECT_EQ(Replay->Settings().White.Kind, KindLocalHuman);
+    EXPECT_EQ(TQueuedReferee::Alive, 0); // the referee ended with the replay
+}
+
+TEST_F(SgfReplayTest, RefusalsNameTheReason) {
+    struct TCase {
+        const char* Name;
+        TSgfGame Game;
+        TSgfErrorKind Kind;
+        int Move;
+    };
+    TSgfGame handicap = Game({{White, {5, 5}}});
+    handicap.Handicap = 2;
+    handicap.HandicapStones = {{3, 3}, {7, 7}}; // this referee places none
+    const TCase cases[] = {
+        {"occupied point", Game({{Black, {5, 5}}, {White, {4, 4}}, {Black, {4, 4}}}),
+         TSgfErrorKind::IllegalMove, 3},
+        {"set-up that is not the referee's handicap", handicap, TSgfErrorKind::SetupStones, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Done = 0;
+        ASSERT_TRUE(Replay->Start(c.Game));
+        Answer();
+        ServeEvents();
+        ASSERT_EQ(Done, 1);
+        EXPECT_EQ(Replay->Error().Kind, c.Kind);
+        EXPECT_EQ(Replay->Error().Move, c.Move);
+        if (c.Move > 0) {
+            EXPECT_EQ(Replay->Error().MoveValue, c.Game.Moves[c.Move - 1]);
+        }
+        EXPECT_TRUE(Replay->Steps().empty());
+        EXPECT_EQ(TQueuedReferee::Alive, 0);
+    }
+}
+
+TEST_F(SgfReplayTest, ARefereeThatCannotStartOrStopsEndsIt) {
+    StartResult = false;
+    EXPECT_FALSE(Replay->Start(Game({{Black, {5, 5}}})));
+    EXPECT_EQ(Replay->Error().Kind, TSgfErrorKind::RefereeFailed);
+    EXPECT_EQ(TQueuedReferee::Alive, 0);
+
+    StartResult = true;
+    ASSERT_TRUE(Replay->Start(Game({{Black, {5, 5}}, {White, {4, 4}}})));
+    Engine->DeliverOne();
+    Engine->Stop();
+    ServeEvents();
+    ASSERT_EQ(Done, 1);
+    EXPECT_EQ(Replay->Error().Kind, TSgfErrorKind::RefereeFailed);
+    EXPECT_EQ(Replay->Error().Detail, "the engine ended");
+
+    // Destroying a running replay ends its referee and reports nothing.
+    Done = 0;
+    ASSERT_TRUE(Replay->Start(Game({{Black, {5, 5}}})));
+    Engine->DeliverOne();
+    Replay.reset();
+    ServeEvents();
+    EXPECT_EQ(Done, 0);
+    EXPECT_EQ(TQueuedReferee::Alive, 0);
+}
+
+namespace {
+
+class LoadRecordTest : public ::testing::Test {
+protected:
+    std::vector<TFakeEnginePlayer*> Engines;
+    TGoManager Manager{[this]() -> TGoPlayer* {
+        Engines.push_back(new TFakeEnginePlayer);
+        return Engines.back();
+    }};
+    int OverKind = -1;
+
+    void SetUp() override {
+        Manager.StepDelay = 10;
+        Manager.OnGameOver = [this](TGoManager*, int kind, double) { OverKind = kind; };
+    }
+    TFakeEnginePlayer* Referee() { return static_cast<TFakeEnginePlayer*>(Manager.Referee); }
+    void Settle() {
+        while (Referee() && Referee()->DeliverOne()) {
+        }
+    }
+    // Steps as the replay gives them: positions with every stone played so far.
+    static std::vector<TPlayStep> Steps(const std::vector<TSgfMove>& moves) {
+        std::vector<TPlayStep> steps(1);
+        for (const TSgfMove& m : moves) {
+            TPlayStep step{m.Colour, m.Point, steps.back().Position};
+            if (!IsPass(m.Point))
+                step.Position.At(9 - m.Point.Y + 1, m.Point.X) = {StoneOf(m.Colour), -1};
+            steps.push_back(step);
+        }
+        return steps;
+    }
+};
+
+} // namespace
+
+TEST_F(LoadRecordTest, TheGameGoesOnFromTheLastMove) {
+    const std::vector<TSgfMove> moves{
+        {Black, {5, 5}}, {White, {3, 3}}, {White, {7, 7}}, {Black, PassPoint}, {White, PassPoint}};
+    ASSERT_TRUE(Manager.LoadRecord(SettingsFromSgfGame(Game(moves)), Steps(moves)));
+    EXPECT_EQ(Manager.StepDelay, 10); // laid down without it, and given back
+    EXPECT_EQ(Manager.State, StatePlaying);
+    EXPECT_NE(Manager.Referee, Manager.Black);
+    EXPECT_NE(Manager.Referee, Manager.White);
+
+    // White played twice in a row: black passed in between.
+    const TGameRecorder& record = Manager.Recorder();
+    ASSERT_EQ(record.Count(), 7);
+    EXPECT_EQ(record.Current(), 7);
+    EXPECT_EQ(record.GetStep(4)->Point, PassPoint);
+    EXPECT_EQ(record.GetStep(4)->Colour, Black);
+    EXPECT_EQ(record.GetStep(4)->Position, record.GetStep(3)->Position);
+    EXPECT_EQ(record.GetStep(5)->Point, (TPoint{7, 7}));
+
+    // The board shows the last position with the placing numbers of the record.
+    EXPECT_EQ(Manager.Board().Cell({5, 5}), (TBoardCell{StoneBlack, 2}));
+    EXPECT_EQ(Manager.Board().Cell({3, 3}), (TBoardCell{StoneWhite, 3}));
+    EXPECT_EQ(Manager.Board().Cell({7, 7}), (TBoardCell{StoneWhite, 5}));
+
+    // The referee was replayed to the end, the inserted pass included.
+    EXPECT_GE(Referee()->Resets, 1);
+    ASSERT_EQ(Referee()->Told.size(), 6u);
+    EXPECT_EQ(Referee()->Told[2], (std::pair<std::uint8_t, TPoint>{Black, PassPoint}));
+
+    // Black is to move after two passes; a third ends the game.
+    EXPECT_TRUE(Manager.BlackToMove);
+    EXPECT_TRUE(Manager.Black->Waiting);
+    EXPECT_FALSE(Manager.White->Waiting);
+    EXPECT_EQ(Manager.Passes, 2);
+    Manager.UserPlay(PassPoint);
+    Settle();
+    EXPECT_EQ(OverKind, GameOverByPasses);
+}
+
+TEST_F(LoadRecordTest, TheRecordCommandsStepThroughItAndAClickContinues) {
+    const std::vector<TSgfMove> moves{{Black, {5, 5}}, {White, {3, 3}}, {Black, {7, 7}}};
+    ASSERT_TRUE(Manager.LoadRecord(SettingsFromSgfGame(Game(moves)), Steps(moves)));
+    Manager.StepDelay = 0;
+    EXPECT_FALSE(Manager.BlackToMove);
+    EXPECT_EQ(Manager.Navigate(-100000, true), 1);
+    EXPECT_EQ(Manager.Board().Cell({5, 5}).Stone, StoneEmpty);
+    EXPECT_EQ(Manager.Navigate(2, true), 3);
+    EXPECT_EQ(Manager.Board().Cell({3, 3}).Stone, StoneWhite);
+    EXPECT_EQ(Manager.Board().Cell({7, 7}).Stone, StoneEmpty);
+    EXPECT_TRUE(Manager.BlackToMove);
+    Settle();
+    Manager.UserPlay({2, 2});
+    Settle();
+    EXPECT_EQ(Manager.Recorder().Count(), 4); // the old continuation gave way
+    EXPECT_EQ(Manager.Recorder().GetStep(4)->Point, (TPoint{2, 2}));
+}

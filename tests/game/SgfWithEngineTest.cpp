@@ -1,0 +1,356 @@
+// Game records saved, read back and replayed with the real GNU Go as referee; GNU Go's
+// own reader of the format checks what is written.
+#include "engine/GTPVertex.h"
+#include "engine/GnuGoEngin.h"
+#include "game/GoManager.h"
+#include "game/Handicap.h"
+#include "game/SgfReader.h"
+#include "game/SgfReplay.h"
+#include "game/SgfWriter.h"
+#include "settings/Config.h"
+#include "support/EngineTestSupport.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string Fixtures = std::string(KESTRUN_SOURCE_DIR) + "/tests/game/sgf/";
+
+std::string GnuGoProgram() {
+    const char* path = std::getenv("KESTRUN_GNUGO");
+    return path && *path ? path : "/usr/games/gnugo";
+}
+
+// Runs GNU Go itself (not through our engine link) on a GTP script; the answers' texts
+// after "= ", in order, "?" for an error answer.
+std::vector<std::string> RunGnuGo(const TTempDir& dir, const std::string& script) {
+    const std::string input = dir.File("gtp-input.txt");
+    std::ofstream(input) << script << "quit\n";
+    const std::string command = GnuGoProgram() + " --mode gtp < '" + input + "' 2>/dev/null";
+    std::vector<std::string> answers;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return answers;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        if (text.starts_with("="))
+            answers.push_back(text.size() > 2 ? text.substr(2) : "");
+        else if (text.starts_with("?"))
+            answers.push_back("?");
+    }
+    pclose(pipe);
+    return answers;
+}
+
+std::set<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    std::set<std::string> words;
+    for (std::string w; in >> w;)
+        words.insert(w);
+    return words;
+}
+
+// The stones of one colour on the board, as vertices.
+std::set<std::string> BoardStones(const TGameBoard& board, std::uint8_t stone) {
+    std::set<std::string> vertices;
+    for (int y = 1; y <= board.BoardSize(); ++y)
+        for (int x = 1; x <= board.BoardSize(); ++x)
+            if (board.Cell({x, y}).Stone == stone)
+                vertices.insert(PointToVertex({x, y}));
+    return vertices;
+}
+
+class SgfWithEngineTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    std::string SettingsFile = Dir.File("Kestrun.ini");
+    TEngineFactory Factory = [file = SettingsFile] { return new TGNUGoEnginPlayer(file); };
+    std::vector<std::unique_ptr<TGoManager>> Managers;
+    int Recorded = 0;
+
+    void SetUp() override {
+        UseRepeatableGnuGo();
+        TConfig config(SettingsFile);
+        config.SetEnginsCount(1);
+        config.SetEngin(1, {1, std::string(KESTRUN_PROGRAM_DIR) + "/gnugo/gnugo34", "GNU Go"});
+    }
+    void TearDown() override {
+        Managers.clear();
+        WaitUntil([] { return CountDescendants() == 0; }, 3000);
+        EXPECT_EQ(CountDescendants(), 0) << "an engine outlived its game";
+    }
+
+    TGoManager& NewManager() {
+        Managers.push_back(std::make_unique<TGoManager>(Factory));
+        TGoManager& manager = *Managers.back();
+        manager.StepDelay = 0;
+        manager.OnMove = [this](TGoManager*, std::uint8_t, TPoint, bool) { ++Recorded; };
+        return manager;
+    }
+    static bool Quiet(TGoManager& m) {
+        return WaitUntil([&m] { return m.Referee && m.Referee->IsReady() && !m.AwaitingLegality; },
+                         20000);
+    }
+    // The person to move plays the first point of candidates that the referee takes
+    // ("pass" passes); then any engine to move answers. False when none was taken.
+    bool Play(TGoManager& m, const std::vector<std::string>& candidates) {
+        for (const std::string& v : candidates) {
+            const int before = Recorded;
+            m.UserPlay(v == "pass" ? PassPoint : VertexToPoint(v));
+            Quiet(m);
+            WaitUntil([&] { return Recorded > before; }, 300);
+            if (Recorded > before) {
+                WaitUntil(
+                    [&m] {
+                        return m.State != StatePlaying ||
+                               ((m.BlackToMove ? m.Black : m.White)->Waiting &&
+                                m.Referee->IsReady());
+                    },
+                    20000);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Reads, replays and loads a record into manager; the replay's error otherwise.
+    TSgfError Load(TGoManager& manager, const TSgfGame& game) {
+        TSgfReplay replay(Factory);
+        bool done = false;
+        replay.OnDone = [&done](TSgfReplay*) { done = true; };
+        if (!replay.Start(game))
+            return replay.Error();
+        EXPECT_TRUE(WaitUntil([&done] { return done; }, 20000));
+        if (replay.Error())
+            return replay.Error();
+        EXPECT_TRUE(manager.LoadRecord(replay.Settings(), replay.Steps()));
+        return {};
+    }
+    TSgfError LoadFile(TGoManager& manager, const std::string& path) {
+        TSgfGame game;
+        if (TSgfError e = TSgfReader::ReadFile(path, game))
+            return e;
+        return Load(manager, game);
+    }
+};
+
+} // namespace
+
+TEST_F(SgfWithEngineTest, TheFixedHandicapIsWhereGnuGoPutsIt) {
+    std::string script;
+    std::vector<std::pair<int, int>> asked;
+    for (int size = MinBoardSize; size <= MaxBoardSize; ++size)
+        for (int count = 2; count <= 9; ++count) {
+            script += "boardsize " + std::to_string(size) + "\nclear_board\nfixed_handicap " +
+                      std::to_string(count) + "\n";
+            asked.emplace_back(size, count);
+        }
+    const std::vector<std::string> answers = RunGnuGo(Dir, script);
+    ASSERT_EQ(answers.size(), asked.size() * 3 + 1);
+    for (size_t i = 0; i < asked.size(); ++i) {
+        const auto [size, count] = asked[i];
+        SCOPED_TRACE(std::to_string(size) + " lines, " + std::to_string(count) + " stones");
+        std::set<std::string> ours;
+        for (TPoint p : FixedHandicapStones(size, count))
+            ours.insert(PointToVertex(p));
+        const std::string& answer = answers[i * 3 + 2];
+        if (answer == "?")
+            EXPECT_TRUE(ours.empty());
+        else
+            EXPECT_EQ(ours, Words(answer));
+    }
+}
+
+// A game played here, saved, read back and replayed: the same record, step by step; and
+// GNU Go reading the saved file on its own ends with the same stones.
+TEST_F(SgfWithEngineTest, GamesPlayedHereComeBackTheSame) {
+    // A referee of a game between two people thinks at level 10, which makes each move
+    // slow: the persons here play against GNU Go at level 1, or GNU Go against itself.
+    const struct {
+        const char* Name;
+        int Size, Handicap;
+        std::uint8_t Black, White;
+        std::vector<std::vector<std::string>> Turns; // each a person's candidates
+    } cases[] = {
+        {"9x9, GNU Go against itself to three passes", 9, 0, KindEngine, KindEngine, {}},
+        {"9x9, a person against GNU Go with three handicap stones",
+         9,
+         3,
+         KindLocalHuman,
+         KindEngine,
+         {{"E5", "D5"},
+          {"D4", "F4", "pass"},
+          {"E3", "F6", "pass"},
+          {"F5", "B5", "pass"},
+          {"pass"}}},
+        {"19x19, a person against GNU Go with four handicap stones",
+         19,
+         4,
+         KindLocalHuman,
+         KindEngine,
+         {{"K10", "K11"}, {"A1", "B1", "pass"}, {"pass"}, {"A2", "T19", "pass"}}},
+    };
+    bool captured = false; // some game above took stones
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGoManager& played = NewManager();
+        TGameSettings settings;
+        settings.BoardSize = static_cast<std::uint32_t>(c.Size);
+        settings.Handicap = static_cast<std::uint32_t>(c.Handicap);
+        settings.Komi = 0.5;
+        settings.Black = {c.Black, c.Black == KindEngine ? 1 : 0, 1, nullptr};
+        settings.White = {c.White, c.White == KindEngine ? 1 : 0, 1, nullptr};
+        ASSERT_TRUE(played.NewGame(settings));
+        for (const auto& turn : c.Turns)
+            ASSERT_TRUE(Play(played, turn)) << turn.front();
+        if (c.Turns.empty()) {
+            ASSERT_TRUE(WaitUntil([&] { return played.State == StateGameOver; }, 60000));
+        }
+        ASSERT_TRUE(Quiet(played));
+        for (int k = 3; k <= played.Recorder().Count(); ++k) {
+            const TBoardPosition& before = played.Recorder().GetStep(k - 1)->Position;
+            const TBoardPosition& after = played.Recorder().GetStep(k)->Position;
+            for (int r = 1; r <= c.Size; ++r)
+                for (int x = 1; x <= c.Size; ++x)
+                    captured |=
+                        before.At(r, x).Stone != StoneEmpty && after.At(r, x).Stone == StoneEmpty;
+        }
+
+        const std::string path = Dir.File("game.sgf");
+        ASSERT_FALSE(TSgfWriter::WriteFile(path, SgfGameFromRecord(played.Recorder(), settings)));
+        TGoManager& loaded = NewManager();
+        ASSERT_FALSE(LoadFile(loaded, path));
+
+        const TGameRecorder& a = played.Recorder();
+        const TGameRecorder& b = loaded.Recorder();
+        ASSERT_EQ(b.Count(), a.Count());
+        EXPECT_EQ(b.Current(), b.Count());
+        for (int k = 2; k <= a.Count(); ++k) {
+            EXPECT_EQ(b.GetStep(k)->Colour, a.GetStep(k)->Colour) << k;
+            EXPECT_EQ(IsPass(b.GetStep(k)->Point), IsPass(a.GetStep(k)->Point)) << k;
+            if (!IsPass(a.GetStep(k)->Point)) {
+                EXPECT_EQ(b.GetStep(k)->Point, a.GetStep(k)->Point) << k;
+            }
+            EXPECT_EQ(b.GetStep(k)->Position, a.GetStep(k)->Position) << k;
+        }
+        EXPECT_EQ(loaded.BlackToMove, played.BlackToMove);
+        EXPECT_EQ(loaded.GameSettings.Handicap, settings.Handicap);
+        EXPECT_EQ(loaded.GameSettings.Komi, settings.Komi);
+
+        // Stepping through the loaded game shows the same positions.
+        ASSERT_EQ(loaded.Navigate(-100000, true), 1);
+        for (int k = 2; k <= a.Count(); ++k) {
+            ASSERT_EQ(loaded.Navigate(1, true), k);
+            TGameBoard expected;
+            expected.SetBoardSize(c.Size);
+            expected.ShowPosition(a.GetStep(k)->Position);
+            EXPECT_EQ(BoardStones(loaded.Board(), StoneBlack), BoardStones(expected, StoneBlack))
+                << k;
+            EXPECT_EQ(BoardStones(loaded.Board(), StoneWhite), BoardStones(expected, StoneWhite))
+                << k;
+        }
+
+        // GNU Go's own reader agrees with our board.
+        const std::vector<std::string> answers =
+            RunGnuGo(Dir, "loadsgf " + path + "\nlist_stones black\nlist_stones white\n");
+        ASSERT_EQ(answers.size(), 4u);
+        EXPECT_NE(answers[0], "?");
+        EXPECT_EQ(Words(answers[1]), BoardStones(played.Board(), StoneBlack));
+        EXPECT_EQ(Words(answers[2]), BoardStones(played.Board(), StoneWhite));
+        EXPECT_EQ(Words(answers[1]), BoardStones(loaded.Board(), StoneBlack));
+        EXPECT_EQ(Words(answers[2]), BoardStones(loaded.Board(), StoneWhite));
+        Managers.clear();
+    }
+    EXPECT_TRUE(captured);
+}
+
+TEST_F(SgfWithEngineTest, FilesFromOtherProgramsLoad) {
+    // GNU Go reads the bytes undecoded: a "]" or "\\" inside a GBK, Big5 or Shift_JIS
+    // character ends or escapes a value there; and it cannot read UTF-16.
+    const struct {
+        const char* File;
+        bool GnuGoReadsIt;
+    } cases[] = {
+        {"gbk.sgf", false},       {"big5.sgf", false},    {"shift_jis.sgf", false},
+        {"euc_kr.sgf", true},     {"latin1.sgf", true},   {"gb18030.sgf", true},
+        {"utf16.sgf", false},     {"utf8_bom.sgf", true}, {"tt_passes.sgf", true},
+        {"variations.sgf", true}, {"handicap.sgf", true}, {"escapes.sgf", true},
+        {"ff1.sgf", true},
+    };
+    for (const auto& [file, gnuGoReadsIt] : cases) {
+        SCOPED_TRACE(file);
+        TSgfGame game;
+        ASSERT_FALSE(TSgfReader::ReadFile(Fixtures + file, game));
+        TGoManager& manager = NewManager();
+        const TSgfError error = Load(manager, game);
+        ASSERT_FALSE(error) << static_cast<int>(error.Kind) << " " << error.Detail;
+        EXPECT_EQ(manager.State, StatePlaying);
+        EXPECT_EQ(manager.Board().BoardSize(), game.BoardSize);
+        EXPECT_GE(manager.Recorder().Count(), static_cast<int>(game.Moves.size()) + 1);
+        if (!gnuGoReadsIt) {
+            Managers.clear();
+            continue;
+        }
+        // GNU Go reading the same file ends with the same stones.
+        const std::vector<std::string> answers = RunGnuGo(
+            Dir, "loadsgf " + Fixtures + file + "\nlist_stones black\nlist_stones white\n");
+        ASSERT_EQ(answers.size(), 4u);
+        EXPECT_EQ(Words(answers[1]), BoardStones(manager.Board(), StoneBlack));
+        EXPECT_EQ(Words(answers[2]), BoardStones(manager.Board(), StoneWhite));
+        Managers.clear();
+    }
+}
+
+TEST_F(SgfWithEngineTest, IllegalMovesAndStrangeSetUpAreRefusedAndTheGameGoesOn) {
+    TGoManager& current = NewManager();
+    TGameSettings settings;
+    settings.BoardSize = 9;
+    settings.Black = settings.White = {KindLocalHuman, 0, 1, nullptr};
+    ASSERT_TRUE(current.NewGame(settings));
+    ASSERT_TRUE(Play(current, {"E5"}));
+
+    const struct {
+        const char* Name;
+        const char* Text;
+        TSgfErrorKind Kind;
+        int Move;
+    } cases[] = {
+        {"occupied point", "(;SZ[9];B[ee];W[dd];B[dd])", TSgfErrorKind::IllegalMove, 3},
+        {"suicide", "(;SZ[9];B[ba];W[cc];B[ab];W[aa])", TSgfErrorKind::IllegalMove, 4},
+        {"ko retaken at once", "(;SZ[9];B[dc];W[ec];B[cd];W[fd];B[de];W[ee];B[ed];W[dd];B[ed])",
+         TSgfErrorKind::IllegalMove, 9},
+        {"stones that are no handicap", "(;SZ[9]AB[aa][bb];W[ee])", TSgfErrorKind::SetupStones, 0},
+        {"handicap on the wrong points", "(;SZ[9]HA[2]AB[cc][gg];W[ee])",
+         TSgfErrorKind::SetupStones, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSgfGame game;
+        ASSERT_FALSE(TSgfReader::Read(c.Text, game));
+        TSgfReplay replay(Factory);
+        bool done = false;
+        replay.OnDone = [&done](TSgfReplay*) { done = true; };
+        ASSERT_TRUE(replay.Start(game));
+        ASSERT_TRUE(WaitUntil([&done] { return done; }, 20000));
+        EXPECT_EQ(replay.Error().Kind, c.Kind);
+        if (c.Move) {
+            EXPECT_EQ(replay.Error().Move, c.Move);
+        }
+    }
+    // The game in progress was never touched.
+    EXPECT_EQ(current.State, StatePlaying);
+    EXPECT_EQ(current.Recorder().Count(), 2);
+    ASSERT_TRUE(Play(current, {"D4"}));
+    EXPECT_EQ(current.Recorder().Count(), 3);
+}

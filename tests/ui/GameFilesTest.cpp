@@ -1,0 +1,213 @@
+// Load Game and Save Game on the main window, with the real GNU Go as referee and the
+// file dialog and message boxes answered by the test.
+#include "ui/GameFiles.h"
+
+#include "engine/GnuGoEngin.h"
+#include "game/SgfReader.h"
+#include "platform/FileDialog.h"
+#include "platform/MainThread.h"
+#include "platform/Shell.h"
+#include "settings/Config.h"
+#include "settings/LanguageHelper.h"
+#include "support/TempDir.h"
+#include "ui/mainForm.h"
+
+#include <QAction>
+#include <QDate>
+#include <QListWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+
+namespace {
+
+const std::string Fixtures = std::string(KESTRUN_SOURCE_DIR) + "/tests/game/sgf/";
+
+class GameFilesTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    std::vector<std::string> Messages;
+    std::deque<std::string> Choices; // what the file dialog answers, in turn
+    std::vector<Platform::TFileDialogKind> Dialogs;
+    TLanguageHelper Languages{"/nonexistent/Kestrun.lan"};
+    std::unique_ptr<TfrmMain> Window;
+
+    void SetUp() override {
+        setenv("KESTRUN_GNUGO_SEED", "7", 1);
+        TSettings::SetDefaultFileName(Dir.File("Kestrun.ini"));
+        Platform::SetShowMessageHandler(
+            [this](Platform::TMessageKind, const std::string&, const std::string& text) {
+                Messages.push_back(text);
+            });
+        Platform::SetChooseFileHandler([this](Platform::TFileDialogKind kind, const std::string&,
+                                              const std::string&, const std::string&) {
+            Dialogs.push_back(kind);
+            std::string path;
+            if (!Choices.empty()) {
+                path = Choices.front();
+                Choices.pop_front();
+            }
+            return path;
+        });
+        Window = std::make_unique<TfrmMain>(Languages, [] { return new TGNUGoEnginPlayer; });
+        Window->GameManager().StepDelay = 0;
+        TConfig config;
+        config.SetEnginsCount(1);
+        config.SetEngin(1, {1, std::string(KESTRUN_PROGRAM_DIR) + "/gnugo/gnugo34", "GNU Go"});
+        config.SetUserName("tester");
+        Wait([] { return false; }, 20);
+        Messages.clear(); // the first-start message
+    }
+    void TearDown() override {
+        Window.reset();
+        TSettings::SetDefaultFileName({});
+        Platform::SetShowMessageHandler({});
+        Platform::SetChooseFileHandler({});
+    }
+    static bool Wait(const std::function<bool()>& done, int milliseconds = 20000) {
+        return Platform::TMainThread::ProcessUntil(done, std::chrono::milliseconds(milliseconds));
+    }
+    TGoManager& Game() { return Window->GameManager(); }
+    void Trigger(const char* action) { Window->findChild<QAction*>(action)->trigger(); }
+    // Loads through the menu and waits for the replay to end.
+    void LoadFile(const std::string& path) {
+        Choices.push_back(path);
+        Trigger("mnuGameLoad");
+        ASSERT_TRUE(Wait([this] { return !Window->GameFiles().Loading(); }));
+    }
+    // Saves through the menu and reads the file back.
+    TSgfGame SaveAndRead() {
+        const std::string path = Dir.File("saved.sgf");
+        std::remove(path.c_str());
+        Choices.push_back(path);
+        Trigger("mnuGameSave");
+        TSgfGame game;
+        EXPECT_FALSE(TSgfReader::ReadFile(path, game));
+        return game;
+    }
+    // The person to move plays; then the engine answers.
+    void Click(TPoint point) {
+        TGoManager& m = Game();
+        const int before = m.Recorder().Count();
+        m.UserPlay(point);
+        ASSERT_TRUE(Wait([&] { return m.Recorder().Count() > before + 1 && m.Black->Waiting; }));
+    }
+};
+
+} // namespace
+
+TEST_F(GameFilesTest, TheCommandsAreThere) {
+    for (const char* name : {"mnuGameLoad", "mnuGameSave"}) {
+        EXPECT_TRUE(Window->findChild<QAction*>(name)->isEnabled()) << name;
+        EXPECT_EQ(Window->findChild<QAction*>(name)->shortcut(),
+                  QKeySequence(name == std::string("mnuGameLoad") ? "Ctrl+L" : "Ctrl+S"));
+    }
+    for (const char* name : {"tlbLoad", "tlbSave"}) {
+        EXPECT_TRUE(Window->findChild<QToolButton*>(name)->isEnabled()) << name;
+    }
+    // Nothing to save before a game; a cancelled dialog does nothing.
+    Trigger("mnuGameSave");
+    EXPECT_TRUE(Dialogs.empty());
+    ASSERT_EQ(Messages.size(), 1u);
+    Trigger("mnuGameLoad");
+    EXPECT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Game().State, StateNoGame);
+    EXPECT_EQ(Messages.size(), 1u);
+}
+
+TEST_F(GameFilesTest, AGameAgainstGnuGoIsSavedWithItsPlayersAndResult) {
+    TGameSettings s;
+    s.BoardSize = 9;
+    s.Komi = 5.5;
+    s.Black = {KindLocalHuman, 0, 1, nullptr};
+    s.White = {KindEngine, 1, 1, nullptr};
+    ASSERT_TRUE(Window->StartGame(s));
+    Click({5, 5});
+    Click({3, 3});
+    TSgfGame saved = SaveAndRead();
+    EXPECT_EQ(saved.BoardSize, 9);
+    EXPECT_EQ(saved.Komi, 5.5);
+    EXPECT_EQ(saved.BlackName, "tester");
+    EXPECT_EQ(saved.WhiteName, "GNU Go level 1");
+    EXPECT_EQ(saved.Date, QDate::currentDate().toString(Qt::ISODate).toStdString());
+    EXPECT_TRUE(saved.Application.starts_with("Kestrun")) << saved.Application;
+    EXPECT_EQ(saved.Result, "");
+    ASSERT_EQ(saved.Moves.size(), 4u);
+    EXPECT_EQ(saved.Moves[0], (TSgfMove{Black, {5, 5}}));
+
+    ASSERT_TRUE(Game().Resign());
+    saved = SaveAndRead();
+    EXPECT_EQ(saved.Result, "W+R");
+    EXPECT_TRUE(Messages.size() == 1u) << Messages.back(); // the resignation's own box
+}
+
+TEST_F(GameFilesTest, ALoadedGameGoesOnAndSavesUnderItsOwnNames) {
+    LoadFile(Fixtures + "gbk.sgf");
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Game().State, StatePlaying);
+    EXPECT_EQ(Game().Board().BoardSize(), 9);
+    EXPECT_EQ(Game().Board().Cell({5, 5}).Stone, StoneBlack);
+    EXPECT_EQ(Game().Board().Cell({3, 7}).Stone, StoneWhite);
+    ASSERT_EQ(Window->lsbRecord->count(), 2);
+    EXPECT_EQ(Window->lsbRecord->item(1)->text(), "白棋落子:C7");
+
+    TSgfGame saved = SaveAndRead();
+    EXPECT_EQ(saved.BlackName, "柯洁乚");
+    EXPECT_EQ(saved.WhiteName, "古力乗");
+    EXPECT_EQ(saved.Result, "B+R"); // the file's, while its moves are the game
+    EXPECT_EQ(saved.Komi, 7.5);
+
+    // Black goes on; the result no longer holds.
+    const int before = Game().Recorder().Count();
+    Game().UserPlay({7, 7});
+    ASSERT_TRUE(Wait([&] { return Game().Recorder().Count() == before + 1; }));
+    saved = SaveAndRead();
+    EXPECT_EQ(saved.Result, "");
+    EXPECT_EQ(saved.Moves.size(), 3u);
+    EXPECT_EQ(saved.BlackName, "柯洁乚");
+}
+
+TEST_F(GameFilesTest, BadFilesAreToldAndTheGameStays) {
+    LoadFile(Fixtures + "big5.sgf");
+    ASSERT_EQ(Game().Recorder().Count(), 4);
+    const std::string bad = Dir.File("bad.sgf");
+    const struct {
+        const char* Text;
+        const char* Told;
+    } cases[] = {
+        {"", "文件是空的."},
+        {"hello", "这不是 SGF 棋谱文件."},
+        {"(;SZ[52])", "不支持的棋盘大小 52, 只能是 9 到 19 路."},
+        {"(;SZ[9];B[ee]", "棋谱不完整: 缺少 \")\"."},
+        {"(;SZ[9];B[ee];W[zz])", "第 2 手的坐标 [zz] 不在棋盘上."},
+        {"(;SZ[9];B[ee];W[dd];B[dd])", "第 3 手 黑棋 D6 不合规则, 棋谱没有打开."},
+        {"(;SZ[9]AB[aa][bb];W[ee])", "棋谱中摆放的棋子 (AB) 不是让子, 无法打开."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        std::ofstream(bad) << c.Text;
+        Messages.clear();
+        LoadFile(bad);
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Messages[0], std::string("无法打开棋谱 \"bad.sgf\":\n") + c.Told);
+        EXPECT_EQ(Game().Recorder().Count(), 4);
+        EXPECT_EQ(Window->lsbRecord->count(), 3);
+    }
+    Messages.clear();
+    LoadFile(Dir.File("missing.sgf"));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Messages[0].starts_with("无法打开棋谱 \"missing.sgf\":\n无法读取文件: "));
+
+    // The game on the board is still the one loaded first, under its own names.
+    EXPECT_EQ(SaveAndRead().BlackName, "許么");
+
+    // A save that cannot be written says so.
+    Messages.clear();
+    Choices.push_back(Dir.File("no/such/folder/game.sgf"));
+    Trigger("mnuGameSave");
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Messages[0].starts_with("无法保存对局 \"game.sgf\":\n无法写入文件: "));
+}
