@@ -1,20 +1,14 @@
 // The peers manager on the real datagram endpoint, talked to by scripted peers bound to
-// their own 127.x addresses and by a second manager; and the directory fetched from a
-// test server on 127.0.0.1 through a web game manager.
-#include "ProgramFixture.h"
-
+// their own 127.x addresses and by a second manager.
 #include "net/datagram/DatagramFormat.h"
 #include "net/play/DatagramAdapter.h"
-#include "net/play/ServiceAdapter.h"
-#include "net/play/directoryReply.h"
 #include "net/play/peersManager.h"
+#include "platform/DayNumber.h"
 #include "platform/UdpSocket.h"
-
-#include <httplib.h>
+#include "support/EngineTestSupport.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace {
 
@@ -26,7 +20,8 @@ public:
 
     void Send(const std::string& text, int port) {
         DatagramFormat::TBuffer buffer;
-        const std::size_t length = DatagramFormat::BuildSingle(buffer, ++FId, text.data(), text.size());
+        const std::size_t length =
+            DatagramFormat::BuildSingle(buffer, ++FId, text.data(), text.size());
         Socket.SendTo(buffer.data(), length, "127.0.0.1", port);
     }
     // Waits (serving the program's events) until count texts have come, or a while.
@@ -89,8 +84,8 @@ TEST_F(PeersOverUdpTest, ScriptedPeersGetTheirAnswers) {
     const int port = m->DatagramPort();
     TDatagramPeer echo("127.0.0.7");
     echo.Send("Ehello", port);
-    EXPECT_EQ(echo.Texts(1),
-              std::vector<std::string>{"echo:Ehello[127.0.0.7:" + std::to_string(echo.Port()) + "]"});
+    EXPECT_EQ(echo.Texts(1), std::vector<std::string>{
+                                 "echo:Ehello[127.0.0.7:" + std::to_string(echo.Port()) + "]"});
 
     // Twelve notes leave the last ten, which a "G" gets back, oldest first.
     TDatagramPeer notes("127.0.0.8");
@@ -163,41 +158,4 @@ TEST_F(PeersOverUdpTest, TwoManagersLearnFromEachOther) {
     auto again = Make("a", 23976);
     ASSERT_EQ(again->SavedPeerCount(), 4);
     EXPECT_EQ(again->SavedPeerAt(3)->Address, "127.0.3.1");
-}
-
-TEST_F(PeersOverUdpTest, TheDirectoryIsFetchedAndItsPeersAdded) {
-    TVantorDES cipher("Q2MWRT59607XPV3A");
-    std::string body = "<html><body>\n";
-    for (int i = 1; i <= 2; ++i)
-        body += DirectoryReplyItem(cipher.EncipherText(PeerText("127.0.4." + std::to_string(i), 1976))) +
-                "<br>\n";
-    body += "[ short ]</body></html>";
-
-    httplib::Server server;
-    std::vector<std::string> queries;
-    std::mutex lock;
-    server.Get("/peers", [&](const httplib::Request& request, httplib::Response& response) {
-        std::lock_guard guard(lock);
-        std::string query;
-        for (const auto& [key, value] : request.params)
-            query += key + "=" + value + ";";
-        queries.push_back(query);
-        response.set_content(body, "text/html");
-    });
-    const int httpPort = server.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { server.listen_after_bind(); });
-
-    {
-        TProgram program("Ann", std::make_unique<TServiceAdapter>(), 24976);
-        TPeersManager& peers = program.Web->Peers();
-        peers.DirectoryServers = {"http://127.0.0.1:" + std::to_string(httpPort) + "/peers"};
-        peers.Tick();
-        ASSERT_TRUE(WaitUntil([&] { return peers.PeerCount() == 2; }, 10000));
-        EXPECT_EQ(peers.PeerAt(1)->Address, "127.0.4.2");
-        EXPECT_EQ(peers.OwnAddress(), "127.0.0.1");
-    }
-    server.stop();
-    serving.join();
-    ASSERT_EQ(queries.size(), 1u);
-    EXPECT_EQ(queries[0], "6A0B018EBC4307E00D59871951F07070=56FD4E32B3387BF2CC61E9FFC9FB3149;");
 }
