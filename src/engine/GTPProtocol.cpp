@@ -48,6 +48,7 @@ TGTPProtocol::TGTPProtocol(std::string program, std::vector<std::string> argumen
     FConsole->OnEnded = [this](TInteractiveConsole* console, const TConsoleEnd& end) {
         OnConsoleEnded(console, end);
     };
+    FQueue.Hold(); // nothing is written before the engine runs
 }
 
 TGTPProtocol::~TGTPProtocol() {
@@ -70,15 +71,16 @@ void TGTPProtocol::Start() {
         FStarted = true;
         FConsole->Start();
     }
-    FQueue.clear();
+    FQueue.DropWaiting();
+    FQueue.Release();
     Send("protocol_version");
     Send("name");
     Send("version");
 }
 
 void TGTPProtocol::NewGame(const TBoardSettings& settings) {
-    FQueue.clear();
-    FHintPending = false;
+    FQueue.DropWaiting();
+    ++FGame;
     Start();
     Send("boardsize " + std::to_string(settings.BoardSize));
     Send("clear_board");
@@ -98,10 +100,9 @@ void TGTPProtocol::GenMove(std::uint8_t colour) {
 }
 
 void TGTPProtocol::Hint(std::uint8_t colour) {
-    if (!FQueue.empty())
+    if (!FQueue.AcceptsHint())
         return;
-    FHintPending = true;
-    Send(GenMoveCommand(colour));
+    Queue({GenMoveCommand(colour), Tag, true, FGame});
 }
 
 void TGTPProtocol::IsLegal(std::uint8_t colour, TPoint point) {
@@ -125,20 +126,29 @@ void TGTPProtocol::Quit() {
     Send("quit");
 }
 
+const std::string& TGTPProtocol::Current() const {
+    static const std::string none;
+    return FQueue.Busy() ? FQueue.InFlight().Text : none;
+}
+
 void TGTPProtocol::Send(const std::string& command) {
-    FQueue.push_back(command);
+    Queue({command, Tag, false, FGame});
+}
+
+void TGTPProtocol::Queue(TCommand command) {
+    FQueue.Push(std::move(command));
     Pump();
 }
 
+// Writes the command that went into flight, if it has not been written yet.
 void TGTPProtocol::Pump() {
-    if (!FStarted || FBusy || FQueue.empty())
+    if (!FQueue.Busy() || FQueue.InFlight().Written)
         return;
-    FBusy = true;
-    FCurrent = std::move(FQueue.front());
-    FQueue.pop_front();
-    if (GetWord(FCurrent, 0) == "quit")
+    TCommand& command = FQueue.InFlight();
+    command.Written = true;
+    if (GetWord(command.Text, 0) == "quit")
         FQuitWritten = true;
-    FConsole->Send(FCurrent + "\r\n");
+    FConsole->Send(command.Text + "\r\n");
 }
 
 void TGTPProtocol::OnConsoleOutput(TInteractiveConsole*, const std::string& chunk) {
@@ -150,7 +160,7 @@ void TGTPProtocol::OnConsoleOutput(TInteractiveConsole*, const std::string& chun
     // Being destroyed: answers only move the queue on, towards "quit".
     std::string answer;
     while (FFraming.TakeAnswer(answer)) {
-        FBusy = false;
+        FQueue.Finish();
         Pump();
     }
 }
@@ -196,7 +206,7 @@ void TGTPProtocol::Process() {
     const std::weak_ptr<int> alive = FAlive;
     std::string answer;
     while (FFraming.TakeAnswer(answer)) {
-        if (!FBusy)
+        if (!FQueue.Busy())
             continue; // output with no command in flight answers nothing
         FReply = std::move(answer);
         try {
@@ -207,7 +217,7 @@ void TGTPProtocol::Process() {
         if (alive.expired())
             return;
         FReply.clear();
-        FBusy = false;
+        FQueue.Finish();
         Pump();
     }
     if (FEnded && !FStopReported) {
@@ -219,15 +229,16 @@ void TGTPProtocol::Process() {
             // The launcher's last words name the program it could not start.
             if (const std::string said = LastLine(FFraming.Pending()); !said.empty())
                 reason += " (" + said + ")";
-        } else if (FBusy) {
-            reason += " while answering \"" + FCurrent + "\"";
+        } else if (FQueue.Busy()) {
+            reason += " while answering \"" + Current() + "\"";
         }
         OnEngineStopped(this, reason);
     }
 }
 
 void TGTPProtocol::HandleResponse() {
-    const std::string command = GetWord(FCurrent, 0);
+    const std::string& current = Current();
+    const std::string command = GetWord(current, 0);
     const bool ok = !FReply.empty() && FReply[0] == '=';
     const std::string answer = GetWord(FReply, 1);
 
@@ -248,14 +259,14 @@ void TGTPProtocol::HandleResponse() {
     } else if (command == "genmove_white") {
         MoveAnswer(White, ok, answer);
     } else if (command == "genmove") {
-        const bool black = GetWord(FCurrent, 1).find_first_of("bB") != std::string::npos;
+        const bool black = GetWord(current, 1).find_first_of("bB") != std::string::npos;
         MoveAnswer(black ? Black : White, ok, answer);
     } else if (command == "is_legal") {
-        const std::string colour = GetWord(FCurrent, 1);
+        const std::string colour = GetWord(current, 1);
         const bool black =
             !colour.empty() && std::toupper(static_cast<unsigned char>(colour[0])) == 'B';
         // The point comes from the question, not from the answer.
-        OnLegal(this, black ? Black : White, VertexToPoint(GetWord(FCurrent, 2)),
+        OnLegal(this, black ? Black : White, VertexToPoint(GetWord(current, 2)),
                 ok && answer == "1");
     } else if (command == "estimate_score") {
         OnScore(this, 1, ReadScore(GetWord(FReply, 1, true)));
@@ -266,13 +277,14 @@ void TGTPProtocol::HandleResponse() {
 }
 
 void TGTPProtocol::MoveAnswer(std::uint8_t colour, bool ok, const std::string& answer) {
-    const bool wasHint = FHintPending;
-    FHintPending = false;
+    const TCommand& asked = FQueue.InFlight();
+    const bool wasHint = asked.Hint;
     if (!ok)
         return;
     // The engine plays the hint on its own board; take it back before anything the
-    // handler queues. A resignation leaves the board as it was, so nothing to take back.
-    if (wasHint && GetWord(answer, 0) != "resign")
+    // handler queues. A resignation leaves the board as it was, and a new game since
+    // has cleared it: nothing to take back then.
+    if (wasHint && asked.Game == FGame && GetWord(answer, 0) != "resign")
         Send("undo");
     OnGenMove(this, colour, VertexToPoint(answer), wasHint);
 }

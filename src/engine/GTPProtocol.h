@@ -32,13 +32,13 @@
 // in gnugo/ of the program folder.
 
 #include "GTPFraming.h"
+#include "RequestQueue.h"
 #include "game/BoardTypes.h"
 #include "game/GameSettings.h"
 #include "interactiveConsole.h"
 #include "platform/Event.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,14 +74,21 @@ public:
     // a person (what happened, and the command it was answering if any).
     Platform::TEvent<TGTPProtocol*, const std::string& /*Reason*/> OnEngineStopped;
 
+    // Stamped on every command queued from now on, and handed back with its answer
+    // (AnswerTag), so that the owner can tell which of its requests an answer belongs to.
+    std::uint32_t Tag = 0;
+    // The stamp of the command whose answer is being reported; meant for the handlers.
+    std::uint32_t AnswerTag() const { return FQueue.Busy() ? FQueue.InFlight().Tag : Tag; }
+
     // Starts the engine (once) and queues the handshake: "protocol_version", "name",
     // "version"; drops commands still waiting in the queue.
     void Start();
-    // Drops the waiting commands, forgets a pending hint, does Start and queues the
-    // board set-up. A command in flight is still answered and handled.
+    // Drops the waiting commands, does Start and queues the board set-up. A command in
+    // flight is still answered and handled; a hint in flight is still reported as a hint,
+    // and not taken back (the new board has no trace of it).
     void NewGame(const TBoardSettings& settings);
     void GenMove(std::uint8_t colour);
-    // Only when nothing waits in the queue; the next generated move answered is the hint,
+    // Only when nothing waits in the queue; the generated move is answered as the hint,
     // and the engine takes it back with "undo".
     void Hint(std::uint8_t colour);
     void IsLegal(std::uint8_t colour, TPoint point);
@@ -90,7 +97,7 @@ public:
     void ShowBoard();
     void Quit();
     // True when no command waits in the queue (one may still be in flight).
-    bool IsIdle() const { return FQueue.empty(); }
+    bool IsIdle() const { return FQueue.Idle(); }
 
     // Appends a command to the queue and writes it when the engine is free.
     void Send(const std::string& command);
@@ -98,8 +105,9 @@ public:
     const std::string& Name() const { return FName; }
     const std::string& Version() const { return FVersion; }
     int ProtocolVersion() const { return FProtocolVersion; }
-    bool Busy() const { return FBusy; }
-    const std::string& Current() const { return FCurrent; }
+    bool Busy() const { return FQueue.Busy(); }
+    // The command in flight; empty when none is.
+    const std::string& Current() const;
     bool EngineStopped() const { return FEnded; }
     const TInteractiveConsole& Console() const { return *FConsole; }
 
@@ -110,6 +118,16 @@ protected:
     const std::string& Reply() const { return FReply; }
 
 private:
+    // A queued command, with what its answer needs to know about the asking.
+    struct TCommand {
+        std::string Text;
+        std::uint32_t Tag = 0;
+        bool Hint = false;
+        unsigned Game = 0; // the engine game it was asked in (NewGame counts)
+        bool Written = false;
+    };
+
+    void Queue(TCommand command);
     void Pump();
     std::string GenMoveCommand(std::uint8_t colour) const;
     void OnConsoleOutput(TInteractiveConsole* console, const std::string& chunk);
@@ -121,11 +139,9 @@ private:
     std::unique_ptr<TInteractiveConsole> FConsole;
     std::string FName;
     std::string FVersion;
-    bool FBusy = false;
-    std::string FCurrent;
     std::string FReply;
-    std::deque<std::string> FQueue;
-    bool FHintPending = false;
+    TRequestQueue<TCommand> FQueue;
+    unsigned FGame = 0;
     int FProtocolVersion = 0;
 
     TGTPFraming FFraming;

@@ -55,39 +55,48 @@ void TGNUGoEnginPlayer::CreateProtocol(const std::string& enginFile, int level) 
     FProtocol->Start();
 }
 
+std::uint32_t TGNUGoEnginPlayer::AnswerTurn() const {
+    return FProtocol ? FProtocol->AnswerTag() : Turn;
+}
+
+TGTPProtocol* TGNUGoEnginPlayer::Ask() {
+    FProtocol->Tag = Turn;
+    return FProtocol.get();
+}
+
 void TGNUGoEnginPlayer::ResetEngine() {
     if (FProtocol)
-        FProtocol->NewGame(Settings);
+        Ask()->NewGame(Settings);
 }
 
 void TGNUGoEnginPlayer::RequestMove(std::uint8_t colour) {
     if (FProtocol)
-        FProtocol->GenMove(colour);
+        Ask()->GenMove(colour);
     TGoPlayer::RequestMove(colour);
 }
 
 void TGNUGoEnginPlayer::CheckLegal(std::uint8_t colour, TPoint point) {
     if (FProtocol)
-        FProtocol->IsLegal(colour, point);
+        Ask()->IsLegal(colour, point);
 }
 
 bool TGNUGoEnginPlayer::MovePlayed(std::uint8_t colour, TPoint point) {
     if (FProtocol)
-        FProtocol->Play(colour, point);
+        Ask()->Play(colour, point);
     return true;
 }
 
 void TGNUGoEnginPlayer::RequestBoard() {
     if (FProtocol)
-        FProtocol->ShowBoard();
+        Ask()->ShowBoard();
 }
 
 void TGNUGoEnginPlayer::RequestHint(std::uint8_t colour) {
     if (FProtocol)
-        FProtocol->Hint(colour);
+        Ask()->Hint(colour);
 }
 
 void TGNUGoEnginPlayer::RequestScore(bool estimate) {
     if (FProtocol)
-        FProtocol->Score(estimate);
+        Ask()->Score(estimate);
 }

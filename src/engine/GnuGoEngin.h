@@ -40,6 +40,8 @@ public:
 
     // Starts a new game in the running engine with the settings kept by Start.
     void ResetEngine() override;
+    // Every request goes to the engine stamped with Turn; its answer hands it back.
+    std::uint32_t AnswerTurn() const override;
 
     // The running engine, or nothing before a successful Start.
     TGTPProtocol* Protocol() const { return FProtocol.get(); }
@@ -48,6 +50,9 @@ protected:
     virtual void CreateProtocol(const std::string& enginFile, int level);
 
 private:
+    // The running engine, with Turn stamped on what is asked next.
+    TGTPProtocol* Ask();
+
     std::string FSettingsFile;
     std::unique_ptr<TGTPProtocol> FProtocol;
 };

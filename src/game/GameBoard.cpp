@@ -51,6 +51,7 @@ void TGameBoard::Clear() {
     for (auto& row : FCells)
         row.fill(TBoardCell{});
     FLastMove.X = -1;
+    FHintPoint = {-1, -1}; // a hint belongs to the position it was asked for
     Repaint();
 }
 

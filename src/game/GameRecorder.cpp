@@ -8,6 +8,14 @@ void TGameRecorder::Reset() {
     Add(Black, PassPoint, TBoardPosition{});
 }
 
+void TGameRecorder::SetStart(const TBoardPosition& position) {
+    if (FSteps.empty())
+        return;
+    FSteps.front()->Position = position;
+    if (FCurrent == 1)
+        Show(1);
+}
+
 int TGameRecorder::Add(std::uint8_t colour, TPoint point, const TBoardPosition& position) {
     while (Count() > FCurrent)
         FSteps.pop_back();

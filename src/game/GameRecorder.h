@@ -15,13 +15,16 @@ struct TPlayStep {
 };
 
 // Every position of the current game, one step per move, and the step the board shows.
-// Step 1 is the empty starting position; at step k black is to move when k is odd.
+// Step 1 is the starting position: empty, or the handicap stones; at step k black is to
+// move when k is odd, white in a handicap game.
 // Stepping back and then adding a move drops the old continuation (no branches).
 class TGameRecorder {
 public:
     Platform::TEvent<TGameRecorder*, TPoint, const TBoardPosition&> OnStep;
 
     void Reset();
+    // The position before the first move (the handicap stones); shown if step 1 is.
+    void SetStart(const TBoardPosition& position);
     int Add(std::uint8_t colour, TPoint point, const TBoardPosition& position);
     int Count() const { return static_cast<int>(FSteps.size()); }
     int Current() const { return FCurrent; }

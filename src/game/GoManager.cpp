@@ -40,8 +40,10 @@ TGoPlayer* TGoManager::CreatePlayer(const TPlayerSettings& settings) {
     default:
         break;
     }
-    if (player)
+    if (player) {
+        player->Turn = FTurn;
         Bind(player);
+    }
     return player;
 }
 
@@ -144,14 +146,20 @@ bool TGoManager::NewGame(const TGameSettings& settings) {
         return false;
     }
     GameSettings = settings;
-    ++FGameNumber;
-    AwaitingLegality = false;
-    FRecorder.Reset();
-    Passes = 0;
-    BlackToMove = true;
-    StartTurn();
+    NextTurn();
+    // The board is ready before anyone is asked: a handler of the first turn may act.
     FBoard->SetBoardSize(static_cast<int>(settings.BoardSize));
     FBoard->Clear();
+    FRecorder.Reset();
+    Passes = 0;
+    // The referee places the handicap stones itself; they are shown as soon as its
+    // position arrives, and white, who gave them, moves first.
+    BlackToMove = !WhiteMovesFirst();
+    if (WhiteMovesFirst()) {
+        FAwaitingStart = true;
+        Referee->RequestBoard();
+    }
+    StartTurn();
     return true;
 }
 
@@ -163,6 +171,11 @@ bool TGoManager::LoadRecord(const TGameSettings& settings, const std::vector<TPl
     FBoard->BeginUpdate();
     bool blackNext = BlackToMove; // who moves first, as NewGame decided
     const TBoardPosition* before = steps.empty() ? nullptr : &steps.front().Position;
+    if (before)
+        FRecorder.SetStart(*before); // the handicap stones, as the replay found them
+    // The referee's own set-up answer and first-turn answers belong to the game as it
+    // was before the record was laid down.
+    NextTurn();
     Passes = 0;
     for (size_t i = 1; i < steps.size(); ++i) {
         const TPlayStep& step = steps[i];
@@ -187,6 +200,23 @@ bool TGoManager::LoadRecord(const TGameSettings& settings, const std::vector<TPl
     return true;
 }
 
+bool TGoManager::WhiteMovesFirst() const {
+    return GameSettings.Handicap >= 2 && GameSettings.Handicap <= 9;
+}
+
+void TGoManager::NextTurn() {
+    ++FTurn;
+    AwaitingLegality = false;
+    FAwaitingStart = false;
+    for (TGoPlayer* player : {Black, White, Referee})
+        if (player)
+            player->Turn = FTurn;
+}
+
+bool TGoManager::IsCurrent(const TGoPlayer* sender) const {
+    return sender && sender->AnswerTurn() == FTurn;
+}
+
 void TGoManager::StartTurn() {
     State = StatePlaying;
     if (BlackToMove) {
@@ -206,8 +236,15 @@ void TGoManager::UserPlay(TPoint point) {
         return;
     if (State == StateReviewing && !Referee->IsReady())
         return;
-    if (State == StateReviewing)
+    if (State == StateReviewing) {
         State = StatePlaying;
+        // Stepped back to a position where an engine is to move: the click resumes the
+        // game, and the engine answers for the position shown.
+        if (IsEngine(BlackToMove ? Black : White)) {
+            StartTurn();
+            return;
+        }
+    }
     TGoPlayer* mover = nullptr;
     std::uint8_t colour = ::Black;
     if (BlackToMove && Black->Waiting) {
@@ -226,7 +263,10 @@ void TGoManager::UserPlay(TPoint point) {
     Referee->CheckLegal(colour, point);
 }
 
-void TGoManager::LegalityAnswered(TGoPlayer*, std::uint8_t colour, TPoint point, bool legal) {
+void TGoManager::LegalityAnswered(TGoPlayer* sender, std::uint8_t colour, TPoint point,
+                                  bool legal) {
+    if (State != StatePlaying || !IsCurrent(sender))
+        return;
     AwaitingLegality = false;
     if (!legal)
         return;
@@ -237,7 +277,8 @@ void TGoManager::LegalityAnswered(TGoPlayer*, std::uint8_t colour, TPoint point,
 }
 
 void TGoManager::PlayerMoved(TGoPlayer* sender, std::uint8_t colour, TPoint point, bool isHint) {
-    if (State == StateReviewing || !Black || !White || !Referee)
+    // Moves and hints count only during play, and only for the turn they were asked in.
+    if (State != StatePlaying || !Black || !White || !Referee || !IsCurrent(sender))
         return;
     if (!isHint) {
         if (sender == Black)
@@ -262,12 +303,17 @@ void TGoManager::PlayerMoved(TGoPlayer* sender, std::uint8_t colour, TPoint poin
     LastIsHint = isHint;
 }
 
-void TGoManager::PositionArrived(TGoPlayer*, const TBoardPosition& position) {
-    if (State == StatePlaying) {
+void TGoManager::PositionArrived(TGoPlayer* sender, const TBoardPosition& position) {
+    if (!IsCurrent(sender))
+        return;
+    if (State == StatePlaying && FAwaitingStart) {
+        FAwaitingStart = false;
+        FRecorder.SetStart(position); // the handicap stones
+    } else if (State == StatePlaying) {
         FRecorder.Add(LastColour, LastPoint, position);
-        const unsigned game = FGameNumber;
+        const std::uint32_t turn = FTurn;
         OnMove(this, LastColour, LastPoint, LastIsHint);
-        if (State != StatePlaying || game != FGameNumber)
+        if (State != StatePlaying || turn != FTurn)
             return; // the window's handler ended or replaced the game
         Passes = IsPass(LastPoint) ? Passes + 1 : 0;
         if (Passes < 3)
@@ -286,7 +332,9 @@ void TGoManager::StepShown(TGameRecorder*, TPoint point, const TBoardPosition& p
         std::this_thread::sleep_for(std::chrono::milliseconds(StepDelay));
 }
 
-void TGoManager::ScoreArrived(TGoPlayer*, int kind, double score) {
+void TGoManager::ScoreArrived(TGoPlayer* sender, int kind, double score) {
+    if (!IsCurrent(sender))
+        return;
     LastScore = score;
     OnScore(this, kind, score);
 }
@@ -340,26 +388,32 @@ bool TGoManager::Resign() {
     return false;
 }
 
-void TGoManager::GameOver(int kind) {
-    OnGameOver(this, kind, LastScore);
-    if (Black)
-        OnTurn(this, TurnStateGameEnded, Black->Kind, ::Black);
-    if (White)
-        OnTurn(this, TurnStateGameEnded, White->Kind, ::White);
+bool TGoManager::GameOver(int kind) {
+    // The game is over before anyone hears of it: a handler may start the next one.
     State = StateGameOver;
+    NextTurn();
+    const std::uint32_t turn = FTurn;
+    OnGameOver(this, kind, LastScore);
+    if (turn == FTurn && Black)
+        OnTurn(this, TurnStateGameEnded, Black->Kind, ::Black);
+    if (turn == FTurn && White)
+        OnTurn(this, TurnStateGameEnded, White->Kind, ::White);
+    return turn == FTurn;
 }
 
 int TGoManager::Navigate(int delta, bool animate) {
-    if (State == StateNoGame || delta == 0 || IsNetworkGame() || !Black || !White)
+    // Before a handicap game's first position the record has no start to step back to.
+    if (State == StateNoGame || delta == 0 || IsNetworkGame() || !Black || !White || FAwaitingStart)
         return 0;
     if (State == StatePlaying) {
         if ((IsEngine(Black) && IsEngine(White)) || delta >= 0)
             return 0;
         State = StateReviewing;
     }
+    NextTurn();
     const int result = FRecorder.Jump(delta, animate);
     ReplayIntoEngines();
-    BlackToMove = FRecorder.Current() % 2 == 1;
+    BlackToMove = (FRecorder.Current() % 2 == 1) != WhiteMovesFirst();
     if (State == StateGameOver)
         return result; // looking back at a finished game asks nobody to move
     if (!IsEngine(Black) && BlackToMove)
@@ -408,8 +462,12 @@ bool TGoManager::PlayerResigned(TGoPlayer* player) {
 void TGoManager::PlayerGone(TGoPlayer* player) {
     if (!player || (player != Black && player != White))
         return;
-    // A game that already ended (passes, resignation) must not end a second time.
-    if (State == StatePlaying || State == StateReviewing)
-        GameOver(GameOverConnectionLost);
+    // A game that already ended (passes, resignation) must not end a second time; a
+    // handler that started a new game has replaced the players already.
+    if (State == StatePlaying || State == StateReviewing) {
+        if (GameOver(GameOverConnectionLost))
+            FreePlayers();
+        return;
+    }
     FreePlayers();
 }

@@ -31,6 +31,10 @@ inline constexpr int GameOverEngineStopped = 4;
 // resignation, hints and scores, and lets the user step through the record. Everything
 // runs on the main thread; players answer through their events.
 //
+// Every request to a player carries the manager's turn (TGoPlayer::Turn), which moves on
+// with every record command, resignation, end of game and new game; an answer for an
+// earlier turn belongs to a line of play the person has left and is dropped.
+//
 // Players the manager created are its own; a remote player (kind 3) belongs to the
 // web game manager and is never freed here.
 class TGoManager {
@@ -94,7 +98,13 @@ private:
     void FreePlayers();
     void FreeRetired();
     void StartTurn();
-    void GameOver(int kind);
+    // Leaves the current turn: answers still to come for it will be dropped.
+    void NextTurn();
+    // The answer being raised by sender belongs to the current turn.
+    bool IsCurrent(const TGoPlayer* sender) const;
+    bool WhiteMovesFirst() const;
+    // False when a handler of its events started a new game.
+    bool GameOver(int kind);
     void ReplayIntoEngines();
     static bool IsEngine(const TGoPlayer* player) { return player && player->Kind == KindEngine; }
 
@@ -112,6 +122,8 @@ private:
     // Released players wait here until the event loop is back at the top: a player may
     // be released from inside one of its own events (or an engine's hand-over).
     std::vector<std::unique_ptr<TGoPlayer>> FRetired;
-    unsigned FGameNumber = 0;
+    std::uint32_t FTurn = 0;
+    // A handicap game waits for the referee's position after its set-up.
+    bool FAwaitingStart = false;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

@@ -37,6 +37,13 @@ public:
     bool Waiting = false;
     TBoardSettings Settings;
     std::uint8_t Kind = 0; // 1 engine, 2 local human, 3 remote human; set by the class
+    // The turn of the game the manager's requests belong to, set by the manager before it
+    // asks. A player that answers later reports, while it raises an answer (OnMove,
+    // OnLegal, OnBoard, OnScore), the Turn of the request it answers as AnswerTurn, so
+    // that the manager can drop an answer for a turn the person has left. A player that
+    // answers at once needs nothing more.
+    std::uint32_t Turn = 0;
+    virtual std::uint32_t AnswerTurn() const { return Turn; }
     // The player can take no further part in the game (an engine that ended or could
     // not be started); Reason is one line for a person. Raised at most once.
     Platform::TEvent<TGoPlayer*, const std::string& /*Reason*/> OnGone;

@@ -23,7 +23,9 @@ int LengthPrefix(const std::string& text) {
 
 } // namespace
 
-TVantorDES::TVantorDES(const std::string& keyText) : FHandle(_CreateDES()) {
+TVantorDES::TVantorDES(const std::string& keyText) : TVantorDES(keyText, _CreateDES) {}
+
+TVantorDES::TVantorDES(const std::string& keyText, THandleSource source) : FHandle(source()) {
     SetKeyText(keyText);
 }
 

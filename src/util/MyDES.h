@@ -15,7 +15,11 @@ class CDES;
 // One thread at a time; each wrapper holds its own cipher handle.
 class TVantorDES {
 public:
+    // Where the cipher handle comes from: the library, or a test that makes it fail.
+    using THandleSource = CDES* (*)();
+
     explicit TVantorDES(const std::string& keyText);
+    TVantorDES(const std::string& keyText, THandleSource source);
     ~TVantorDES();
     TVantorDES(const TVantorDES&) = delete;
     TVantorDES& operator=(const TVantorDES&) = delete;

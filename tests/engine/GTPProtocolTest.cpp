@@ -235,6 +235,51 @@ TEST(GTPProtocol, HintAnswerQueuesUndoBeforeWhatItsHandlerQueues) {
     EXPECT_EQ(sent[5], "play black D4");
 }
 
+TEST(GTPProtocol, OnlyAHintPlayedOnTheBoardIsTakenBack) {
+    const struct {
+        const char* Answer;
+        const char* LastSent;
+    } cases[] = {
+        {"C3", "undo"},
+        {"pass", "undo"},
+        {"resign", "genmove b"}, // a resignation leaves the board as it was
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Answer);
+        TFake fake(
+            Join(Handshake(), {"< genmove b", std::string("> = ") + c.Answer + "\\n\\n", "serve"}));
+        fake.Client->Start();
+        ASSERT_TRUE(WaitUntil([&] { return Settled(*fake.Client); }));
+        fake.Client->Hint(Black);
+        ASSERT_TRUE(WaitUntil([&] { return Settled(*fake.Client) && !fake.Run.Events.empty(); }));
+        ASSERT_EQ(fake.Run.Events.size(), 1u);
+        EXPECT_NE(fake.Run.Events[0].find(" hint"), std::string::npos);
+        EXPECT_EQ(fake.Sent().back(), c.LastSent);
+    }
+}
+
+TEST(GTPProtocol, AHintInFlightOverANewGameStaysAHintAndIsNotTakenBack) {
+    TFake fake(Join(Handshake(), {"< genmove b", "sleep 100", "> = C3\\n\\n", "serve"}));
+    fake.Client->Start();
+    ASSERT_TRUE(WaitUntil([&] { return Settled(*fake.Client); }));
+    std::vector<std::uint32_t> tags;
+    fake.Client->OnGenMove = [&](TGTPProtocol* sender, std::uint8_t, TPoint, bool hint) {
+        fake.Run.Events.push_back(hint ? "hint" : "move");
+        tags.push_back(sender->AnswerTag());
+    };
+    fake.Client->Tag = 7;
+    fake.Client->Hint(Black);
+    ASSERT_EQ(fake.Client->Current(), "genmove b"); // written: the engine works on it
+    fake.Client->Tag = 8;
+    fake.Client->NewGame({9, 0, 6.5, 1});
+    ASSERT_TRUE(WaitUntil([&] { return Settled(*fake.Client) && fake.Sent().size() == 10; }));
+    EXPECT_EQ(fake.Run.Events, std::vector<std::string>{"hint"});
+    EXPECT_EQ(tags, std::vector<std::uint32_t>{7}); // the stamp of the asking
+    // The new board has no trace of the hint: an "undo" would take back a set-up move.
+    for (const std::string& sent : fake.Sent())
+        EXPECT_NE(sent, "undo");
+}
+
 TEST(GTPProtocol, NewGameSetsUpTheBoardAndOnlyRealHandicaps) {
     const struct {
         TBoardSettings Settings;

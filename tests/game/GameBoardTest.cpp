@@ -39,12 +39,14 @@ TEST(GameBoard, NewBoard) {
 
 TEST(GameBoard, SizeIsClampedAndClearsTheStones) {
     TGameBoard board;
-    for (auto [asked, size] : {std::pair{7, 9}, {25, 19}, {13, 13}}) {
+    for (auto [asked, size] : {std::pair{7, 9}, {25, 19}, {13, 13}, {13, 13}}) {
         board.PlaceStone({5, 5}, BlackCell(2));
+        board.SetHint({6, 6}, {StoneWhite, 0});
         board.SetBoardSize(asked);
         EXPECT_EQ(board.BoardSize(), size);
         EXPECT_EQ(board.Cell({5, 5}), TBoardCell{});
         EXPECT_EQ(board.LastMove().X, -1);
+        EXPECT_FALSE(board.IsOnBoard(board.HintPoint())); // also on a board of the same size
     }
 }
 

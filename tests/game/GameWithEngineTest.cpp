@@ -172,12 +172,59 @@ TEST_F(GameWithEngineTest, EnginesPlayUntilThreePasses) {
         EXPECT_TRUE(IsPass(Recorded[i].second));
 }
 
-TEST_F(GameWithEngineTest, HandicapStonesAppearWithTheFirstPosition) {
-    ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindEngine, 4)));
-    EXPECT_EQ(StoneAt("C3"), StoneEmpty);
-    ASSERT_TRUE(Click("E5"));
-    for (const char* v : {"C3", "G3", "C7", "G7"})
-        EXPECT_EQ(StoneAt(v), StoneBlack) << v;
+// The referee places the handicap stones; they show before the first move, belong to
+// the record's start, and white, who gave them, moves first.
+TEST_F(GameWithEngineTest, HandicapStonesShowAtTheStartAndWhiteMovesFirst) {
+    const struct {
+        std::uint8_t BlackKind, WhiteKind;
+        int Handicap;
+    } cases[] = {
+        {KindLocalHuman, KindEngine, 4},
+        {KindLocalHuman, KindLocalHuman, 3},
+        {KindEngine, KindLocalHuman, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Handicap);
+        Recorded.clear();
+        ASSERT_TRUE(Manager->NewGame(Settings(c.BlackKind, c.WhiteKind, c.Handicap)));
+        EXPECT_FALSE(Manager->BlackToMove);
+        const auto blackStones = [&] {
+            int n = 0;
+            for (int y = 1; y <= 9; ++y)
+                for (int x = 1; x <= 9; ++x)
+                    n += Manager->Board().Cell({x, y}).Stone == StoneBlack;
+            return n;
+        };
+        ASSERT_TRUE(WaitUntil([&] { return blackStones() == c.Handicap; }));
+        EXPECT_EQ(Manager->Recorder().Count(), 1);
+        if (c.Handicap == 4)
+            for (const char* v : {"C3", "G3", "C7", "G7"})
+                EXPECT_EQ(StoneAt(v), StoneBlack) << v;
+
+        // White moves first: the engine answers, or the person is asked.
+        if (c.WhiteKind == KindEngine) {
+            EXPECT_FALSE(Manager->Black->Waiting);
+            ASSERT_TRUE(WaitUntil([&] { return Recorded.size() == 1 && Manager->Black->Waiting; }));
+        } else {
+            EXPECT_TRUE(Manager->White->Waiting);
+            ASSERT_TRUE(Click("E5"));
+        }
+        EXPECT_EQ(Recorded[0].first, White);
+        if (c.BlackKind == KindLocalHuman) {
+            ASSERT_TRUE(Click(StoneAt("D4") == StoneEmpty ? "D4" : "F6"));
+            EXPECT_EQ(Recorded[1].first, Black);
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return Recorded.size() == 2; }));
+        }
+        if (c.BlackKind == KindLocalHuman && c.WhiteKind == KindLocalHuman) {
+            // Back at the start: the stones stay, and white is to move again.
+            ASSERT_TRUE(Quiet());
+            EXPECT_EQ(Manager->Navigate(-100000, false), 1);
+            EXPECT_EQ(blackStones(), c.Handicap);
+            EXPECT_FALSE(Manager->BlackToMove);
+            EXPECT_TRUE(Manager->White->Waiting);
+        }
+    }
 }
 
 TEST_F(GameWithEngineTest, AnEngineThatDiesEndsTheGame) {
@@ -201,4 +248,60 @@ TEST_F(GameWithEngineTest, AMissingEngineFileStartsNothing) {
     EXPECT_EQ(Manager->White, nullptr);
     EXPECT_EQ(Manager->Referee, nullptr);
     EXPECT_EQ(Manager->State, StateNoGame);
+}
+
+// The referee is kept busy by a hint; a click waits behind it and the person steps back
+// before its answer: the dropped question must not freeze the board.
+TEST_F(GameWithEngineTest, AnUndoWhileTheRefereeIsBusyLeavesTheBoardClickable) {
+    ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindEngine)));
+    ASSERT_TRUE(Click("E5"));
+    auto* referee = static_cast<TGNUGoEnginPlayer*>(Manager->Referee);
+    const auto idle = [&] { return referee->IsReady() && !referee->Protocol()->Busy(); };
+    ASSERT_TRUE(WaitUntil([&] { return Manager->Black->Waiting && idle(); }));
+
+    Manager->Hint();
+    Manager->UserPlay(V("C3"));
+    ASSERT_TRUE(Manager->AwaitingLegality);
+    EXPECT_EQ(Manager->Navigate(-1, false), 2);
+    EXPECT_FALSE(Manager->AwaitingLegality);
+    ASSERT_TRUE(WaitUntil(idle));
+    EXPECT_EQ(StoneAt("C3"), StoneEmpty);
+    EXPECT_FALSE(Manager->Board().IsOnBoard(Manager->Board().HintPoint()));
+    EXPECT_EQ(Manager->Recorder().Current(), 2);
+
+    // White, the engine, is to move at the step shown: a click resumes the game.
+    Manager->UserPlay(V("C3"));
+    ASSERT_TRUE(WaitUntil([&] { return Manager->Recorder().Count() == 3 && idle(); }));
+    EXPECT_EQ(Manager->State, StatePlaying);
+    EXPECT_TRUE(Manager->Black->Waiting);
+    const char* free = StoneAt("C3") == StoneEmpty ? "C3" : "G3";
+    ASSERT_TRUE(Click(free));
+    EXPECT_EQ(StoneAt(free), StoneBlack);
+}
+
+// After the game a hint is asked, and a record command resets the engines before its
+// answer: the answer is no move of the referee.
+TEST_F(GameWithEngineTest, AHintAskedAfterTheGameStaysOffTheBoard) {
+    ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindEngine)));
+    ASSERT_TRUE(Click("E5"));
+    auto* referee = static_cast<TGNUGoEnginPlayer*>(Manager->Referee);
+    const auto idle = [&] { return referee->IsReady() && !referee->Protocol()->Busy(); };
+    ASSERT_TRUE(WaitUntil([&] { return Manager->Black->Waiting && idle(); }));
+    ASSERT_TRUE(Manager->Resign());
+    const size_t recorded = Recorded.size();
+
+    Manager->Hint();
+    ASSERT_TRUE(referee->Protocol()->Busy());
+    EXPECT_EQ(Manager->Navigate(-1, false), 2);
+    ASSERT_TRUE(WaitUntil(idle));
+    EXPECT_EQ(Manager->State, StateGameOver);
+    EXPECT_EQ(Manager->Recorder().Count(), 3);
+    EXPECT_EQ(Recorded.size(), recorded);
+    EXPECT_FALSE(Manager->BlackToMove); // step 2: white's turn, not flipped
+    int stones = 0;
+    for (int y = 1; y <= 9; ++y)
+        for (int x = 1; x <= 9; ++x)
+            stones += Manager->Board().Cell({x, y}).Stone != StoneEmpty;
+    EXPECT_EQ(stones, 1); // black's E5 only
+    EXPECT_EQ(StoneAt("E5"), StoneBlack);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -180,6 +181,54 @@ TEST_F(GoManagerTest, EnginesPlayUntilThreePassesInARow) {
     EXPECT_EQ(Turns.back(), std::make_tuple(0, int(KindEngine), 1));
 }
 
+// Engines play the moves given (true: a pass) and the game is looked at after the last.
+TEST_F(GoManagerTest, OnlyPassesInARowCount) {
+    const struct {
+        const char* Name;
+        std::vector<bool> Before; // a game played first, ended or left as it is
+        std::vector<bool> Moves;
+        bool Over;
+        int Passes;
+    } cases[] = {
+        {"a move between passes starts the count again",
+         {},
+         {true, true, false, true, true},
+         false,
+         2},
+        {"the third pass in a row ends the game",
+         {},
+         {true, true, false, true, true, true},
+         true,
+         3},
+        {"after a game ended by passes", {false, true, true, true}, {true, true}, false, 2},
+        {"after a game left at two passes", {true, true}, {true}, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const std::vector<bool>* moves : {&c.Before, &c.Moves}) {
+            if (moves == &c.Before && moves->empty())
+                continue;
+            Over = {};
+            ASSERT_TRUE(Manager.NewGame(Settings(KindEngine, KindEngine)));
+            EXPECT_EQ(Manager.Passes, 0);
+            for (size_t i = 0; i < moves->size(); ++i)
+                Engines[Engines.size() - 2 + i % 2]->Moves.push_back(
+                    (*moves)[i] ? PassPoint : TPoint{int(i) % 9 + 1, int(i) / 9 + 1});
+            const int steps = 1 + static_cast<int>(moves->size());
+            for (bool any = true; any && Manager.Recorder().Count() < steps;) {
+                any = false;
+                for (auto* e : Engines)
+                    if (IsLive(e) && Manager.Recorder().Count() < steps && e->DeliverOne())
+                        any = true;
+            }
+            ASSERT_EQ(Manager.Recorder().Count(), steps);
+        }
+        EXPECT_EQ(Manager.State, c.Over ? StateGameOver : StatePlaying);
+        EXPECT_EQ(Over.Kind, c.Over ? GameOverByPasses : -1);
+        EXPECT_EQ(Manager.Passes, c.Passes);
+    }
+}
+
 TEST_F(GoManagerTest, APassIsPlayedWithoutALegalityQuestion) {
     Manager.NewGame(Settings(KindLocalHuman, KindEngine));
     Manager.UserPlay(PassPoint);
@@ -205,6 +254,28 @@ TEST_F(GoManagerTest, ResignationOnlyWhileAPersonIsToMove) {
     EXPECT_EQ(Over.Kind, GameOverWhiteWinsByResignation);
     EXPECT_EQ(Manager.State, StateGameOver);
     EXPECT_FALSE(Manager.Resign());
+}
+
+// The person to move resigns, whichever colour: the other side wins.
+TEST_F(GoManagerTest, APersonResignsOnTheirTurn) {
+    const struct {
+        std::uint8_t Black, White;
+        int Kind;
+    } cases[] = {
+        {KindLocalHuman, KindEngine, GameOverWhiteWinsByResignation},
+        {KindEngine, KindLocalHuman, GameOverBlackWinsByResignation},
+    };
+    for (const auto& c : cases) {
+        Over = {};
+        ASSERT_TRUE(Manager.NewGame(Settings(c.Black, c.White)));
+        RefereeEngine()->Moves = {{5, 5}};
+        Settle(); // the engine's first move, if it has one
+        TGoPlayer* person = c.Black == KindLocalHuman ? Manager.Black : Manager.White;
+        ASSERT_TRUE(person->Waiting);
+        EXPECT_TRUE(Manager.Resign());
+        EXPECT_EQ(Over.Kind, c.Kind);
+        EXPECT_EQ(Manager.State, StateGameOver);
+    }
 }
 
 TEST_F(GoManagerTest, NavigatingDuringPlay) {
@@ -270,6 +341,10 @@ TEST_F(GoManagerTest, AnEngineThatStopsEndsTheGame) {
     EXPECT_EQ(Manager.State, StateGameOver);
     RefereeEngine()->Stop(); // once is enough
     EXPECT_EQ(Manager.State, StateGameOver);
+    const size_t asked = RefereeEngine()->Asked.size();
+    Manager.UserPlay({3, 3}); // a click after the end asks the referee nothing
+    EXPECT_EQ(RefereeEngine()->Asked.size(), asked);
+    EXPECT_FALSE(Manager.AwaitingLegality);
 }
 
 TEST_F(GoManagerTest, AFailedStartLeavesNoPlayers) {
@@ -410,6 +485,266 @@ TEST_F(GoManagerTest, ANewGameFromInsideAGameOverHandlerIsSafe) {
         Manager.NewGame(Settings(KindLocalHuman, KindEngine));
     };
     RefereeEngine()->Stop();
-    EXPECT_EQ(Manager.State, StateGameOver);
+    // The new game is under way, not marked over by the end of the old one.
+    EXPECT_EQ(Manager.State, StatePlaying);
+    EXPECT_EQ(Turns.back(), std::make_tuple(2, int(KindLocalHuman), 0));
     ServeEvents();
+    EXPECT_EQ(TFakeEnginePlayer::Alive, 1);
+    Manager.OnGameOver = nullptr;
+    RefereeEngine()->Moves = {{7, 7}};
+    Manager.UserPlay({3, 3});
+    Settle();
+    EXPECT_EQ(Manager.Recorder().Count(), 3); // it takes clicks
 }
+
+// --- An answer that arrives after the person moved on ---------------------------------
+
+namespace {
+
+enum class TAfter { Undo, Undo10, ToStart, Resign, GameOverByPasses, NewGame };
+enum class TAsk { Before, After, Never };
+
+struct TLateAnswerCase {
+    TAfter After;
+    const char* Answer; // the referee's or engine's answer: legality, move, position, ...
+    TAsk Ask;           // asked before the step, after it, or never asked again
+    bool TwoPersons;    // else a person (black) against the engine (white, the referee)
+    bool Taken;         // the step took place (a resignation needs a person to move)
+    int OverKind;       // the end of the game it brings, -1 for none
+    const char* Outstanding = nullptr; // on its way after the step; the answer if unset
+};
+
+std::string Name(TAfter after) {
+    switch (after) {
+    case TAfter::Undo:
+        return "Undo";
+    case TAfter::Undo10:
+        return "Undo10";
+    case TAfter::ToStart:
+        return "ToStart";
+    case TAfter::Resign:
+        return "Resign";
+    case TAfter::GameOverByPasses:
+        return "GameOverByPasses";
+    case TAfter::NewGame:
+        return "NewGame";
+    }
+    return "";
+}
+
+void PrintTo(const TLateAnswerCase& c, std::ostream* out) {
+    *out << Name(c.After) << " / " << c.Answer;
+}
+
+class LateAnswerTest : public GoManagerTest, public ::testing::WithParamInterface<TLateAnswerCase> {
+protected:
+    std::vector<double> Scores;
+
+    // Six moves each: the record has 13 steps and black is to move.
+    void PlayOpening(bool twoPersons) {
+        Manager.OnScore = [this](TGoManager*, int, double score) { Scores.push_back(score); };
+        ASSERT_TRUE(
+            Manager.NewGame(Settings(KindLocalHuman, twoPersons ? KindLocalHuman : KindEngine)));
+        for (int x = 1; x <= 6; ++x) {
+            if (!twoPersons)
+                RefereeEngine()->Moves.push_back({x, 8});
+            Manager.UserPlay({x, 2});
+            Settle();
+            if (twoPersons) {
+                Manager.UserPlay({x, 8});
+                Settle();
+            }
+        }
+        ASSERT_EQ(Manager.Recorder().Count(), 13);
+        ASSERT_TRUE(Manager.Black->Waiting);
+    }
+
+    // Leaves the answer asked for in flight at the referee (the engine, for a move).
+    void Ask(const std::string& answer) {
+        if (answer == "hint") {
+            Manager.Hint();
+            return;
+        }
+        Manager.UserPlay({5, 5});
+        if (Manager.State == StateGameOver)
+            return; // the click asks nothing
+        while (RefereeEngine()->NextAnswer() != answer && RefereeEngine()->DeliverOne()) {
+        }
+    }
+
+    bool Do(TAfter after) {
+        switch (after) {
+        case TAfter::Undo:
+            return Manager.Navigate(-1, false) != 0;
+        case TAfter::Undo10:
+            return Manager.Navigate(-10, false) != 0;
+        case TAfter::ToStart:
+            return Manager.Navigate(-100000, false) != 0;
+        case TAfter::Resign:
+            return Manager.Resign();
+        case TAfter::GameOverByPasses:
+            Manager.UserPlay(PassPoint);
+            Settle(); // the engine passes too
+            Manager.UserPlay(PassPoint);
+            while (Manager.State != StateGameOver && RefereeEngine()->DeliverOne()) {
+            }
+            return Manager.State == StateGameOver;
+        case TAfter::NewGame:
+            return Manager.NewGame(Settings(KindLocalHuman, KindEngine));
+        }
+        return false;
+    }
+
+    // Everything a late answer could change, as text: the board, the record, the state,
+    // who is asked to move, what the engines were told and asked.
+    std::string Seen() {
+        std::ostringstream out;
+        TGameBoard& board = Manager.Board();
+        for (int y = 1; y <= board.BoardSize(); ++y)
+            for (int x = 1; x <= board.BoardSize(); ++x)
+                out << int(board.Cell({x, y}).Stone) << ':' << board.Cell({x, y}).Order << ' ';
+        out << "\nhint " << board.HintPoint().X << ',' << board.HintPoint().Y << " last "
+            << board.LastMove().X << ',' << board.LastMove().Y;
+        out << "\nrecord " << Manager.Recorder().Count() << '/' << Manager.Recorder().Current();
+        for (int k = 1; k <= Manager.Recorder().Count(); ++k)
+            out << ' ' << Manager.Recorder().GetStep(k)->Point.X << ','
+                << Manager.Recorder().GetStep(k)->Point.Y;
+        out << "\nstate " << int(Manager.State) << " black to move " << Manager.BlackToMove
+            << " awaiting " << Manager.AwaitingLegality << " passes " << Manager.Passes;
+        out << "\nwaiting " << (Manager.Black && Manager.Black->Waiting)
+            << (Manager.White && Manager.White->Waiting) << " turns " << Turns.size()
+            << " recorded " << Recorded.size() << " scores " << Scores.size() << " over "
+            << Over.Kind;
+        for (TFakeEnginePlayer* engine : Engines)
+            if (IsLive(engine)) {
+                out << "\nengine told " << engine->Told.size() << " asked";
+                for (const std::string& a : engine->Asked)
+                    out << ' ' << a;
+            }
+        return out.str();
+    }
+};
+
+} // namespace
+
+TEST_P(LateAnswerTest, AnAnswerThatArrivesAfter) {
+    const TLateAnswerCase& c = GetParam();
+    PlayOpening(c.TwoPersons);
+    if (c.Ask == TAsk::Before)
+        Ask(c.Answer);
+    TFakeEnginePlayer* engine = RefereeEngine();
+    const int recordedBefore = Manager.Recorder().Count();
+    const size_t toldBefore = engine->Told.size();
+    const bool taken = Do(c.After);
+    ASSERT_EQ(taken, c.Taken);
+    if (c.Ask == TAsk::After)
+        Ask(c.Answer);
+    EXPECT_EQ(engine->NextAnswer(), c.Outstanding ? c.Outstanding : c.Answer)
+        << "the answer is not on its way";
+    if (!taken) {
+        // Nothing was left behind: the answer belongs to the game as it goes on.
+        Settle();
+        EXPECT_GT(Manager.Recorder().Count(), recordedBefore);
+        EXPECT_TRUE(Manager.Black->Waiting);
+        EXPECT_EQ(Manager.State, StatePlaying);
+        return;
+    }
+
+    EXPECT_FALSE(Manager.AwaitingLegality);
+    const std::string seen = Seen();
+    while (engine->DeliverOne()) {
+    }
+    EXPECT_EQ(Seen(), seen) << "the late answer acted";
+    EXPECT_EQ(Over.Kind, c.OverKind);
+
+    switch (c.After) {
+    case TAfter::Undo:
+    case TAfter::Undo10:
+    case TAfter::ToStart: {
+        // The engines were told exactly the recorded moves up to the step shown.
+        std::vector<std::pair<std::uint8_t, TPoint>> recorded;
+        for (int k = 2; k <= Manager.Recorder().Current(); ++k)
+            recorded.emplace_back(Manager.Recorder().GetStep(k)->Colour,
+                                  Manager.Recorder().GetStep(k)->Point);
+        EXPECT_EQ(std::vector(engine->Told.begin() + toldBefore, engine->Told.end()), recorded);
+        // The game goes on from the step shown, whoever is to move there.
+        EXPECT_EQ(Manager.State, StateReviewing);
+        const int shown = Manager.Recorder().Current();
+        Manager.UserPlay({7, 5});
+        Settle();
+        EXPECT_EQ(Manager.State, StatePlaying);
+        EXPECT_GT(Manager.Recorder().Count(), shown);
+        EXPECT_TRUE(Manager.BlackToMove);
+        EXPECT_TRUE(Manager.Black->Waiting);
+        EXPECT_EQ(Manager.Board().Cell({7, 5}).Stone,
+                  Manager.Recorder().Count() == shown + 2 && shown % 2 == 1 ? StoneBlack
+                                                                            : StoneEmpty);
+        break;
+    }
+    case TAfter::Resign:
+    case TAfter::GameOverByPasses: {
+        EXPECT_EQ(Manager.State, StateGameOver);
+        const size_t asked = engine->Asked.size();
+        Manager.UserPlay({7, 5});
+        EXPECT_EQ(engine->Asked.size(), asked) << "a click after the game asks nothing";
+        break;
+    }
+    case TAfter::NewGame:
+        EXPECT_EQ(Manager.State, StatePlaying);
+        EXPECT_EQ(Manager.Recorder().Count(), 1);
+        EXPECT_EQ(Manager.Board().Cell({1, 2}).Stone, StoneEmpty);
+        EXPECT_FALSE(Manager.Board().IsOnBoard(Manager.Board().HintPoint()));
+        EXPECT_TRUE(Manager.Black->Waiting);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GoManager, LateAnswerTest,
+    ::testing::Values(TLateAnswerCase{TAfter::Undo, "legality", TAsk::Before, false, true, -1},
+                      TLateAnswerCase{TAfter::Undo, "move", TAsk::Before, false, true, -1},
+                      TLateAnswerCase{TAfter::Undo, "position", TAsk::Before, false, true, -1},
+                      TLateAnswerCase{TAfter::Undo, "score", TAsk::Before, false, true, -1},
+                      TLateAnswerCase{TAfter::Undo, "hint", TAsk::Before, false, true, -1},
+                      TLateAnswerCase{TAfter::Undo10, "legality", TAsk::Before, false, true, -1},
+                      TLateAnswerCase{TAfter::Undo10, "move", TAsk::Before, false, true, -1},
+                      TLateAnswerCase{TAfter::Undo10, "position", TAsk::Before, false, true, -1},
+                      TLateAnswerCase{TAfter::Undo10, "score", TAsk::Before, false, true, -1},
+                      TLateAnswerCase{TAfter::Undo10, "hint", TAsk::Before, false, true, -1},
+                      TLateAnswerCase{TAfter::ToStart, "legality", TAsk::Before, false, true, -1},
+                      TLateAnswerCase{TAfter::ToStart, "move", TAsk::Before, false, true, -1},
+                      TLateAnswerCase{TAfter::ToStart, "position", TAsk::Before, false, true, -1},
+                      TLateAnswerCase{TAfter::ToStart, "score", TAsk::Before, false, true, -1},
+                      TLateAnswerCase{TAfter::ToStart, "hint", TAsk::Before, false, true, -1},
+                      // Black resigns while its click is checked or a hint is under way.
+                      TLateAnswerCase{TAfter::Resign, "legality", TAsk::Before, false, true,
+                                      GameOverWhiteWinsByResignation},
+                      TLateAnswerCase{TAfter::Resign, "hint", TAsk::Before, false, true,
+                                      GameOverWhiteWinsByResignation},
+                      // While the engine is to move (or a move waits for its position) nobody may
+                      // resign: the answer carries the game on.
+                      TLateAnswerCase{TAfter::Resign, "move", TAsk::Before, false, false, -1},
+                      TLateAnswerCase{TAfter::Resign, "position", TAsk::Before, false, false, -1},
+                      // Two persons: white, asked to move, resigns before the estimate arrives.
+                      TLateAnswerCase{TAfter::Resign, "score", TAsk::Before, true, true,
+                                      GameOverBlackWinsByResignation},
+                      // The estimate asked with the last pass arrives after the end; a click or a
+                      // hint asked after it; nobody is asked to move or for a position any more.
+                      TLateAnswerCase{TAfter::GameOverByPasses, "score", TAsk::Never, false, true,
+                                      GameOverByPasses, "score"},
+                      TLateAnswerCase{TAfter::GameOverByPasses, "legality", TAsk::After, false,
+                                      true, GameOverByPasses, "score"},
+                      TLateAnswerCase{TAfter::GameOverByPasses, "hint", TAsk::After, false, true,
+                                      GameOverByPasses, "score"},
+                      TLateAnswerCase{TAfter::GameOverByPasses, "move", TAsk::Never, false, true,
+                                      GameOverByPasses, "score"},
+                      TLateAnswerCase{TAfter::GameOverByPasses, "position", TAsk::Never, false,
+                                      true, GameOverByPasses, "score"},
+                      TLateAnswerCase{TAfter::NewGame, "legality", TAsk::Before, false, true, -1},
+                      TLateAnswerCase{TAfter::NewGame, "move", TAsk::Before, false, true, -1},
+                      TLateAnswerCase{TAfter::NewGame, "position", TAsk::Before, false, true, -1},
+                      TLateAnswerCase{TAfter::NewGame, "score", TAsk::Before, false, true, -1},
+                      TLateAnswerCase{TAfter::NewGame, "hint", TAsk::Before, false, true, -1}),
+    [](const ::testing::TestParamInfo<TLateAnswerCase>& info) {
+        return Name(info.param.After) + "_" + info.param.Answer;
+    });

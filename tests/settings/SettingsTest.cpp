@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -71,13 +72,28 @@ TEST(Settings, KeysIgnoreCase) {
 TEST(Settings, IntegerAndBooleanForms) {
     TTempDir dir;
     std::ofstream(dir.File("k.ini")) << "[Public]\nText=abc\nNeg=-5\nSpaced= 12 \nHalf=12abc\n"
-                                        "Hex=$1F\nTwo=2\nZero=0\nEmpty=\nHuge=99999999999\n";
+                                        "Hex=$1F\nTwo=2\nZero=0\nEmpty=\nHuge=99999999999\n"
+                                        "AllOnes=$FFFFFFFF\nLowest=0x80000000\nHex33=$100000000\n"
+                                        "Hex36=0xFFFFFFFFF\n";
     TSettings s(dir.File("k.ini"));
     struct {
         const char* Key;
         int Value;
-    } cases[] = {{"Text", 0}, {"Neg", -5}, {"Spaced", 12}, {"Half", 0}, {"Hex", 31},
-                 {"Two", 2},  {"Zero", 0}, {"Empty", 0},   {"Huge", 0}, {"Missing", 0}};
+    } cases[] = {{"Text", 0},
+                 {"Neg", -5},
+                 {"Spaced", 12},
+                 {"Half", 0},
+                 {"Hex", 31},
+                 {"Two", 2},
+                 {"Zero", 0},
+                 {"Empty", 0},
+                 {"Huge", 0},
+                 {"Missing", 0},
+                 // Hexadecimal is a 32-bit pattern; beyond 32 bits it is not a number.
+                 {"AllOnes", -1},
+                 {"Lowest", INT32_MIN},
+                 {"Hex33", 0},
+                 {"Hex36", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(s.ReadInteger(c.Key), c.Value) << c.Key;
     EXPECT_TRUE(s.ReadBool("Two"));
@@ -101,6 +117,25 @@ TEST(Settings, LineBreaksInValuesDoNotSplitTheFile) {
     TSettings s(dir.File("k.ini"));
     s.WriteString("UserName", "a\r\nEnginsCount=9");
     EXPECT_EQ(s.ReadInteger("EnginsCount"), 0);
+    const std::string value = s.ReadString("UserName");
+    EXPECT_EQ(value.find_first_of("\r\n"), std::string::npos) << value;
+    EXPECT_EQ(ReadFile(dir.File("k.ini")).find('\r'), std::string::npos);
+}
+
+TEST(Settings, ANewKeyGoesAfterItsSectionsLastEntryAndTheRestKeepsItsPlace) {
+    TTempDir dir;
+    const std::string before = "; written by hand\n[Other]\nA=1\n[Public]\nUserName=me\n"
+                               "stray line\nEnginsCount=2\n[Last]\nB=2\n";
+    std::ofstream(dir.File("k.ini")) << before;
+    TSettings s(dir.File("k.ini"));
+    s.WriteInteger("rntms", 11);
+    EXPECT_EQ(ReadFile(dir.File("k.ini")),
+              "; written by hand\n[Other]\nA=1\n[Public]\nUserName=me\nstray line\n"
+              "EnginsCount=2\nrntms=11\n[Last]\nB=2\n");
+    s.WriteInteger("EnginsCount", 3); // an existing key changes in its place
+    EXPECT_EQ(ReadFile(dir.File("k.ini")),
+              "; written by hand\n[Other]\nA=1\n[Public]\nUserName=me\nstray line\n"
+              "EnginsCount=3\nrntms=11\n[Last]\nB=2\n");
 }
 
 // Writes into a read-only folder; as root, in a child process that gave up root, since

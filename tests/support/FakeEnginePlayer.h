@@ -1,17 +1,21 @@
 #pragma once
 
+#include "engine/RequestQueue.h"
 #include "game/GoPlayer.h"
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 // An engine player whose answers wait in a queue until the test delivers them, in the
-// order asked, as a real engine's answers arrive later on the main thread. It keeps a
-// simple board of the moves it was told or made; captures are scripted by the test.
+// order asked, as a real engine's answers arrive later on the main thread. Its queue
+// follows the GTP client's rules: the first answer is in flight, ResetEngine drops the
+// waiting ones and the one in flight still arrives, a hint is taken only when nothing
+// waits, and every answer hands back the Turn it was asked in. It keeps a simple board of
+// the moves it was told or made; captures are scripted by the test.
 class TFakeEnginePlayer : public TGoPlayer {
 public:
     static inline int Alive = 0;
@@ -30,8 +34,10 @@ public:
     double Score = 1.5;
     std::set<std::pair<int, int>> Captured;            // points that vanish from the next position
     std::vector<std::pair<std::uint8_t, TPoint>> Told; // MovePlayed calls
+    std::vector<std::string> Asked;                    // requests, by kind ("move", ...)
 
-    bool IsReady() override { return FPending.empty(); }
+    bool IsReady() override { return FQueue.Idle(); }
+    std::uint32_t AnswerTurn() const override { return FAnswerTurn; }
     bool Start(const TGameSettings& game, const TPlayerSettings& player) override {
         TGoPlayer::Start(game, player);
         ++Starts;
@@ -40,24 +46,27 @@ public:
     }
     void ResetEngine() override {
         ++Resets;
+        ++FGame;
+        FQueue.DropWaiting();
         FStones.clear();
     }
     void RequestMove(std::uint8_t colour) override {
-        FPending.push_back([this, colour] {
+        Ask("move", [this, colour, game = FGame] {
             TPoint p = PassPoint;
             if (!Moves.empty()) {
                 p = Moves.front();
                 Moves.pop_front();
             }
-            Put(colour, p);
+            if (game == FGame)
+                Put(colour, p);
             OnMove(this, colour, p, false);
         });
         TGoPlayer::RequestMove(colour);
     }
     void CheckLegal(std::uint8_t colour, TPoint point) override {
-        FPending.push_back([this, colour, point] {
-            OnLegal(this, colour, point, !FStones.count({point.X, point.Y}));
-        });
+        // The engine answers for the board as it is when the question is read.
+        const bool legal = !FStones.count({point.X, point.Y});
+        Ask("legality", [this, colour, point, legal] { OnLegal(this, colour, point, legal); });
     }
     bool MovePlayed(std::uint8_t colour, TPoint point) override {
         Told.emplace_back(colour, point);
@@ -65,45 +74,60 @@ public:
         return true;
     }
     void RequestBoard() override {
-        FPending.push_back([this] {
-            for (const auto& c : Captured)
-                FStones.erase(c);
-            Captured.clear();
-            TBoardPosition position;
-            const int size = static_cast<int>(Settings.BoardSize);
-            for (const auto& [xy, colour] : FStones)
-                position.At(size - xy.second + 1, xy.first) = {StoneOf(colour), -1};
-            OnBoard(this, position);
-        });
+        for (const auto& c : Captured)
+            FStones.erase(c);
+        Captured.clear();
+        TBoardPosition position;
+        const int size = static_cast<int>(Settings.BoardSize);
+        for (const auto& [xy, colour] : FStones)
+            position.At(size - xy.second + 1, xy.first) = {StoneOf(colour), -1};
+        Ask("position", [this, position] { OnBoard(this, position); });
     }
     void RequestScore(bool) override {
-        FPending.push_back([this] { OnScore(this, 1, Score); });
+        Ask("score", [this] { OnScore(this, 1, Score); });
     }
     void RequestHint(std::uint8_t colour) override {
-        if (!FPending.empty())
-            return; // a hint asked while commands wait has no effect
-        FPending.push_back([this, colour] { OnMove(this, colour, HintAnswer, true); });
+        if (!FQueue.AcceptsHint())
+            return;
+        Ask("hint", [this, colour] { OnMove(this, colour, HintAnswer, true); });
     }
     void Stop() { OnGone(this, "the engine ended"); }
 
-    // Delivers one waiting answer; false when none waits.
+    // Delivers the answer in flight; false when none is.
     bool DeliverOne() {
-        if (FPending.empty())
+        if (!FQueue.Busy())
             return false;
-        auto answer = std::move(FPending.front());
-        FPending.pop_front();
-        answer();
+        TAnswer answer = std::move(FQueue.InFlight());
+        FQueue.Finish();
+        FAnswerTurn = answer.Turn;
+        answer.Raise();
+        FAnswerTurn = Turn;
         return true;
     }
-    size_t PendingCount() const { return FPending.size(); }
+    // The kind of the answer in flight ("legality", "move", "position", "score", "hint"),
+    // empty when none is.
+    std::string NextAnswer() const { return FQueue.Busy() ? FQueue.InFlight().Kind : ""; }
+    size_t PendingCount() const { return FQueue.Count(); }
     bool HasStone(TPoint p) const { return FStones.count({p.X, p.Y}) != 0; }
 
 private:
+    struct TAnswer {
+        std::string Kind;
+        std::uint32_t Turn = 0;
+        std::function<void()> Raise;
+    };
+
+    void Ask(const std::string& kind, std::function<void()> raise) {
+        Asked.push_back(kind);
+        FQueue.Push({kind, Turn, std::move(raise)});
+    }
     void Put(std::uint8_t colour, TPoint p) {
         if (!IsPass(p))
             FStones[{p.X, p.Y}] = colour;
     }
 
-    std::deque<std::function<void()>> FPending;
+    TRequestQueue<TAnswer> FQueue;
+    std::uint32_t FAnswerTurn = 0;
+    unsigned FGame = 0;
     std::map<std::pair<int, int>, std::uint8_t> FStones;
 };

@@ -16,6 +16,13 @@ TEST(BoardKeys, ArrowsMoveTheCursorWithinTheBoard) {
         {TBoardKey::Left, true, {3, 5}, true, {1, 5}},
         {TBoardKey::Up, false, {3, 5}, true, {3, 6}}, // up is towards the top line
         {TBoardKey::Down, true, {3, 19}, true, {3, 14}},
+        // At every edge, with or without Ctrl, the key is left to others.
+        {TBoardKey::Up, false, {3, 19}, false, {3, 19}},
+        {TBoardKey::Up, true, {3, 19}, false, {3, 19}},
+        {TBoardKey::Down, false, {3, 1}, false, {3, 1}},
+        {TBoardKey::Down, true, {3, 1}, false, {3, 1}},
+        {TBoardKey::Right, true, {19, 5}, false, {19, 5}},
+        {TBoardKey::Left, true, {1, 5}, false, {1, 5}},
         {TBoardKey::Right, false, {0, 0}, true, {1, 0}}, // still off the board: a pass
         {TBoardKey::Other, false, {3, 3}, false, {3, 3}},
     };

@@ -20,6 +20,7 @@ TEST(Tools, IsPublicIP) {
 TEST(Tools, PosFromAndLastPos) {
     EXPECT_EQ(PosFrom("a", "banana", 3), 4);
     EXPECT_EQ(PosFrom("a", "banana", 0), 2);
+    EXPECT_EQ(PosFrom("a", "banana", 6), 6); // from the last character
     EXPECT_EQ(PosFrom("a", "banana", 7), 0);
     EXPECT_EQ(PosFrom("x", "banana", 1), 0);
     EXPECT_EQ(PosFrom("a", "", 1), 0);

@@ -154,6 +154,18 @@ TEST(VantorDES, BufferLengthsAreCheckedBeforeTheCipher) {
     EXPECT_EQ(block, "sixteen byte blk");
 }
 
+TEST(VantorDES, AFailingCipherGivesEmptyTextsAndLeavesBuffersAlone) {
+    // As when the library cannot create its cipher (out of memory).
+    TVantorDES des(PeerKey, []() -> CDES* { return nullptr; });
+    EXPECT_EQ(des.EncipherText("a secret"), "");
+    EXPECT_EQ(des.EncipherText(""), "");
+    EXPECT_EQ(des.DecipherText(TVantorDES(PeerKey).EncipherText("a secret")), "");
+    std::string block = "sixteen byte blk";
+    EXPECT_EQ(des.EncipherBuffer(block.data(), 16), -1);
+    EXPECT_EQ(des.DecipherBuffer(block.data(), 16), -1);
+    EXPECT_EQ(block, "sixteen byte blk"); // never handed on as if enciphered
+}
+
 // Random input of every shape must give an empty text or a text, never a crash. The
 // sanitizer build runs it with KESTRUN_DES_FUZZ_ROUNDS raised to a few hundred thousand.
 TEST(VantorDES, RandomInputNeverBreaksDeciphering) {
