@@ -1,0 +1,288 @@
+// The connection service under load: 200 clients on loopback connect at once and each
+// sends 5 messages of 2576 bytes (a game record's size). Measured: the time until all
+// 1000 messages have been delivered, against the limit the delivery pace sets
+// (1000 x pace), whether each connection's messages arrived complete and in order, the
+// peak memory of the process, and the CPU an idle service uses over 10 seconds.
+//
+//   service_bench            fast pace (none) only, then the idle measurements
+//   service_bench --paced    also the default pace of 200 ms (takes about 200 s)
+//
+// The clients run on one driver thread with non-blocking sockets; the service runs as
+// in the program, its events served on the main thread.
+
+#include "net/service/MessageFrame.h"
+#include "net/service/SimpleBrisvaneManager.h"
+
+#include "platform/MainThread.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int Clients = 200;
+constexpr int MessagesPerClient = 5;
+constexpr int Total = Clients * MessagesPerClient;
+constexpr std::size_t BodyBytes = 2576;
+
+// Message seq of client: its numbers first, then a pattern that depends on both.
+std::string MessageOf(int client, int seq) {
+    char head[32];
+    std::snprintf(head, sizeof head, "client %03d message %d|", client, seq);
+    std::string body(head);
+    while (body.size() < BodyBytes)
+        body += static_cast<char>('a' + (client * 7 + seq * 3 + body.size()) % 26);
+    return body;
+}
+
+bool ParseMessage(const std::string& body, int& client, int& seq) {
+    return body.size() == BodyBytes &&
+           std::sscanf(body.c_str(), "client %d message %d|", &client, &seq) == 2 &&
+           body == MessageOf(client, seq);
+}
+
+long MaxRssKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The 200 clients: connect all at once, write every frame, then hold the connections
+// open until Release.
+class TClientDriver {
+public:
+    explicit TClientDriver(int port) : FPort(port) {}
+    ~TClientDriver() {
+        Release();
+        if (FThread.joinable())
+            FThread.join();
+        for (int fd : FSockets)
+            close(fd);
+    }
+
+    void Run(bool sendMessages) {
+        FThread = std::thread([this, sendMessages] { Drive(sendMessages); });
+    }
+    bool Failed() const { return FFailed.load(); }
+    bool AllConnected() const { return FConnected.load(); }
+    void Release() {
+        {
+            std::lock_guard guard(FLock);
+            FRelease = true;
+        }
+        FReleased.notify_all();
+    }
+
+private:
+    void Drive(bool sendMessages) {
+        THexEncoder encoder;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(FPort));
+        std::vector<std::string> pending(Clients);
+        for (int c = 0; c < Clients; ++c) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            FSockets.push_back(fd);
+            if (sendMessages)
+                for (int s = 0; s < MessagesPerClient; ++s)
+                    pending[c] += MakeFrame(encoder.Encode(MessageOf(c, s)), false);
+        }
+        // Write as each socket takes it; a socket that is not connected yet is not
+        // writable yet.
+        std::size_t left = Clients;
+        std::vector<std::size_t> written(Clients, 0);
+        std::vector<bool> done(Clients, false);
+        const auto deadline = TClock::now() + 60s;
+        while (left > 0 && TClock::now() < deadline) {
+            std::vector<pollfd> fds;
+            std::vector<int> which;
+            for (int c = 0; c < Clients; ++c)
+                if (!done[c]) {
+                    fds.push_back({FSockets[c], POLLOUT, 0});
+                    which.push_back(c);
+                }
+            poll(fds.data(), fds.size(), 100);
+            for (std::size_t i = 0; i < fds.size(); ++i) {
+                if (fds[i].revents == 0)
+                    continue;
+                const int c = which[i];
+                if ((fds[i].revents & (POLLERR | POLLHUP)) != 0) {
+                    FFailed = true;
+                    done[c] = true;
+                    --left;
+                    continue;
+                }
+                const ssize_t n = send(FSockets[c], pending[c].data() + written[c],
+                                       pending[c].size() - written[c], MSG_NOSIGNAL);
+                if (n > 0)
+                    written[c] += static_cast<std::size_t>(n);
+                if (written[c] == pending[c].size()) {
+                    done[c] = true;
+                    --left;
+                }
+            }
+        }
+        if (left > 0)
+            FFailed = true;
+        FConnected = true;
+        std::unique_lock guard(FLock);
+        FReleased.wait(guard, [this] { return FRelease; });
+    }
+
+    int FPort;
+    std::vector<int> FSockets;
+    std::thread FThread;
+    std::atomic<bool> FFailed{false}, FConnected{false};
+    std::mutex FLock;
+    std::condition_variable FReleased;
+    bool FRelease = false;
+};
+
+struct TLoadResult {
+    double Seconds = 0;
+    int Delivered = 0;
+    int OutOfOrder = 0;
+    int Malformed = 0;
+    int Connections = 0;
+    int CompleteConnections = 0;
+    long PeakRssKiB = 0;
+    bool DriverFailed = false;
+};
+
+TLoadResult RunLoad(std::chrono::milliseconds pace) {
+    TServiceOptions options;
+    options.DeliveryPace = pace;
+    TSimpleBrisvaneManager service(options);
+    TLoadResult result;
+    std::map<int, int> clientOf; // connection ID -> client
+    std::map<int, int> nextSeq;  // connection ID -> expected sequence number
+    TClock::time_point last;
+    service.OnConnection = [&](TSimpleBrisvaneManager*, const TConnectionInfo& info, int state) {
+        if (state == TSimpleBrisvaneManager::StateOpened)
+            ++result.Connections;
+        (void)info;
+    };
+    service.OnPackage = [&](TSimpleBrisvaneManager*, const TConnectionInfo& info,
+                            TMemoryStream& stream) {
+        int client = -1, seq = -1;
+        if (!ParseMessage(stream.Data(), client, seq)) {
+            ++result.Malformed;
+            return;
+        }
+        auto [owner, first] = clientOf.emplace(info.ID, client);
+        if (owner->second != client || seq != nextSeq[info.ID])
+            ++result.OutOfOrder;
+        nextSeq[info.ID] = seq + 1;
+        ++result.Delivered;
+        last = TClock::now();
+    };
+    service.OpenServer(21976, 50);
+    TClientDriver driver(service.ServerPort());
+    const auto start = TClock::now();
+    driver.Run(true);
+    const auto limit = start + pace * Total + 120s;
+    Platform::TMainThread::ServeUntil([&] {
+        return result.Delivered + result.Malformed >= Total || TClock::now() > limit ||
+               driver.Failed();
+    });
+    result.Seconds = std::chrono::duration<double>(last - start).count();
+    result.PeakRssKiB = MaxRssKiB();
+    result.DriverFailed = driver.Failed();
+    for (const auto& [id, seq] : nextSeq)
+        result.CompleteConnections += seq == MessagesPerClient;
+    return result;
+}
+
+void Report(const char* name, std::chrono::milliseconds pace, const TLoadResult& r) {
+    const double limit = static_cast<double>(Total) * static_cast<double>(pace.count()) / 1000.0;
+    std::printf("%s (pace %lld ms): %d of %d messages delivered in %.3f s over %d connections\n",
+                name, static_cast<long long>(pace.count()), r.Delivered, Total, r.Seconds,
+                r.Connections);
+    if (limit > 0)
+        std::printf("  pace limit %d x %lld ms = %.1f s; measured / limit = %.4f\n", Total,
+                    static_cast<long long>(pace.count()), limit, r.Seconds / limit);
+    else
+        std::printf("  against the default pace limit (%d x 200 ms = %.1f s): %.5f of it\n", Total,
+                    Total * 0.2, r.Seconds / (Total * 0.2));
+    std::printf("  connections with all %d messages in order: %d of %d; out of order: %d; "
+                "malformed: %d; lost: %d%s\n",
+                MessagesPerClient, r.CompleteConnections, Clients, r.OutOfOrder, r.Malformed,
+                Total - r.Delivered - r.Malformed, r.DriverFailed ? " (a client failed)" : "");
+    std::printf("  peak memory of the process so far: %.1f MiB\n",
+                static_cast<double>(r.PeakRssKiB) / 1024.0);
+}
+
+// CPU of the whole process (the service's threads; the main thread sleeps) over 10 s.
+double IdleCpuPercent(int heldConnections) {
+    TSimpleBrisvaneManager service;
+    service.OpenServer(21976, 50);
+    TClientDriver driver(service.ServerPort());
+    if (heldConnections > 0) {
+        driver.Run(false);
+        Platform::TMainThread::ServeUntil([&] { return driver.AllConnected(); });
+        // Let every accepted connection's opening event through.
+        const auto settle = TClock::now() + 1s;
+        Platform::TMainThread::ServeUntil([&] { return TClock::now() > settle; });
+    }
+    const double before = CpuSeconds();
+    const auto start = TClock::now();
+    std::this_thread::sleep_for(10s);
+    const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
+    const double used = CpuSeconds() - before;
+    driver.Release();
+    return 100.0 * used / seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Platform::TMainThread::Init();
+    const bool paced = argc > 1 && std::strcmp(argv[1], "--paced") == 0;
+    std::printf("service_bench: %d clients x %d messages of %zu bytes on 127.0.0.1\n", Clients,
+                MessagesPerClient, BodyBytes);
+    std::printf("memory before any load: %.1f MiB\n", static_cast<double>(MaxRssKiB()) / 1024.0);
+
+    const TLoadResult fast = RunLoad(0ms);
+    Report("fast", 0ms, fast);
+    bool ok = fast.Delivered == Total && fast.OutOfOrder == 0 && fast.Malformed == 0;
+    if (paced) {
+        const TLoadResult slow = RunLoad(200ms);
+        Report("default", 200ms, slow);
+        ok = ok && slow.Delivered == Total && slow.OutOfOrder == 0 && slow.Malformed == 0;
+    } else {
+        std::printf("default pace (200 ms) skipped; run with --paced (about 200 s)\n");
+    }
+
+    std::printf("idle service, server open, no connections: %.3f %% of a core over 10 s\n",
+                IdleCpuPercent(0));
+    std::printf("idle service, %d open connections: %.3f %% of a core over 10 s\n", Clients,
+                IdleCpuPercent(Clients));
+    return ok ? 0 : 1;
+}
