@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/service/ConnectionInfo.h"
 #include "platform/Event.h"
 
 #include <cstdint>
@@ -7,14 +8,7 @@
 #include <string>
 
 // Names one TCP connection of the connection service.
-struct TLinkInfo {
-    std::int32_t ID = 0; // 0: no such connection
-    std::string PeerIP;
-    std::int32_t PeerPort = 0;
-    std::string LocalIP;
-    std::int32_t LocalPort = 0;
-    std::uint8_t Origin = 0; // 0 accepted by our server, 1 opened by Connect
-};
+using TLinkInfo = TConnectionInfo;
 
 // What the web game manager needs of the connection service: a server, outgoing
 // connections, one message per frame each way, and HTTP fetches. Every event arrives on

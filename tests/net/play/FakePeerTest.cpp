@@ -126,8 +126,8 @@ TEST_F(FakePeerTest, GreetingInvitationAndAGame) {
     // The peer resigns: this side wins.
     Peer.Send(Message(CmdResign));
     ASSERT_TRUE(WaitUntil([&] { return !B->GameOvers.empty(); }));
-    EXPECT_EQ(B->GameOvers[0], peerIsBlack ? GameOverWhiteWinsByResignation
-                                           : GameOverBlackWinsByResignation);
+    EXPECT_EQ(B->GameOvers[0],
+              peerIsBlack ? GameOverWhiteWinsByResignation : GameOverBlackWinsByResignation);
 }
 
 TEST_F(FakePeerTest, TheRefusalArrivesBeforeTheConnectionCloses) {

@@ -3,10 +3,8 @@
 #include "LoopbackService.h"
 #include "ProgramFixture.h"
 
-#include "net/play/Trace.h"
-#ifdef KESTRUN_PLAY_SOCKETS
 #include "net/play/ServiceAdapter.h"
-#endif
+#include "net/play/Trace.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +21,11 @@ protected:
 
     bool Loopback() const { return GetParam() == TNet::Loopback; }
     std::unique_ptr<TServiceLink> MakeService() {
-#ifdef KESTRUN_PLAY_SOCKETS
         if (!Loopback()) {
             TServiceOptions options;
             options.DeliveryPace = std::chrono::milliseconds(20);
             return std::make_unique<TServiceAdapter>(options);
         }
-#endif
         return Network.Make();
     }
 
@@ -71,12 +67,8 @@ protected:
         ASSERT_TRUE(A->Playing());
         ASSERT_TRUE(B->Playing());
     }
-    TProgram& BlackSide() {
-        return A->Game->Black->Kind == KindLocalHuman ? *A : *B;
-    }
-    TProgram& WhiteSide() {
-        return &BlackSide() == A.get() ? *B : *A;
-    }
+    TProgram& BlackSide() { return A->Game->Black->Kind == KindLocalHuman ? *A : *B; }
+    TProgram& WhiteSide() { return &BlackSide() == A.get() ? *B : *A; }
 
     // The person of one side plays; both sides record the move.
     void Play(TProgram& mover, TPoint point) {
@@ -367,12 +359,7 @@ TEST_P(WebGameTest, DirectoryRequestsCarryTheTagAndRepliesFeedThePeerList) {
               std::string::npos);
 }
 
-#ifdef KESTRUN_PLAY_SOCKETS
 INSTANTIATE_TEST_SUITE_P(Networks, WebGameTest, ::testing::Values(TNet::Loopback, TNet::Sockets),
                          [](const auto& info) {
                              return info.param == TNet::Loopback ? "Loopback" : "Sockets";
                          });
-#else
-INSTANTIATE_TEST_SUITE_P(Networks, WebGameTest, ::testing::Values(TNet::Loopback),
-                         [](const auto&) { return "Loopback"; });
-#endif
