@@ -297,9 +297,11 @@ TEST_P(WebGameTest, TalkingToItselfClosesTheConnection) {
     EXPECT_EQ(A->Invitations, 0);
 }
 
-TEST_P(WebGameTest, BadMessagesAreDroppedOrCloseTheConnection) {
-    if (!Loopback())
-        GTEST_SKIP() << "the scripted peer sends bad messages on sockets";
+// On sockets the scripted peer (FakePeerTest) sends bad messages and the directory
+// server test fetches over HTTP; these use the stand-in network's insides.
+class LoopbackWebGameTest : public WebGameTest {};
+
+TEST_P(LoopbackWebGameTest, BadMessagesAreDroppedOrCloseTheConnection) {
     A->Web->Connect("127.0.0.1", B->Web->ServicePort());
     ASSERT_TRUE(WaitUntil([&] { return !A->Replies.empty(); }));
     auto* serviceA = Network.At(A->Web->ServicePort());
@@ -324,9 +326,7 @@ TEST_P(WebGameTest, BadMessagesAreDroppedOrCloseTheConnection) {
     EXPECT_EQ(A->Web->ConnectionCount(), 0);
 }
 
-TEST_P(WebGameTest, DirectoryRequestsCarryTheTagAndRepliesFeedThePeerList) {
-    if (!Loopback())
-        GTEST_SKIP() << "the directory server test fetches over HTTP";
+TEST_P(LoopbackWebGameTest, DirectoryRequestsCarryTheTagAndRepliesFeedThePeerList) {
     EXPECT_EQ(TWebGameManager::BuildUrl("http://127.0.0.1/p", "T"),
               "http://127.0.0.1/p?6A0B018EBC4307E00D59871951F07070=T");
     EXPECT_EQ(TWebGameManager::BuildUrl("http://127.0.0.1/p?peerinfo=3AB", "T"),
@@ -363,3 +363,5 @@ INSTANTIATE_TEST_SUITE_P(Networks, WebGameTest, ::testing::Values(TNet::Loopback
                          [](const auto& info) {
                              return info.param == TNet::Loopback ? "Loopback" : "Sockets";
                          });
+INSTANTIATE_TEST_SUITE_P(Networks, LoopbackWebGameTest, ::testing::Values(TNet::Loopback),
+                         [](const auto&) { return "Loopback"; });
