@@ -362,6 +362,19 @@ void TGoManager::Hint() {
 bool TGoManager::Resign() {
     if (State != StatePlaying && State != StateReviewing)
         return false;
+    if (IsNetworkGame()) {
+        // Only the person at this machine can resign here, on their own turn; the
+        // remote player tells the peer, whose game then ends with the same winner.
+        // The turn is the manager's to say: the peer's request to move can reach the
+        // person here late, after their move, and leave them waiting once more.
+        TGoPlayer* local = Black->Kind == KindRemoteHuman ? White : Black;
+        TGoPlayer* remote = local == Black ? White : Black;
+        if (local->Kind != KindLocalHuman || !local->Waiting || BlackToMove != (local == Black))
+            return false;
+        remote->Resign();
+        GameOver(local == White ? GameOverBlackWinsByResignation : GameOverWhiteWinsByResignation);
+        return true;
+    }
     if (White && White->Waiting) {
         White->Resign();
         GameOver(GameOverBlackWinsByResignation);
@@ -437,10 +450,24 @@ bool TGoManager::IsNetworkGame() const {
            (Black->Kind == KindRemoteHuman || White->Kind == KindRemoteHuman);
 }
 
+bool TGoManager::PlayerResigned(TGoPlayer* player) {
+    if (State != StatePlaying && State != StateReviewing)
+        return false;
+    if (!player || (player != Black && player != White))
+        return false;
+    GameOver(player == White ? GameOverBlackWinsByResignation : GameOverWhiteWinsByResignation);
+    return true;
+}
+
 void TGoManager::PlayerGone(TGoPlayer* player) {
     if (!player || (player != Black && player != White))
         return;
-    // A handler that started a new game has replaced the players already.
-    if (GameOver(GameOverConnectionLost))
-        FreePlayers();
+    // A game that already ended (passes, resignation) must not end a second time; a
+    // handler that started a new game has replaced the players already.
+    if (State == StatePlaying || State == StateReviewing) {
+        if (GameOver(GameOverConnectionLost))
+            FreePlayers();
+        return;
+    }
+    FreePlayers();
 }

@@ -79,10 +79,16 @@ public:
     bool LoadRecord(const TGameSettings& settings, const std::vector<TPlayStep>& steps);
     void UserPlay(TPoint point);
     void Hint();
+    // In a network game only the person at this machine resigns, on their own turn,
+    // and the peer is told; otherwise the player whose move is awaited resigns.
     bool Resign();
+    // A player of the game resigned on its own (the peer of a network game said so),
+    // whoever is to move.
+    bool PlayerResigned(TGoPlayer* player);
     int Navigate(int delta, bool animate);
     bool SendText(const std::string& text);
     bool IsNetworkGame() const;
+    // The connection to a player was lost: ends a running game and frees the players.
     void PlayerGone(TGoPlayer* player);
 
 private:

@@ -37,6 +37,15 @@ public:
     int GetLanguage() const { return ReadInteger("Language"); }
     void SetLanguage(int language) { WriteInteger("Language", language); }
 
+    // The key of the text cipher shared with the peer directories; a missing or empty
+    // setting gives the key every directory knows.
+    static constexpr char DefaultPeerKey[] = "Q2MWRT59607XPV3A";
+    std::string GetPeerKey() const {
+        const std::string key = ReadString("PeerKey");
+        return key.empty() ? DefaultPeerKey : key;
+    }
+    void SetPeerKey(const std::string& key) { WriteString("PeerKey", key); }
+
     // Remembered peers are counted from 0.
     std::string GetPeerHistory(int index) const {
         return ReadString("PRhiSto" + std::to_string(index));

@@ -19,6 +19,11 @@ public:
         TGoPlayer::RequestMove(colour);
     }
     bool MovePlayed(std::uint8_t, TPoint) override { return true; }
+    int Resigned = 0;
+    bool Resign() override {
+        ++Resigned;
+        return true;
+    }
     std::vector<std::string> Texts;
     bool SendText(const std::string& text) override {
         Texts.push_back(text);
@@ -394,6 +399,84 @@ TEST_F(GoManagerTest, NetworkGames) {
     ServeEvents();
     EXPECT_EQ(TFakeEnginePlayer::Alive, 0);
     EXPECT_EQ(remote.Kind, KindRemoteHuman); // never freed by the manager
+}
+
+// In a network game the person here resigns only on their own turn and the peer is
+// told; the peer's resignation ends the game whoever is to move.
+TEST_F(GoManagerTest, NetworkResignation) {
+    struct {
+        bool RemoteIsWhite;
+        bool PeerResigns;
+        bool LocalToMove;
+        int Over; // -1: the game goes on
+    } cases[] = {
+        {true, false, true, GameOverWhiteWinsByResignation},
+        {true, false, false, -1},
+        {false, false, true, GameOverBlackWinsByResignation},
+        {false, false, false, -1},
+        {true, true, true, GameOverBlackWinsByResignation},
+        {true, true, false, GameOverBlackWinsByResignation},
+        {false, true, true, GameOverWhiteWinsByResignation},
+        {false, true, false, GameOverWhiteWinsByResignation},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.RemoteIsWhite << c.PeerResigns << c.LocalToMove);
+        Over = {};
+        TFakeRemotePlayer remote;
+        TGameSettings s = c.RemoteIsWhite ? Settings(KindLocalHuman, KindRemoteHuman)
+                                          : Settings(KindRemoteHuman, KindLocalHuman);
+        (c.RemoteIsWhite ? s.White : s.Black).RemotePlayer = &remote;
+        ASSERT_TRUE(Manager.NewGame(s));
+        const bool localToMoveNow = c.RemoteIsWhite; // black moves first
+        if (localToMoveNow != c.LocalToMove) {
+            if (c.RemoteIsWhite) {
+                Manager.UserPlay({3, 3});
+            } else {
+                remote.Waiting = false;
+                remote.OnMove(&remote, Black, {3, 3}, false);
+            }
+            Settle();
+        }
+        const bool resigned = c.PeerResigns ? Manager.PlayerResigned(&remote) : Manager.Resign();
+        EXPECT_EQ(resigned, c.Over != -1);
+        EXPECT_EQ(Over.Kind, c.Over);
+        EXPECT_EQ(remote.Resigned, !c.PeerResigns && c.Over != -1 ? 1 : 0);
+        EXPECT_EQ(Manager.State, c.Over == -1 ? StatePlaying : StateGameOver);
+        Manager.PlayerGone(&remote);
+        ServeEvents();
+    }
+}
+
+TEST_F(GoManagerTest, ALateRequestToMoveDoesNotLetThePersonResignOnThePeersTurn) {
+    TFakeRemotePlayer remote;
+    TGameSettings s = Settings(KindLocalHuman, KindRemoteHuman);
+    s.White.RemotePlayer = &remote;
+    ASSERT_TRUE(Manager.NewGame(s));
+    Manager.UserPlay({3, 3});
+    Settle();
+    ASSERT_TRUE(remote.Waiting);
+    Manager.Black->RequestMove(Black); // the peer's request arrives after the move
+    EXPECT_FALSE(Manager.Resign());
+    EXPECT_EQ(Manager.State, StatePlaying);
+    EXPECT_EQ(remote.Resigned, 0);
+    Manager.PlayerGone(&remote);
+    ServeEvents();
+}
+
+TEST_F(GoManagerTest, AConnectionLostAfterTheGameOnlyFreesThePlayers) {
+    TFakeRemotePlayer remote;
+    TGameSettings s = Settings(KindLocalHuman, KindRemoteHuman);
+    s.White.RemotePlayer = &remote;
+    ASSERT_TRUE(Manager.NewGame(s));
+    ASSERT_TRUE(Manager.Resign());
+    EXPECT_EQ(Over.Kind, GameOverWhiteWinsByResignation);
+    Over = {};
+    Manager.PlayerGone(&remote);
+    EXPECT_EQ(Over.Kind, -1);
+    EXPECT_EQ(Manager.State, StateGameOver);
+    EXPECT_EQ(Manager.White, nullptr);
+    EXPECT_FALSE(Manager.PlayerResigned(&remote));
+    ServeEvents();
 }
 
 TEST_F(GoManagerTest, ANewGameFromInsideAGameOverHandlerIsSafe) {

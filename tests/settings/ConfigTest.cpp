@@ -92,3 +92,13 @@ TEST(Config, HandEditedBooleanTwoReadsTrue) {
     std::ofstream(dir.File("k.ini")) << "[Public]\nShowStoneOrder=2\n";
     EXPECT_TRUE(TConfig(dir.File("k.ini")).GetShowStoneOrder());
 }
+
+TEST(Config, PeerKeyDefaultsToTheDirectoriesKey) {
+    TTempDir dir;
+    TConfig c(dir.File("k.ini"));
+    EXPECT_EQ(c.GetPeerKey(), "Q2MWRT59607XPV3A");
+    c.SetPeerKey("ABCDEFGH12345678");
+    EXPECT_EQ(TConfig(dir.File("k.ini")).GetPeerKey(), "ABCDEFGH12345678");
+    c.SetPeerKey("");
+    EXPECT_EQ(c.GetPeerKey(), "Q2MWRT59607XPV3A");
+}

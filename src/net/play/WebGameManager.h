@@ -1,0 +1,125 @@
+#pragma once
+
+#include "DatagramLink.h"
+#include "DayClock.h"
+#include "RemotePlayer.h"
+#include "ServiceLink.h"
+#include "peersManager.h"
+#include "platform/Event.h"
+
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class TGoManager;
+
+// Every HTTP request made here carries this parameter; its value names the kind of
+// request, and a reply is routed by finding that value in the URL that was fetched.
+inline constexpr char RequestTagName[] = "6A0B018EBC4307E00D59871951F07070";
+inline constexpr char DirectoryRequestTag[] = "56FD4E32B3387BF2CC61E9FFC9FB3149";
+
+// What a web game manager is made with; every field has the program's default.
+struct TWebGameSetup {
+    std::string SettingsFile;                 // the program's own when empty
+    TDayClock Clock;                          // the wall clock when empty
+    int FirstPort = 1976;                     // the service tries it and the 10 ports after it
+    std::unique_ptr<TServiceLink> Service;    // the framed TCP service when empty
+    std::unique_ptr<TDatagramLink> Datagrams; // the checksummed endpoint when empty
+    bool KeepAliveTimer = true;               // run KeepAlive from a timer of its own
+};
+
+// The hub of network play: gives every open connection a remote player, routes the
+// connection's messages to that player's protocol, runs the invitation handshake,
+// starts the network game on the game manager, ends it when the connection is lost,
+// closes silent connections, keeps quiet ones alive, and fetches the peer directory.
+// Everything runs on the main thread.
+//
+// Destroy it after the game manager (or once no network game runs on it): the game
+// manager refers to remote players that belong to this object.
+class TWebGameManager {
+public:
+    explicit TWebGameManager(TGoManager* gameManager, TWebGameSetup setup = {});
+    ~TWebGameManager();
+    TWebGameManager(const TWebGameManager&) = delete;
+    TWebGameManager& operator=(const TWebGameManager&) = delete;
+
+    static constexpr int ExtraPorts = 10;
+    // A connection that carried nothing either way for this long is asked a Query, so
+    // that a peer who is only thinking never looks silent.
+    static constexpr double KeepAliveAfter = 30.0 / 86400;
+
+    std::uint32_t Identity = 0;
+    std::string PendingInvite; // address and port of the connection opened to invite
+
+    Platform::TEvent<TWebGameManager*, TGoPlayer*, bool /*Accepted*/, const TBoardSettings&,
+                     std::int32_t /*ConnectionId*/>
+        OnInviteReply;
+    Platform::TEvent<TWebGameManager*, const std::string& /*Name*/, std::int32_t /*Rank*/,
+                     TGoPlayer*, TBoardSettings& /*Settings*/, std::int32_t /*ConnectionId*/,
+                     std::string& /*ReplyName*/, bool& /*Accept*/>
+        OnInvitation;
+    Platform::TEvent<TWebGameManager*, const std::string& /*Text*/> OnTalk;
+
+    int ServicePort() const;
+    TPeersManager& Peers() { return *FPeers; }
+    // Invites the program at host (an address or a name) and port.
+    void Connect(const std::string& host, int port);
+    // Closes every connection whose peer has been silent for more than two minutes.
+    void CheckTimeouts();
+    // Asks a Query on every connection that has carried nothing for 30 seconds.
+    void KeepAlive();
+
+    int ConnectionCount() const { return static_cast<int>(FConnections.size()); }
+    TRemoteHumanPlayer* PlayerOf(std::int32_t connectionId) const;
+    TLinkInfo InfoOf(std::int32_t connectionId) const;
+
+    static std::string BuildUrl(const std::string& url, const std::string& tag);
+    // The dotted IPv4 address of host, or host itself when it cannot be resolved.
+    static std::string ResolveIPv4(const std::string& host);
+
+private:
+    struct TConnection {
+        TLinkInfo Info;
+        std::unique_ptr<TRemoteHumanPlayer> Player;
+    };
+
+    TConnection* Find(std::int32_t id);
+    const TConnection* Find(std::int32_t id) const;
+    double Now() const { return DayClockNow(FClock); }
+
+    void ConnectionChanged(const TLinkInfo& info, int state);
+    void MessageArrived(const TLinkInfo& info, const std::string& bytes);
+    void HttpReplied(const TLinkInfo& info, const std::string& url, const std::string& text);
+    void RequestUrl(const std::string& url);
+    void SendMessage(TKestrunProtocol* sender, const TProtocolMessage& message,
+                     std::int32_t connectionId);
+    void HelloArrived(TKestrunProtocol* sender, std::int32_t connectionId);
+    void InvitationArrived(TKestrunProtocol* sender, const std::string& name, std::int32_t rank,
+                           TGoPlayer* player, TBoardSettings& settings, std::int32_t connectionId,
+                           std::string& replyName, bool& accept);
+    void InviteReplyArrived(TKestrunProtocol* sender, TGoPlayer* player, bool accepted,
+                            const TBoardSettings& settings, std::int32_t connectionId);
+    void PeerResigned(TKestrunProtocol* sender, TGoPlayer* player);
+    bool StartNetGame(bool remoteIsWhite, TGoPlayer* player, TBoardSettings& settings);
+    void CloseSoon(std::int32_t connectionId);
+    void CloseRequested();
+    void FreeRetired();
+
+    TGoManager* FGameManager;
+    std::string FSettingsFile;
+    TDayClock FClock;
+    std::vector<TConnection> FConnections;
+    std::unique_ptr<TServiceLink> FService;
+    std::unique_ptr<TPeersManager> FPeers;
+    // Connections to close once the message being handled has had its answer.
+    std::set<std::int32_t> FToClose;
+    int FReceiving = 0;
+    // Players of closed connections wait here until the event loop is back at the top.
+    std::vector<std::unique_ptr<TRemoteHumanPlayer>> FRetired;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    QTimer FKeepAliveTimer;
+};

@@ -1,0 +1,261 @@
+#include "peersManager.h"
+
+#include "directoryReply.h"
+#include "settings/Config.h"
+#include "util/Tools.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr double OneSecond = 1.0 / 86400;
+
+} // namespace
+
+TPeersManager::TPeersManager(int basePort, int portCount, const std::string& settingsFile,
+                             std::unique_ptr<TDatagramLink> link, TDayClock clock)
+    : FSettingsFile(settingsFile), FClock(std::move(clock)),
+      FCipher(TConfig(settingsFile).GetPeerKey()), FLink(std::move(link)) {
+    if (!FLink)
+        FLink = MakeDatagramEndpoint();
+    if (FLink) {
+        FLink->OnReceiveText = [this](TDatagramLink*, const std::string& text,
+                                      const std::string& address,
+                                      int port) { HandleMessage(text, address, port); };
+        for (int i = 0; i < portCount; ++i) {
+            if (FLink->Bind(basePort + i)) {
+                FDatagramPort = basePort + i;
+                break;
+            }
+        }
+    }
+    LastDirectoryRequest = 0;
+    DirectoryRequestCount = 0;
+    LoadSettings();
+    LoadSavedPeers();
+}
+
+TPeersManager::~TPeersManager() {
+    try {
+        SaveActivePeers();
+    } catch (...) {
+        // A settings file that cannot be written must not take the program down.
+    }
+    FLink.reset();
+}
+
+double TPeersManager::Now() const {
+    return DayClockNow(FClock);
+}
+
+TPeer* TPeersManager::PeerAt(int index) const {
+    if (index < 0 || index >= PeerCount())
+        return nullptr;
+    return FActivePeers[static_cast<std::size_t>(index)].get();
+}
+
+TPeer* TPeersManager::SavedPeerAt(int index) const {
+    if (index < 0 || index >= SavedPeerCount())
+        return nullptr;
+    return FSavedPeers[static_cast<std::size_t>(index)].get();
+}
+
+void TPeersManager::LoadSettings() {
+    const TConfig config(FSettingsFile);
+    const int count = config.GetHttpServerCount();
+    for (int i = 1; i <= count; ++i)
+        DirectoryServers.push_back(FEncoder.Decode(config.GetHttpServerURL(i)));
+    UserName = config.GetUserName();
+    UserRank = config.GetUserRank();
+}
+
+void TPeersManager::LoadSavedPeers() {
+    const TConfig config(FSettingsFile);
+    const int count = config.GetPeerHistoryCount();
+    const double now = Now();
+    for (int i = 0; i < count; ++i) {
+        auto peer = std::make_unique<TPeer>();
+        peer->FromText(config.GetPeerHistory(i), now);
+        FSavedPeers.push_back(std::move(peer));
+    }
+}
+
+void TPeersManager::SaveActivePeers() {
+    TConfig config(FSettingsFile);
+    config.SetPeerHistoryCount(PeerCount());
+    for (int i = 0; i < PeerCount(); ++i)
+        config.SetPeerHistory(i, FActivePeers[static_cast<std::size_t>(i)]->ToText());
+}
+
+std::string TPeersManager::OwnPeerText() const {
+    TPeer own;
+    own.Name = UserName;
+    own.Rank = UserRank;
+    own.Address = FOwnAddress;
+    own.Port = FOwnPort;
+    own.LastSeen = Now();
+    return own.ToText();
+}
+
+bool TPeersManager::AddPeer(const std::string& text) {
+    auto peer = std::make_unique<TPeer>();
+    peer->FromText(text, Now());
+    // Only a plain address and a real port: a peer text must never make us look up a
+    // name or send to a port that cannot be.
+    if (!IsDottedIPv4(peer->Address) || peer->Port <= 0 || peer->Port > 65535)
+        return false;
+    for (const auto& known : FActivePeers)
+        if (known->Address == peer->Address)
+            return false;
+    FActivePeers.push_back(std::move(peer));
+    return true;
+}
+
+void TPeersManager::RequestDirectory() {
+    if (DirectoryServers.empty())
+        return;
+    std::uniform_int_distribution<std::size_t> pick(0, DirectoryServers.size() - 1);
+    std::string url = DirectoryServers[pick(FRandom)];
+    if (IsPublicIP(FOwnAddress))
+        url += "?peerinfo=3" + FCipher.EncipherText(OwnPeerText());
+    LastDirectoryRequest = Now();
+    ++DirectoryRequestCount;
+    OnRequestUrl(this, url);
+}
+
+void TPeersManager::ParseDirectoryReply(const std::string& body) {
+    for (const std::string& item : DirectoryReplyItems(body))
+        AddPeer(FCipher.DecipherText(item));
+    if (PeerCount() < FewPeers)
+        DiscoverStep();
+}
+
+void TPeersManager::DiscoverStep() {
+    if (SavedPeerCount() > SweepFrom) {
+        // The neighbourhood sweep: ask every address of some remembered peers' ranges.
+        std::uniform_int_distribution<std::size_t> pick(0, FSavedPeers.size() - 1);
+        for (int i = 0; i < SweepRanges; ++i) {
+            const TPeer& peer = *FSavedPeers[pick(FRandom)];
+            if (!IsDottedIPv4(peer.Address))
+                continue;
+            const int p = LastPos(".", peer.Address);
+            const std::string prefix = peer.Address.substr(0, static_cast<std::size_t>(p));
+            for (int n = 1; n <= SweepLastPart; ++n)
+                SendTo("Q", prefix + std::to_string(n), peer.Port);
+        }
+        return;
+    }
+    if (Now() - LastDirectoryRequest > DirectoryPause && PeerCount() < FewPeers &&
+        DirectoryRequestCount < RegularDirectoryRequests) {
+        RequestDirectory();
+        return;
+    }
+    TPeer* chosen = nullptr;
+    for (const auto& peer : FActivePeers)
+        if (peer->QueryCount <= MaxQueryCount &&
+            (!chosen || peer->QueryCount <= chosen->QueryCount))
+            chosen = peer.get();
+    if (chosen) {
+        ++chosen->QueryCount;
+        SendTo("Q", chosen->Address, chosen->Port);
+    }
+}
+
+void TPeersManager::Prune() {
+    const double now = Now();
+    std::erase_if(FActivePeers, [now](const std::unique_ptr<TPeer>& peer) {
+        return now - peer->LastSeen > PruneAge;
+    });
+}
+
+void TPeersManager::Tick() {
+    if (PeerCount() < DiscoverBelow)
+        DiscoverStep();
+    if (PeerCount() > PruneAbove)
+        Prune();
+}
+
+void TPeersManager::SetOwnAddress(const std::string& address) {
+    if (address == FOwnAddress)
+        return;
+    FOwnAddress = address;
+    if (IsPublicIP(FOwnAddress))
+        RequestDirectory();
+}
+
+void TPeersManager::HandleMessage(const std::string& text, const std::string& address, int port) {
+    if (text.empty())
+        return;
+    const std::string body = text.substr(1);
+    switch (text[0]) {
+    case 'Q': {
+        if (IsPublicIP(FOwnAddress))
+            SendTo("R" + OwnPeerText(), address, port);
+        const double now = Now();
+        int replies = 0;
+        for (auto it = FActivePeers.rbegin();
+             it != FActivePeers.rend() && replies < MaxRelayedPeers; ++it) {
+            if (now - (*it)->LastSeen < FreshPeerAge) {
+                SendTo("R" + (*it)->ToText(), address, port);
+                ++replies;
+            }
+        }
+        break;
+    }
+    case 'R':
+        // Only as an answer: anyone else could fill the list (and the next sweep) with
+        // addresses of their choosing.
+        if (WasQueried(address))
+            AddPeer(body);
+        break;
+    case 'E':
+        SendTo("echo:" + text + "[" + address + ":" + std::to_string(port) + "]", address, port);
+        break;
+    case 'S':
+        Notes.push_back(body);
+        while (Notes.size() > MaxNotes)
+            Notes.pop_front();
+        break;
+    case 'G':
+        for (const std::string& note : Notes)
+            SendTo(note, address, port);
+        break;
+    default:
+        break;
+    }
+}
+
+int TPeersManager::SendTo(const std::string& text, const std::string& address, int port) {
+    if (!FLink || !SendAllowed(address))
+        return -1;
+    if (text == "Q")
+        NoteQuery(address);
+    return FLink->Send(text, address, port);
+}
+
+bool TPeersManager::SendAllowed(const std::string& address) {
+    const double now = Now();
+    if (FSent.size() > 4096)
+        std::erase_if(FSent,
+                      [now](const auto& entry) { return now - entry.second.Start >= OneSecond; });
+    TSendWindow& window = FSent[address];
+    if (now - window.Start >= OneSecond || now < window.Start)
+        window = {now, 0};
+    if (window.Count >= MaxDatagramsPerAddressPerSecond)
+        return false;
+    ++window.Count;
+    return true;
+}
+
+void TPeersManager::NoteQuery(const std::string& address) {
+    const double now = Now();
+    if (FQueried.size() > 8192)
+        std::erase_if(FQueried,
+                      [now](const auto& entry) { return now - entry.second > QueryMemory; });
+    FQueried[address] = now;
+}
+
+bool TPeersManager::WasQueried(const std::string& address) {
+    const auto found = FQueried.find(address);
+    return found != FQueried.end() && Now() - found->second <= QueryMemory;
+}

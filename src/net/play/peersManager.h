@@ -1,0 +1,130 @@
+#pragma once
+
+#include "DatagramLink.h"
+#include "DayClock.h"
+#include "peerInfo.h"
+#include "platform/Event.h"
+#include "util/MyDES.h"
+#include "util/uHexEncode.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+// The datagram messages between peers: the first character is the kind, the rest the
+// body. Replies go to the sender's address and port.
+//
+//   | kind | body      | on receipt                                                    |
+//   |------|-----------|---------------------------------------------------------------|
+//   | "Q"  | none      | "R" + own peer text when the own address is public; then "R"  |
+//   |      |           | + peer text for up to 11 peers seen in the last 20 minutes,   |
+//   |      |           | from the last active peer backwards                           |
+//   | "R"  | peer text | the peer is added, when we queried the sender lately          |
+//   | "E"  | any       | "echo:" + the whole text + "[" + address + ":" + port + "]"   |
+//   | "S"  | any       | the body is kept as a note; the 10 newest notes are kept      |
+//   | "G"  | none      | each note, oldest first, as its own message                   |
+//
+// Other kinds and empty texts are ignored.
+
+// Keeps the list of other running copies of the program that can be invited: learned
+// from the peer directories (over HTTP, through the web game manager) and by asking
+// known peers over datagrams. The list is saved in the settings file and seeds the next
+// run. Everything runs on the main thread.
+class TPeersManager {
+public:
+    // Binds the datagram link to the first free port of basePort .. basePort +
+    // portCount - 1. Without a link the checksummed datagram endpoint is made; without
+    // a settings file the program's own is used; without a clock, the wall clock.
+    TPeersManager(int basePort, int portCount, const std::string& settingsFile = {},
+                  std::unique_ptr<TDatagramLink> link = {}, TDayClock clock = {});
+    ~TPeersManager();
+    TPeersManager(const TPeersManager&) = delete;
+    TPeersManager& operator=(const TPeersManager&) = delete;
+
+    // Limits, in days where they are times.
+    static constexpr double FreshPeerAge = 20.0 / 1440; // relayed to those who ask
+    static constexpr double PruneAge = 30.0 / 1440;
+    static constexpr double DirectoryPause = 10.0 / 1440;
+    static constexpr double QueryMemory = 5.0 / 1440; // an "R" is taken this long after "Q"
+    static constexpr int MaxRelayedPeers = 11;
+    static constexpr std::size_t MaxNotes = 10;
+    static constexpr int SweepFrom = 50;      // saved peers above which the sweep runs
+    static constexpr int SweepRanges = 11;    // address ranges per sweep
+    static constexpr int SweepLastPart = 220; // last address part runs 1..220
+    static constexpr int RegularDirectoryRequests = 5;
+    static constexpr int FewPeers = 10;
+    static constexpr int MaxQueryCount = 100;
+    static constexpr int DiscoverBelow = 256;
+    static constexpr int PruneAbove = 128;
+    // Datagrams sent to one address within one second: one "Q"'s 12 replies and one
+    // "G"'s 10 at once, with room to spare; more than that is a flood we would amplify.
+    static constexpr int MaxDatagramsPerAddressPerSecond = 24;
+
+    std::string UserName; // UTF-8
+    std::int32_t UserRank = 0;
+    std::vector<std::string> DirectoryServers;
+    std::deque<std::string> Notes;
+    Platform::TEvent<TPeersManager*, const std::string& /*Url*/> OnRequestUrl;
+    double LastDirectoryRequest = 0;
+    std::int32_t DirectoryRequestCount = 0;
+
+    int PeerCount() const { return static_cast<int>(FActivePeers.size()); }
+    TPeer* PeerAt(int index) const;
+    int SavedPeerCount() const { return static_cast<int>(FSavedPeers.size()); }
+    TPeer* SavedPeerAt(int index) const;
+    const std::string& OwnAddress() const { return FOwnAddress; }
+    int OwnPort() const { return FOwnPort; }
+    // The datagram port that was bound, 0 when none could be.
+    int DatagramPort() const { return FDatagramPort; }
+    TVantorDES& Cipher() { return FCipher; }
+
+    void Tick();
+    void ParseDirectoryReply(const std::string& body);
+    void SetOwnAddress(const std::string& address);
+    void SetOwnPort(int port) { FOwnPort = port; }
+
+    // The parts of the periodic step, for the owner and for tests.
+    void DiscoverStep();
+    void RequestDirectory();
+    void Prune();
+    // Adds the peer of a peer text unless its address is already known or unusable.
+    bool AddPeer(const std::string& text);
+    std::string OwnPeerText() const;
+    void SaveActivePeers();
+
+    // A datagram text from a peer.
+    void HandleMessage(const std::string& text, const std::string& address, int port);
+
+private:
+    void LoadSettings();
+    void LoadSavedPeers();
+    int SendTo(const std::string& text, const std::string& address, int port);
+    bool SendAllowed(const std::string& address);
+    void NoteQuery(const std::string& address);
+    bool WasQueried(const std::string& address);
+    double Now() const;
+
+    std::string FSettingsFile;
+    TDayClock FClock;
+    THexEncoder FEncoder;
+    int FOwnPort = 0;
+    int FDatagramPort = 0;
+    std::vector<std::unique_ptr<TPeer>> FActivePeers;
+    std::vector<std::unique_ptr<TPeer>> FSavedPeers;
+    TVantorDES FCipher;
+    std::string FOwnAddress;
+    std::mt19937 FRandom{std::random_device{}()};
+    // When each address was last sent a "Q" (an "R" is only taken from those).
+    std::map<std::string, double> FQueried;
+    // Datagrams sent to each address in its current one-second window.
+    struct TSendWindow {
+        double Start = 0;
+        int Count = 0;
+    };
+    std::map<std::string, TSendWindow> FSent;
+    // Declared last: it stops first, before anything its deliveries could reach.
+    std::unique_ptr<TDatagramLink> FLink;
+};

@@ -1,0 +1,446 @@
+#include "net/play/peersManager.h"
+#include "net/play/directoryReply.h"
+
+#include "settings/Config.h"
+#include "support/TempDir.h"
+#include "util/uHexEncode.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+struct TSent {
+    std::string Text, Host;
+    int Port;
+};
+
+// Stands in for the datagram endpoint: records what is sent, refuses chosen ports.
+class TRecordingLink : public TDatagramLink {
+public:
+    explicit TRecordingLink(std::vector<TSent>& sent, std::set<int> busy = {})
+        : FSent(sent), FBusy(std::move(busy)) {}
+    bool Bind(int port) override {
+        Tried.push_back(port);
+        return !FBusy.count(port);
+    }
+    int Send(const std::string& text, const std::string& host, int port) override {
+        if (text.empty() || text.size() > 512)
+            return -1;
+        FSent.push_back({text, host, port});
+        return static_cast<int>(FSent.size());
+    }
+    std::vector<int> Tried;
+
+private:
+    std::vector<TSent>& FSent;
+    std::set<int> FBusy;
+};
+
+constexpr double Minute = 1.0 / 1440;
+constexpr double Second = 1.0 / 86400;
+
+class PeersManagerTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    std::string Ini = Dir.File("k.ini");
+    double Now = 46000.5;
+    std::vector<TSent> Sent;
+    std::vector<std::string> Requests;
+    TRecordingLink* Link = nullptr;
+
+    std::unique_ptr<TPeersManager> Make(std::set<int> busy = {}) {
+        auto link = std::make_unique<TRecordingLink>(Sent, std::move(busy));
+        Link = link.get();
+        auto manager =
+            std::make_unique<TPeersManager>(1976, 10, Ini, std::move(link), [this] { return Now; });
+        manager->OnRequestUrl = [this](TPeersManager*, const std::string& url) {
+            Requests.push_back(url);
+        };
+        return manager;
+    }
+
+    // A peer text as a peer would send it.
+    std::string PeerText(const std::string& name, const std::string& address, int port,
+                         double seen) {
+        TPeer peer;
+        peer.Name = name;
+        peer.Rank = 3;
+        peer.Address = address;
+        peer.Port = port;
+        peer.LastSeen = seen;
+        return peer.ToText();
+    }
+
+    // Peers at 127.0.1.1, 127.0.1.2, ... learned by asking.
+    void AddPeers(TPeersManager& m, int count, double seen) {
+        for (int i = 1; i <= count; ++i) {
+            const std::string address = "127.0.1." + std::to_string(i);
+            ASSERT_TRUE(m.AddPeer(PeerText("p" + std::to_string(i), address, 2000 + i, seen)));
+        }
+    }
+
+    void WriteServers(const std::vector<std::string>& urls) {
+        TConfig config(Ini);
+        config.WriteInteger("HttpServerCount", static_cast<int>(urls.size()));
+        THexEncoder hex;
+        for (std::size_t i = 0; i < urls.size(); ++i)
+            config.WriteString("HttpServerRUL" + std::to_string(i + 1), hex.Encode(urls[i]));
+    }
+};
+
+} // namespace
+
+TEST_F(PeersManagerTest, ConstructionBindsTheFirstFreePortAndSendsNothing) {
+    TConfig(Ini).SetUserName("Ann");
+    TConfig(Ini).SetUserRank(7);
+    auto m = Make({1976, 1977});
+    EXPECT_EQ(Link->Tried, (std::vector<int>{1976, 1977, 1978}));
+    EXPECT_EQ(m->DatagramPort(), 1978);
+    EXPECT_EQ(m->UserName, "Ann");
+    EXPECT_EQ(m->UserRank, 7);
+    EXPECT_EQ(m->PeerCount(), 0);
+    EXPECT_EQ(m->PeerAt(0), nullptr);
+    EXPECT_EQ(m->PeerAt(-1), nullptr);
+    EXPECT_TRUE(Sent.empty());
+    EXPECT_TRUE(Requests.empty());
+
+    std::set<int> all;
+    for (int p = 1976; p < 1986; ++p)
+        all.insert(p);
+    Sent.clear();
+    auto none = Make(all);
+    EXPECT_EQ(Link->Tried.size(), 10u);
+    EXPECT_EQ(none->DatagramPort(), 0);
+}
+
+TEST_F(PeersManagerTest, QueriesAreAnsweredWithUpToElevenFreshPeersFromTheLast) {
+    struct {
+        const char* OwnAddress;
+        int Peers;
+        int Stale; // of the last peers, this many are older than 20 minutes
+        int Replies;
+        bool OwnFirst;
+    } cases[] = {
+        {"", 12, 0, 11, false},         {"192.168.1.4", 12, 0, 11, false},
+        {"127.0.0.2", 12, 0, 12, true}, // 127.0.0.2 counts as public
+        {"", 3, 0, 3, false},           {"", 12, 5, 7, false},
+        {"", 0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.OwnAddress << "/" << c.Peers << "/" << c.Stale);
+        Sent.clear();
+        auto m = Make();
+        m->SetOwnPort(1976);
+        Requests.clear();
+        m->SetOwnAddress(c.OwnAddress);
+        AddPeers(*m, c.Peers - c.Stale, Now - 19 * Minute);
+        for (int i = c.Peers - c.Stale + 1; i <= c.Peers; ++i)
+            m->AddPeer(
+                PeerText("old", "127.0.1." + std::to_string(i), 2000 + i, Now - 21 * Minute));
+        m->HandleMessage("Q", "127.0.0.9", 5000);
+        ASSERT_EQ(Sent.size(), static_cast<std::size_t>(c.Replies));
+        std::size_t first = 0;
+        if (c.OwnFirst) {
+            const TPeer own = ReadPeerText(Sent[0].Text.substr(1));
+            EXPECT_EQ(own.Address, c.OwnAddress);
+            EXPECT_EQ(own.Port, 1976);
+            first = 1;
+        }
+        for (std::size_t i = first; i < Sent.size(); ++i) {
+            EXPECT_EQ(Sent[i].Text[0], 'R');
+            EXPECT_EQ(Sent[i].Host, "127.0.0.9");
+            EXPECT_EQ(Sent[i].Port, 5000);
+            // From the last fresh peer backwards.
+            const int expected = c.Peers - c.Stale - static_cast<int>(i - first);
+            EXPECT_EQ(ReadPeerText(Sent[i].Text.substr(1)).Address,
+                      "127.0.1." + std::to_string(expected));
+        }
+    }
+}
+
+TEST_F(PeersManagerTest, PeerRecordsAreOnlyTakenFromPeersWeAsked) {
+    auto m = Make();
+    const std::string text = PeerText("Bo", "127.0.2.1", 1976, Now);
+    m->HandleMessage("R" + text, "127.0.0.5", 1976);
+    EXPECT_EQ(m->PeerCount(), 0); // nobody asked 127.0.0.5
+
+    m->AddPeer(PeerText("Cy", "127.0.0.5", 1976, Now));
+    m->LastDirectoryRequest = Now; // the directory was asked lately
+    m->DiscoverStep();             // so its one peer is asked
+    ASSERT_EQ(Sent.size(), 1u);
+    EXPECT_EQ(Sent[0].Text, "Q");
+    EXPECT_EQ(Sent[0].Host, "127.0.0.5");
+
+    struct {
+        std::string Body;
+        bool Added;
+    } cases[] = {
+        {text, true},
+        {PeerText("Bo", "127.0.2.1", 1980, Now), false}, // same address, other port
+        {PeerText("Dee", "localhost", 1976, Now), false},
+        {PeerText("Eve", "", 1976, Now), false},
+        {PeerText("Fay", "127.0.2.2", 0, Now), false},
+        {PeerText("Fay", "127.0.2.2", 70000, Now), false},
+        {"garbage", false},
+        {"", false},
+        {"4142/x/127.0.2.3/1976/y/z", true}, // odd fields read forgivingly
+        {std::string(600, '/'), false},
+    };
+    for (const auto& c : cases) {
+        const int before = m->PeerCount();
+        m->HandleMessage("R" + c.Body, "127.0.0.5", 1976);
+        EXPECT_EQ(m->PeerCount(), before + (c.Added ? 1 : 0)) << c.Body;
+    }
+    EXPECT_EQ(m->PeerAt(1)->Name, "Bo");
+    EXPECT_EQ(m->PeerAt(1)->Port, 1976);
+    EXPECT_EQ(m->PeerAt(2)->Name, "AB");
+    EXPECT_EQ(m->PeerAt(2)->Rank, 0);
+
+    // Five minutes later the question is forgotten.
+    Now += 5 * Minute + Second;
+    m->HandleMessage("R" + PeerText("Gil", "127.0.2.9", 1976, Now), "127.0.0.5", 1976);
+    EXPECT_EQ(m->PeerCount(), 3);
+}
+
+TEST_F(PeersManagerTest, EchoNotesAndOtherKinds) {
+    auto m = Make();
+    m->HandleMessage("Ehello", "127.0.0.7", 5000);
+    ASSERT_EQ(Sent.size(), 1u);
+    EXPECT_EQ(Sent[0].Text, "echo:Ehello[127.0.0.7:5000]");
+    EXPECT_EQ(Sent[0].Host, "127.0.0.7");
+    EXPECT_EQ(Sent[0].Port, 5000);
+
+    Sent.clear();
+    for (int i = 1; i <= 12; ++i)
+        m->HandleMessage("Snote " + std::to_string(i), "127.0.0.8", 5001);
+    ASSERT_EQ(m->Notes.size(), 10u);
+    EXPECT_EQ(m->Notes.front(), "note 3");
+    m->HandleMessage("G", "127.0.0.9", 5002);
+    ASSERT_EQ(Sent.size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(Sent[i].Text, "note " + std::to_string(i + 3));
+        EXPECT_EQ(Sent[i].Host, "127.0.0.9");
+    }
+
+    Sent.clear();
+    for (const char* text : {"", "X", "q", "r", "\x01", "Zzz"})
+        m->HandleMessage(text, "127.0.0.7", 5000);
+    m->HandleMessage(std::string(1, '\0') + "Q", "127.0.0.7", 5000);
+    EXPECT_TRUE(Sent.empty());
+    EXPECT_EQ(m->PeerCount(), 0);
+
+    // An echo longer than a datagram holds is refused by the endpoint; nothing breaks.
+    m->HandleMessage("E" + std::string(500, 'e'), "127.0.0.7", 5000);
+    EXPECT_TRUE(Sent.empty());
+    // Empty notes are kept, but there is nothing to send for them.
+    m->HandleMessage("S", "127.0.0.7", 5000);
+    EXPECT_EQ(m->Notes.back(), "");
+}
+
+TEST_F(PeersManagerTest, NoAddressGetsMoreThanItsShareOfRepliesPerSecond) {
+    auto m = Make();
+    AddPeers(*m, 12, Now);
+    for (int i = 1; i <= 12; ++i)
+        m->HandleMessage("Snote", "127.0.0.8", 5001);
+    // One query and one request for notes at once get every reply.
+    m->HandleMessage("Q", "127.0.0.9", 5000);
+    m->HandleMessage("G", "127.0.0.9", 5000);
+    EXPECT_EQ(Sent.size(), 21u);
+    // More within the same second are cut at the limit...
+    for (int i = 0; i < 5; ++i)
+        m->HandleMessage("Q", "127.0.0.9", 5000);
+    EXPECT_EQ(Sent.size(),
+              static_cast<std::size_t>(TPeersManager::MaxDatagramsPerAddressPerSecond));
+    // ...while another address is served as usual...
+    m->HandleMessage("Eping", "127.0.0.10", 5000);
+    EXPECT_EQ(Sent.back().Host, "127.0.0.10");
+    // ...and a second later the first one is too.
+    Now += Second;
+    Sent.clear();
+    m->HandleMessage("Q", "127.0.0.9", 5000);
+    EXPECT_EQ(Sent.size(), 11u);
+}
+
+TEST_F(PeersManagerTest, DirectoryRequests) {
+    WriteServers({"http://127.0.0.1:8080/peers"});
+    TConfig(Ini).SetUserName("Ann");
+    auto m = Make();
+    m->SetOwnPort(1980);
+
+    // A private address: the bare server address.
+    m->SetOwnAddress("192.168.0.3");
+    EXPECT_TRUE(Requests.empty());
+    m->Tick();
+    ASSERT_EQ(Requests.size(), 1u);
+    EXPECT_EQ(Requests[0], "http://127.0.0.1:8080/peers");
+    EXPECT_EQ(m->DirectoryRequestCount, 1);
+    EXPECT_EQ(m->LastDirectoryRequest, Now);
+
+    // Within ten minutes no second request; without peers nobody is asked either.
+    Now += 9 * Minute;
+    m->Tick();
+    EXPECT_EQ(Requests.size(), 1u);
+    EXPECT_TRUE(Sent.empty());
+
+    // A public address is announced at once, enciphered with the peer key.
+    m->SetOwnAddress("127.0.0.3");
+    ASSERT_EQ(Requests.size(), 2u);
+    const std::string prefix = "http://127.0.0.1:8080/peers?peerinfo=3";
+    ASSERT_TRUE(Requests[1].starts_with(prefix));
+    TVantorDES cipher("Q2MWRT59607XPV3A");
+    const TPeer own = ReadPeerText(cipher.DecipherText(Requests[1].substr(prefix.size())));
+    EXPECT_EQ(own.Name, "Ann");
+    EXPECT_EQ(own.Address, "127.0.0.3");
+    EXPECT_EQ(own.Port, 1980);
+    EXPECT_EQ(own.LastSeen, Now);
+    m->SetOwnAddress("127.0.0.3"); // unchanged: no request
+    EXPECT_EQ(Requests.size(), 2u);
+
+    // The regular requests stop at five.
+    for (int i = 0; i < 10; ++i) {
+        Now += 11 * Minute;
+        m->Tick();
+    }
+    EXPECT_EQ(m->DirectoryRequestCount, 5);
+    EXPECT_EQ(Requests.size(), 5u);
+    // The own address still makes one.
+    m->SetOwnAddress("127.0.0.4");
+    EXPECT_EQ(Requests.size(), 6u);
+}
+
+TEST_F(PeersManagerTest, WithoutServersNoRequestIsMade) {
+    auto m = Make();
+    m->Tick();
+    m->SetOwnAddress("127.0.0.3");
+    EXPECT_TRUE(Requests.empty());
+    EXPECT_EQ(m->DirectoryRequestCount, 0);
+}
+
+TEST_F(PeersManagerTest, DirectoryRepliesBringPeers) {
+    WriteServers({"http://127.0.0.1:8080/"});
+    auto m = Make();
+    TVantorDES cipher("Q2MWRT59607XPV3A");
+    std::string body = "peers:\n";
+    for (int i = 1; i <= 3; ++i)
+        body += DirectoryReplyItem(cipher.EncipherText(
+                    PeerText("d" + std::to_string(i), "127.0.3." + std::to_string(i), 1976, Now))) +
+                "\n";
+    body += "[3" + std::string(14, 'A') + "]"; // 15 characters: ignored
+    body += "[3" + std::string(15, 'A') + "]"; // 16: deciphered, but nothing usable
+    body += DirectoryReplyItem("NOTHEX");
+    m->ParseDirectoryReply(body);
+    ASSERT_EQ(m->PeerCount(), 3);
+    EXPECT_EQ(m->PeerAt(0)->Name, "d1");
+    EXPECT_EQ(m->PeerAt(2)->Address, "127.0.3.3");
+    // Fewer than ten peers: one more step at once, here the first directory request.
+    EXPECT_EQ(Requests.size(), 1u);
+
+    // A directory that uses another key gives nothing here.
+    TConfig(Ini).SetPeerKey("OTHERKEY12345678");
+    auto other = Make();
+    other->ParseDirectoryReply(body);
+    EXPECT_EQ(other->PeerCount(), 0);
+}
+
+TEST_F(PeersManagerTest, TheLeastAskedPeerIsAskedNext) {
+    auto m = Make();
+    AddPeers(*m, 4, Now);
+    m->PeerAt(0)->QueryCount = 3;
+    m->PeerAt(1)->QueryCount = 1;
+    m->PeerAt(2)->QueryCount = 1;
+    m->PeerAt(3)->QueryCount = 101;
+    m->DirectoryRequestCount = TPeersManager::RegularDirectoryRequests;
+    m->DiscoverStep(); // no more directory requests: a peer is asked
+    ASSERT_EQ(Sent.size(), 1u);
+    EXPECT_EQ(Sent[0].Text, "Q");
+    EXPECT_EQ(Sent[0].Host, "127.0.1.3"); // on a tie the later one
+    EXPECT_EQ(Sent[0].Port, 2003);
+    EXPECT_EQ(m->PeerAt(2)->QueryCount, 2);
+    m->DiscoverStep();
+    EXPECT_EQ(Sent[1].Host, "127.0.1.2");
+
+    for (int i = 0; i < 3; ++i)
+        m->PeerAt(i)->QueryCount = 101;
+    Sent.clear();
+    m->DiscoverStep();
+    EXPECT_TRUE(Sent.empty());
+}
+
+TEST_F(PeersManagerTest, ManyPeersArePrunedAndNotAsked) {
+    auto m = Make();
+    for (int i = 0; i < 300; ++i) {
+        const bool old = i % 3 == 0;
+        m->AddPeer(PeerText(
+            "p", "127.0." + std::to_string(10 + i / 250) + "." + std::to_string(i % 250 + 1), 1976,
+            Now - (old ? 31 : 29) * Minute));
+    }
+    ASSERT_EQ(m->PeerCount(), 300);
+    m->Tick();
+    EXPECT_TRUE(Sent.empty());
+    EXPECT_EQ(m->PeerCount(), 200);
+
+    // Below 128 nothing is pruned, whatever its age.
+    auto few = Make();
+    for (int i = 1; i <= 100; ++i)
+        few->AddPeer(PeerText("p", "127.0.4." + std::to_string(i), 1976, Now - 60 * Minute));
+    few->Tick();
+    EXPECT_EQ(few->PeerCount(), 100);
+    few->Prune();
+    EXPECT_EQ(few->PeerCount(), 0);
+}
+
+TEST_F(PeersManagerTest, PeersAreSavedAndTheNextRunSweepsTheirNeighbourhoods) {
+    {
+        auto m = Make();
+        for (int i = 1; i <= 51; ++i)
+            m->AddPeer(PeerText("s" + std::to_string(i),
+                                "127.0." + std::to_string(i % 3) + "." + std::to_string(i),
+                                2000 + i % 3, Now));
+    }
+    TConfig config(Ini);
+    EXPECT_EQ(config.GetPeerHistoryCount(), 51);
+    EXPECT_EQ(ReadPeerText(config.GetPeerHistory(0)).Name, "s1");
+
+    auto next = Make();
+    ASSERT_EQ(next->SavedPeerCount(), 51);
+    EXPECT_EQ(next->PeerCount(), 0);
+    EXPECT_EQ(next->SavedPeerAt(50)->Address, "127.0.0.51");
+    EXPECT_EQ(next->SavedPeerAt(50)->LastSeen, Now);
+
+    next->Tick();
+    ASSERT_EQ(Sent.size(), 11u * 220);
+    for (std::size_t range = 0; range < 11; ++range) {
+        const std::string host = Sent[range * 220].Host;
+        const std::string prefix = host.substr(0, host.rfind('.') + 1);
+        EXPECT_TRUE(prefix == "127.0.0." || prefix == "127.0.1." || prefix == "127.0.2.") << prefix;
+        for (int n = 1; n <= 220; ++n) {
+            const TSent& s = Sent[range * 220 + n - 1];
+            ASSERT_EQ(s.Text, "Q");
+            ASSERT_EQ(s.Host, prefix + std::to_string(n));
+            ASSERT_EQ(s.Port, 2000 + (prefix[6] - '0'));
+        }
+    }
+    EXPECT_TRUE(Requests.empty());
+
+    // Nobody answered; the next run saves the empty list and keeps the old keys.
+    next.reset();
+    EXPECT_EQ(TConfig(Ini).GetPeerHistoryCount(), 0);
+    EXPECT_FALSE(TConfig(Ini).GetPeerHistory(50).empty());
+}
+
+TEST_F(PeersManagerTest, SavedPeersWithStrangeAddressesAreNotSwept) {
+    {
+        TConfig config(Ini);
+        config.SetPeerHistoryCount(60);
+        for (int i = 0; i < 60; ++i)
+            config.SetPeerHistory(i, i == 0 ? "41/1/127.0.0.1/1976/1" : "41/1/peer.example/1976/1");
+    }
+    auto m = Make();
+    ASSERT_EQ(m->SavedPeerCount(), 60);
+    m->Tick();
+    EXPECT_EQ(Sent.size() % 220, 0u);
+    for (const TSent& s : Sent)
+        ASSERT_TRUE(s.Host.starts_with("127.0.0.")) << s.Host;
+}

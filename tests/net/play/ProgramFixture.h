@@ -1,0 +1,91 @@
+#pragma once
+
+// One program for network play tests: its own settings file, a game manager refereed by
+// the real GNU Go, and a web game manager on a given network, with what reached its
+// windows recorded.
+
+#include "engine/GnuGoEngin.h"
+#include "game/GoManager.h"
+#include "net/play/WebGameManager.h"
+#include "platform/DayNumber.h"
+#include "settings/Config.h"
+#include "support/EngineTestSupport.h"
+#include "support/TempDir.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+inline constexpr double Second = 1.0 / 86400;
+
+// Stands in for the datagram endpoint where the test is about games.
+class TQuietDatagrams : public TDatagramLink {
+public:
+    bool Bind(int) override { return true; }
+    int Send(const std::string&, const std::string&, int) override { return 1; }
+};
+
+struct TProgram {
+    TTempDir Dir;
+    std::string Ini = Dir.File("Kestrun.ini");
+    double Now = Platform::NowDayNumber();
+    std::unique_ptr<TGoManager> Game;
+    std::unique_ptr<TWebGameManager> Web;
+
+    // What reached the windows.
+    int Invitations = 0;
+    std::string InviterName;
+    bool AcceptInvitations = true;
+    std::vector<bool> Replies;
+    std::vector<std::string> Talks;
+    std::vector<int> GameOvers;
+    int Moves = 0;
+
+    TProgram(const std::string& name, std::unique_ptr<TServiceLink> service, int firstPort) {
+        TConfig config(Ini);
+        config.SetUserName(name);
+        config.SetUserRank(5);
+        config.SetEnginsCount(1);
+        config.SetEngin(1, {1, std::string(KESTRUN_PROGRAM_DIR) + "/gnugo/gnugo34", "GNU Go"});
+        Game = std::make_unique<TGoManager>([file = Ini] { return new TGNUGoEnginPlayer(file); });
+        Game->StepDelay = 0;
+        Game->OnMove = [this](TGoManager*, std::uint8_t, TPoint, bool) { ++Moves; };
+        Game->OnGameOver = [this](TGoManager*, int kind, double) { GameOvers.push_back(kind); };
+
+        TWebGameSetup setup;
+        setup.SettingsFile = Ini;
+        setup.Clock = [this] { return Now; };
+        setup.FirstPort = firstPort;
+        setup.Service = std::move(service);
+        setup.Datagrams = std::make_unique<TQuietDatagrams>();
+        setup.KeepAliveTimer = false;
+        Web = std::make_unique<TWebGameManager>(Game.get(), std::move(setup));
+        Web->OnInvitation = [this](TWebGameManager*, const std::string& name, std::int32_t,
+                                   TGoPlayer*, TBoardSettings&, std::int32_t, std::string&,
+                                   bool& accept) {
+            ++Invitations;
+            InviterName = name;
+            accept = AcceptInvitations;
+        };
+        Web->OnInviteReply = [this](TWebGameManager*, TGoPlayer*, bool accepted,
+                                    const TBoardSettings&,
+                                    std::int32_t) { Replies.push_back(accepted); };
+        Web->OnTalk = [this](TWebGameManager*, const std::string& text) { Talks.push_back(text); };
+    }
+    ~TProgram() {
+        Game.reset(); // it refers to remote players of the web game manager
+        Web.reset();
+    }
+
+    TGoPlayer* Local() const {
+        if (!Game->Black || !Game->White)
+            return nullptr;
+        return Game->Black->Kind == KindLocalHuman ? Game->Black : Game->White;
+    }
+    TGoPlayer* Remote() const {
+        if (!Game->Black || !Game->White)
+            return nullptr;
+        return Game->Black->Kind == KindRemoteHuman ? Game->Black : Game->White;
+    }
+    bool Playing() const { return Game->State == StatePlaying; }
+};
