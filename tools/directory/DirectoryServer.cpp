@@ -6,10 +6,27 @@
 
 #include <chrono>
 
+#include <sys/socket.h>
+
+namespace {
+
+// The library listens with a backlog of 5, too short for many clients connecting at once:
+// the rest would wait for their connection attempt to be repeated a second later.
+constexpr int ListenBacklog = 1024;
+
+} // namespace
+
 struct TDirectoryServer::TImpl {
     TDirectory& Directory;
     TServerSettings Settings;
     httplib::Server Http;
+    int ListeningSocket = -1;
+
+    int Listening(int port) {
+        if (port > 0 && ListeningSocket >= 0)
+            ::listen(ListeningSocket, ListenBacklog);
+        return port;
+    }
 };
 
 TDirectoryServer::TDirectoryServer(TDirectory& directory, TServerSettings settings)
@@ -19,6 +36,14 @@ TDirectoryServer::TDirectoryServer(TDirectory& directory, TServerSettings settin
     http.new_task_queue = [threads = serverSettings.Threads, queue = serverSettings.Queue] {
         return new TBoundedTaskQueue(threads, queue);
     };
+    // Answers are written in pieces; without this each would wait for the peer's delayed
+    // acknowledgement of the one before.
+    http.set_tcp_nodelay(true);
+    http.set_socket_options([impl = FImpl.get()](socket_t socket) {
+        const int on = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+        impl->ListeningSocket = socket;
+    });
     http.set_read_timeout(serverSettings.ReadTimeoutSeconds, 0);
     http.set_write_timeout(serverSettings.ReadTimeoutSeconds, 0);
     http.set_keep_alive_timeout(serverSettings.ReadTimeoutSeconds);
@@ -43,10 +68,10 @@ TDirectoryServer::~TDirectoryServer() {
 
 int TDirectoryServer::Bind() {
     if (FImpl->Settings.Port == 0)
-        return FImpl->Http.bind_to_any_port(FImpl->Settings.Host);
-    return FImpl->Http.bind_to_port(FImpl->Settings.Host, FImpl->Settings.Port)
-               ? FImpl->Settings.Port
-               : -1;
+        return FImpl->Listening(FImpl->Http.bind_to_any_port(FImpl->Settings.Host));
+    return FImpl->Listening(FImpl->Http.bind_to_port(FImpl->Settings.Host, FImpl->Settings.Port)
+                                ? FImpl->Settings.Port
+                                : -1);
 }
 
 void TDirectoryServer::Run() {
