@@ -39,6 +39,25 @@ TDirectory::TDirectory(TDirectorySettings settings, TPeerStore& store, TDirector
         FClock = [] { return std::chrono::system_clock::now(); };
 }
 
+TDirectory::~TDirectory() = default;
+
+std::unique_ptr<TVantorDES> TDirectory::BorrowCipher() const {
+    {
+        std::lock_guard lock(FCiphersLock);
+        if (!FCiphers.empty()) {
+            std::unique_ptr<TVantorDES> cipher = std::move(FCiphers.back());
+            FCiphers.pop_back();
+            return cipher;
+        }
+    }
+    return std::make_unique<TVantorDES>(FSettings.PeerKey);
+}
+
+void TDirectory::ReturnCipher(std::unique_ptr<TVantorDES> cipher) const {
+    std::lock_guard lock(FCiphersLock);
+    FCiphers.push_back(std::move(cipher));
+}
+
 std::string TDirectory::Answer(const TDirectoryRequest& request) {
     if (!request.Tag || *request.Tag != DirectoryTagValue)
         return {};
@@ -57,8 +76,9 @@ std::string TDirectory::Answer(const TDirectoryRequest& request) {
         peer.Address = announced->Address;
         peer.Port = announced->Port;
         peer.LastSeen = Platform::DayNumberFromTime(now);
-        TVantorDES cipher(FSettings.PeerKey);
-        const std::string enciphered = cipher.EncipherText(peer.ToText());
+        std::unique_ptr<TVantorDES> cipher = BorrowCipher();
+        const std::string enciphered = cipher->EncipherText(peer.ToText());
+        ReturnCipher(std::move(cipher));
         if (enciphered.empty() || !FStore.Remember(peer.Address, enciphered, now))
             return {};
         if (peer.Address != source)
@@ -78,8 +98,9 @@ std::optional<TAnnouncedPeer> TDirectory::ReadAnnouncement(const std::string& pe
     // Ciphertext of the longest peer text taken, framed and filled to whole blocks.
     if (!IsHexText(hex) || hex.size() > 2 * (MaxPeerTextLength + 16))
         return std::nullopt;
-    TVantorDES cipher(FSettings.PeerKey);
-    const std::string text = cipher.DecipherText(hex);
+    std::unique_ptr<TVantorDES> cipher = BorrowCipher();
+    const std::string text = cipher->DecipherText(hex);
+    ReturnCipher(std::move(cipher));
     if (text.empty() || text.size() > MaxPeerTextLength)
         return std::nullopt;
     const TPeer peer = ReadPeerText(text);

@@ -4,8 +4,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
+
+class TVantorDES;
 
 // Every request of a Kestrun program carries this query parameter; its value names the
 // kind of request, and a directory request carries DirectoryTagValue.
@@ -52,6 +57,7 @@ using TDirectoryClock = std::function<TDirectoryTime()>;
 class TDirectory {
 public:
     TDirectory(TDirectorySettings settings, TPeerStore& store, TDirectoryClock clock = {});
+    ~TDirectory();
 
     // The reply body: one bracketed item per line.
     std::string Answer(const TDirectoryRequest& request);
@@ -63,9 +69,16 @@ public:
     const TDirectorySettings& Settings() const { return FSettings; }
 
 private:
+    // Making a cipher builds its tables, which costs more than a peer text's worth of
+    // ciphering; each request borrows one that is ready.
+    std::unique_ptr<TVantorDES> BorrowCipher() const;
+    void ReturnCipher(std::unique_ptr<TVantorDES> cipher) const;
+
     TDirectorySettings FSettings;
     TPeerStore& FStore;
     TDirectoryClock FClock;
+    mutable std::mutex FCiphersLock;
+    mutable std::vector<std::unique_ptr<TVantorDES>> FCiphers;
 };
 
 // A dotted IPv4 address that can be reached from the Internet: not private, shared,
