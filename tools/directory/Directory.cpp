@@ -76,8 +76,11 @@ std::string TDirectory::Answer(const TDirectoryRequest& request) {
         peer.Address = announced->Address;
         peer.Port = announced->Port;
         peer.LastSeen = Platform::DayNumberFromTime(now);
+        const std::string text = peer.ToText();
+        if (text.size() > MaxPeerTextLength) // the directory's time is written longer
+            return {};
         std::unique_ptr<TVantorDES> cipher = BorrowCipher();
-        const std::string enciphered = cipher->EncipherText(peer.ToText());
+        const std::string enciphered = cipher->EncipherText(text);
         ReturnCipher(std::move(cipher));
         if (enciphered.empty() || !FStore.Remember(peer.Address, enciphered, now))
             return {};

@@ -247,6 +247,8 @@ TEST_P(DirectoryServer, AnswersBadRequestsWithAnEmptyListAndStoresNothing) {
         {"port 0", DirectoryPath(Announcement(MakePeer("x", 1, "127.0.0.4", 0)))},
         {"port too high", DirectoryPath(Announcement(MakePeer("x", 1, "127.0.0.4", 65536)))},
         {"peer text too long", DirectoryPath(Announcement(tooLong))},
+        {"peer text too long once stamped with the directory's time",
+         DirectoryPath("3" + cipher.EncipherText(std::string(492, '6') + "/1/127.0.0.4/1976/1"))},
         {"plain text", DirectoryPath("3" + std::string("127.0.0.4/1976"))},
     };
     for (const TCase& c : cases) {
@@ -254,6 +256,13 @@ TEST_P(DirectoryServer, AnswersBadRequestsWithAnEmptyListAndStoresNothing) {
         EXPECT_EQ(directory->Get(c.Path), "");
     }
     EXPECT_EQ(Addresses(directory->List()), std::vector<std::string>{"127.0.0.2"});
+
+    // A long name that still fits travels whole.
+    Clock.Advance(1s);
+    directory->Announce(MakePeer(std::string(200, 'n'), 1, "127.0.0.4", 1976));
+    const std::vector<TPeer> listed = directory->List();
+    ASSERT_EQ(Addresses(listed), (std::vector<std::string>{"127.0.0.4", "127.0.0.2"}));
+    EXPECT_EQ(listed[0].Name, std::string(200, 'n'));
 }
 
 TEST_P(DirectoryServer, TakesOnlyTheSourceAddressWhenChecking) {
