@@ -1,0 +1,173 @@
+// Requests per second and the 99th-percentile latency of the peer directory, with its
+// table in memory and in a real redis-server, each filled with 10,000 and then 100,000
+// peers, next to a bare HTTP handler of the same library that answers a fixed text of
+// the size of a full reply (the ceiling of the HTTP layer). Every client is its own
+// thread with a kept-alive connection; every other request announces the client before
+// listing. Clients and servers share the machine, so the figures are for comparing the
+// rows of one run, not for sizing a server.
+#include "BoundedTaskQueue.h"
+#include "DirectoryServer.h"
+#include "DirectoryTestSupport.h"
+#include "MemoryPeerStore.h"
+#include "RedisPeerStore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+using TSteady = std::chrono::steady_clock;
+
+constexpr std::size_t ServerThreads = 64;
+
+struct TResult {
+    double RequestsPerSecond = 0;
+    double P99Milliseconds = 0;
+    long Failed = 0;
+};
+
+std::string LoadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// A loopback address for peer number i that no one listens on.
+std::string PeerAddress(std::size_t i) {
+    ++i;
+    return "127." + std::to_string((i >> 16) & 255) + "." + std::to_string((i >> 8) & 255) + "." +
+           std::to_string(i & 255);
+}
+
+void Fill(TPeerStore& store, std::size_t count) {
+    TVantorDES cipher(TConfig::DefaultPeerKey);
+    const auto now = std::chrono::system_clock::now();
+    for (std::size_t i = 0; i < count; ++i) {
+        const TPeer peer = MakePeer("peer" + std::to_string(i), 1, PeerAddress(i), 1976);
+        // Oldest first, so that the clients' own announcements push the oldest out.
+        store.Remember(peer.Address, cipher.EncipherText(peer.ToText()),
+                       now - std::chrono::seconds(60) +
+                           std::chrono::microseconds(i * 60'000'000 / count));
+    }
+}
+
+TResult Load(int port, int clients, double seconds) {
+    std::vector<std::vector<float>> latencies(clients);
+    std::vector<long> failed(clients, 0);
+    std::vector<std::thread> threads;
+    const auto end = TSteady::now() + std::chrono::duration<double>(seconds);
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            const std::string announce = DirectoryPath(Announcement(MakePeer(
+                "client" + std::to_string(c), 1, "127.200.0." + std::to_string(c + 1), 1976)));
+            const std::string list = DirectoryPath();
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
+            latencies[c].reserve(200000);
+            for (long n = 0; TSteady::now() < end; ++n) {
+                const auto start = TSteady::now();
+                const auto result = client.Get((n % 2 ? list : announce).c_str());
+                const auto took = TSteady::now() - start;
+                if (!result || result->status != 200)
+                    ++failed[c];
+                else
+                    latencies[c].push_back(std::chrono::duration<float, std::milli>(took).count());
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::vector<float> all;
+    TResult result;
+    for (int c = 0; c < clients; ++c) {
+        all.insert(all.end(), latencies[c].begin(), latencies[c].end());
+        result.Failed += failed[c];
+    }
+    result.RequestsPerSecond = static_cast<double>(all.size()) / seconds;
+    if (!all.empty()) {
+        const std::size_t at = std::min(all.size() - 1, all.size() * 99 / 100);
+        std::nth_element(all.begin(), all.begin() + static_cast<long>(at), all.end());
+        result.P99Milliseconds = all[at];
+    }
+    return result;
+}
+
+TResult RunDirectory(TPeerStore& store, int clients, double seconds) {
+    TDirectory directory({}, store);
+    TServerSettings settings;
+    settings.Host = "127.0.0.1";
+    settings.Port = 0;
+    settings.Threads = ServerThreads;
+    TDirectoryServer server(directory, settings);
+    const int port = server.Bind();
+    server.Start();
+    return Load(port, clients, seconds);
+}
+
+TResult RunFixedText(const std::string& text, int clients, double seconds) {
+    httplib::Server server;
+    server.new_task_queue = [] { return new TBoundedTaskQueue(ServerThreads, 256); };
+    server.set_keep_alive_max_count(100);
+    server.set_tcp_nodelay(true);
+    server.Get(".*", [&text](const httplib::Request&, httplib::Response& response) {
+        response.set_content(text, "text/plain");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread listener([&] { server.listen_after_bind(); });
+    while (!server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const TResult result = Load(port, clients, seconds);
+    server.stop();
+    listener.join();
+    return result;
+}
+
+void Print(std::size_t peers, const char* name, const TResult& result, const TResult& ceiling) {
+    std::printf("%8zu  %-12s %12.0f %10.2f %9.2f %8ld\n", peers, name, result.RequestsPerSecond,
+                result.P99Milliseconds, result.RequestsPerSecond / ceiling.RequestsPerSecond,
+                result.Failed);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 20;
+    const int clients = argc > 2 ? std::atoi(argv[2]) : 50;
+    if (seconds <= 0 || clients <= 0) {
+        std::fprintf(stderr, "usage: directory_bench [seconds per run] [clients]\n");
+        return 2;
+    }
+    TRedisServer redis;
+    if (!redis.Ready()) {
+        std::fprintf(stderr, "redis-server did not start\n");
+        return 1;
+    }
+    std::printf("%d clients, %.0f s per run, %zu server threads; load average %s\n", clients,
+                seconds, ServerThreads, LoadAverage().c_str());
+    std::printf("%8s  %-12s %12s %10s %9s %8s\n", "peers", "server", "requests/s", "p99 ms",
+                "vs fixed", "failed");
+
+    for (const std::size_t peers : {std::size_t{10000}, std::size_t{100000}}) {
+        TMemoryPeerStore memory(peers);
+        Fill(memory, peers);
+        redis.Ask({"FLUSHALL"});
+        TRedisPeerStore shared("127.0.0.1", redis.Port(), peers);
+        Fill(shared, peers);
+
+        // The fixed text is a full reply of this table.
+        TDirectory directory({}, memory);
+        const std::string reply = directory.Answer({DirectoryTagValue, std::nullopt, "127.0.0.1"});
+
+        const TResult ceiling = RunFixedText(reply, clients, seconds);
+        Print(peers, "fixed text", ceiling, ceiling);
+        Print(peers, "memory", RunDirectory(memory, clients, seconds), ceiling);
+        Print(peers, "redis", RunDirectory(shared, clients, seconds), ceiling);
+    }
+    std::printf("load average after: %s\n", LoadAverage().c_str());
+    return 0;
+}

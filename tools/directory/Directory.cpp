@@ -1,0 +1,140 @@
+#include "Directory.h"
+
+#include "net/play/directoryReply.h"
+#include "net/play/peerInfo.h"
+#include "platform/DayNumber.h"
+#include "settings/Config.h"
+#include "util/MyDES.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace {
+
+bool IsHexText(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    });
+}
+
+std::array<int, 4> AddressParts(const std::string& address) {
+    std::array<int, 4> parts{};
+    std::size_t start = 0;
+    for (int& part : parts) {
+        const std::size_t dot = address.find('.', start);
+        part = std::stoi(address.substr(start, dot - start));
+        start = dot + 1;
+    }
+    return parts;
+}
+
+} // namespace
+
+TDirectory::TDirectory(TDirectorySettings settings, TPeerStore& store, TDirectoryClock clock)
+    : FSettings(std::move(settings)), FStore(store), FClock(std::move(clock)) {
+    if (FSettings.PeerKey.empty())
+        FSettings.PeerKey = TConfig::DefaultPeerKey;
+    if (!FClock)
+        FClock = [] { return std::chrono::system_clock::now(); };
+}
+
+TDirectory::~TDirectory() = default;
+
+std::unique_ptr<TVantorDES> TDirectory::BorrowCipher() const {
+    {
+        std::lock_guard lock(FCiphersLock);
+        if (!FCiphers.empty()) {
+            std::unique_ptr<TVantorDES> cipher = std::move(FCiphers.back());
+            FCiphers.pop_back();
+            return cipher;
+        }
+    }
+    return std::make_unique<TVantorDES>(FSettings.PeerKey);
+}
+
+void TDirectory::ReturnCipher(std::unique_ptr<TVantorDES> cipher) const {
+    std::lock_guard lock(FCiphersLock);
+    FCiphers.push_back(std::move(cipher));
+}
+
+std::string TDirectory::Answer(const TDirectoryRequest& request) {
+    if (!request.Tag || *request.Tag != DirectoryTagValue)
+        return {};
+    const std::string source = PlainSourceAddress(request.Source);
+    const TDirectoryTime now = FClock();
+    std::vector<std::string> leaveOut{source};
+    if (request.PeerInfo) {
+        const std::optional<TAnnouncedPeer> announced = ReadAnnouncement(*request.PeerInfo, source);
+        if (!announced)
+            return {};
+        // Written afresh: only the fields the directory checked travel on, and the time
+        // is the directory's own, so a peer cannot place itself in the future.
+        TPeer peer;
+        peer.Name = announced->Name;
+        peer.Rank = announced->Rank;
+        peer.Address = announced->Address;
+        peer.Port = announced->Port;
+        peer.LastSeen = Platform::DayNumberFromTime(now);
+        const std::string text = peer.ToText();
+        if (text.size() > MaxPeerTextLength) // the directory's time is written longer
+            return {};
+        std::unique_ptr<TVantorDES> cipher = BorrowCipher();
+        const std::string enciphered = cipher->EncipherText(text);
+        ReturnCipher(std::move(cipher));
+        if (enciphered.empty() || !FStore.Remember(peer.Address, enciphered, now))
+            return {};
+        if (peer.Address != source)
+            leaveOut.push_back(peer.Address);
+    }
+    std::string body;
+    for (const std::string& item : FStore.Recent(now, FSettings.Limit, leaveOut))
+        body += DirectoryReplyItem(item) + "\n";
+    return body;
+}
+
+std::optional<TAnnouncedPeer> TDirectory::ReadAnnouncement(const std::string& peerInfo,
+                                                           const std::string& source) const {
+    if (peerInfo.size() < 2 || peerInfo[0] != DirectoryItemForm)
+        return std::nullopt;
+    const std::string hex = peerInfo.substr(1);
+    // Ciphertext of the longest peer text taken, framed and filled to whole blocks.
+    if (!IsHexText(hex) || hex.size() > 2 * (MaxPeerTextLength + 16))
+        return std::nullopt;
+    std::unique_ptr<TVantorDES> cipher = BorrowCipher();
+    const std::string text = cipher->DecipherText(hex);
+    ReturnCipher(std::move(cipher));
+    if (text.empty() || text.size() > MaxPeerTextLength)
+        return std::nullopt;
+    const TPeer peer = ReadPeerText(text);
+    if (!IsDottedIPv4(peer.Address) || peer.Port < 1 || peer.Port > 65535)
+        return std::nullopt;
+    if (FSettings.CheckSource &&
+        (peer.Address != PlainSourceAddress(source) || !IsPublicIPv4(peer.Address)))
+        return std::nullopt;
+    return TAnnouncedPeer{peer.Name, peer.Rank, peer.Address, peer.Port};
+}
+
+bool IsPublicIPv4(const std::string& address) {
+    if (!IsDottedIPv4(address))
+        return false;
+    const auto [a, b, c, d] = AddressParts(address);
+    (void)d;
+    const bool notPublic = a == 0 || a == 10 || a == 127 || a >= 224 ||  // this net, private,
+                           (a == 100 && b >= 64 && b <= 127) ||          // loopback, multicast,
+                           (a == 169 && b == 254) ||                     // shared, link-local,
+                           (a == 172 && b >= 16 && b <= 31) ||           // private,
+                           (a == 192 && b == 168) ||                     // private,
+                           (a == 192 && b == 0 && (c == 0 || c == 2)) || // protocol, documentation,
+                           (a == 198 && (b == 18 || b == 19)) ||         // benchmark,
+                           (a == 198 && b == 51 && c == 100) ||          // documentation,
+                           (a == 203 && b == 0 && c == 113);             // documentation
+    return !notPublic;
+}
+
+std::string PlainSourceAddress(const std::string& address) {
+    constexpr char mapped[] = "::ffff:";
+    if (address.size() > sizeof(mapped) - 1 && address.compare(0, sizeof(mapped) - 1, mapped) == 0)
+        return address.substr(sizeof(mapped) - 1);
+    return address;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "PeerStore.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TVantorDES;
+
+// Every request of a Kestrun program carries this query parameter; its value names the
+// kind of request, and a directory request carries DirectoryTagValue.
+inline constexpr char RequestTagName[] = "6A0B018EBC4307E00D59871951F07070";
+inline constexpr char DirectoryTagValue[] = "56FD4E32B3387BF2CC61E9FFC9FB3149";
+// The query parameter with which a program announces itself: "3" and its enciphered
+// peer text.
+inline constexpr char PeerInfoName[] = "peerinfo";
+
+// A peer text longer than this would not fit into the one datagram in which programs
+// pass peers on to each other, so the directory does not take it.
+inline constexpr std::size_t MaxPeerTextLength = 511;
+
+struct TDirectorySettings {
+    std::string PeerKey;      // the key of the text cipher; the programs' default when empty
+    std::size_t Limit = 50;   // peers in one reply
+    bool CheckSource = false; // only take a public address announced from that address
+};
+
+// What the directory needs of one HTTP request.
+struct TDirectoryRequest {
+    std::optional<std::string> Tag;      // the request tag's value
+    std::optional<std::string> PeerInfo; // the announcement
+    std::string Source;                  // the address the request came from
+};
+
+// A peer as the directory takes it from an announcement.
+struct TAnnouncedPeer {
+    std::string Name; // UTF-8
+    int Rank = 0;
+    std::string Address;
+    int Port = 0;
+};
+
+using TDirectoryClock = std::function<TDirectoryTime()>;
+
+// The peer directory without its transport: reads an announcement, remembers the peer,
+// and answers with the peers seen lately. Safe to use from several threads at once.
+//
+// A request is bad, and answered with an empty list without storing anything, when it
+// lacks the directory tag, or when its announcement does not decipher into a peer text
+// with a dotted IPv4 address and a port of 1..65535 (with CheckSource: the public
+// address the request came from).
+class TDirectory {
+public:
+    TDirectory(TDirectorySettings settings, TPeerStore& store, TDirectoryClock clock = {});
+    ~TDirectory();
+
+    // The reply body: one bracketed item per line.
+    std::string Answer(const TDirectoryRequest& request);
+
+    // The peer an announcement names, when the directory takes it from that source.
+    std::optional<TAnnouncedPeer> ReadAnnouncement(const std::string& peerInfo,
+                                                   const std::string& source) const;
+
+    const TDirectorySettings& Settings() const { return FSettings; }
+
+private:
+    // Making a cipher builds its tables, which costs more than a peer text's worth of
+    // ciphering; each request borrows one that is ready.
+    std::unique_ptr<TVantorDES> BorrowCipher() const;
+    void ReturnCipher(std::unique_ptr<TVantorDES> cipher) const;
+
+    TDirectorySettings FSettings;
+    TPeerStore& FStore;
+    TDirectoryClock FClock;
+    mutable std::mutex FCiphersLock;
+    mutable std::vector<std::unique_ptr<TVantorDES>> FCiphers;
+};
+
+// A dotted IPv4 address that can be reached from the Internet: not private, shared,
+// loopback, link-local, documentation, benchmark, multicast or reserved.
+bool IsPublicIPv4(const std::string& address);
+
+// The IPv4 address in an IPv4-mapped IPv6 address ("::ffff:1.2.3.4"), else as it is.
+std::string PlainSourceAddress(const std::string& address);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+using TDirectoryTime = std::chrono::system_clock::time_point;
+
+// A peer stays on the list for this long after its last announcement.
+inline constexpr std::chrono::minutes PeerLifetime{20};
+
+// The directory's table of announced peers, by address. Each entry holds the reply item
+// of the peer as it is sent out, so that listing never deciphers or enciphers.
+// Implementations are safe to use from several threads at once.
+class TPeerStore {
+public:
+    virtual ~TPeerStore() = default;
+
+    // Remembers the peer at address with its item, seen now; a known address is replaced
+    // and counts as seen now. Peers older than the lifetime and, above the store's limit,
+    // the oldest ones are forgotten. False when the store could not be reached.
+    virtual bool Remember(const std::string& address, const std::string& item,
+                          TDirectoryTime now) = 0;
+
+    // The items of the peers seen within the lifetime before now, most recent first, at
+    // most limit of them, without the peers at the addresses in leaveOut. Empty when the
+    // store could not be reached.
+    virtual std::vector<std::string> Recent(TDirectoryTime now, std::size_t limit,
+                                            const std::vector<std::string>& leaveOut) = 0;
+};

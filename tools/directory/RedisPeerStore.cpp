@@ -1,0 +1,186 @@
+#include "RedisPeerStore.h"
+
+#include <hiredis.h>
+
+#include <algorithm>
+#include <chrono>
+#include <sys/time.h>
+
+namespace {
+
+// KEYS[1] the sorted set; ARGV: address, item, now (ms), lifetime (ms), limit, key prefix.
+// Members older than the lifetime go (their keys expire by themselves); above the limit
+// the oldest go together with their keys.
+constexpr char RememberScript[] = R"(
+local now = tonumber(ARGV[3])
+local lifetime = tonumber(ARGV[4])
+local limit = tonumber(ARGV[5])
+redis.call('SET', ARGV[6] .. ARGV[1], ARGV[2], 'PX', lifetime)
+redis.call('ZADD', KEYS[1], now, ARGV[1])
+redis.call('ZREMRANGEBYSCORE', KEYS[1], '-inf', now - lifetime)
+local count = redis.call('ZCARD', KEYS[1])
+if count > limit then
+  local gone = redis.call('ZRANGE', KEYS[1], 0, count - limit - 1)
+  for _, address in ipairs(gone) do
+    redis.call('DEL', ARGV[6] .. address)
+  end
+  redis.call('ZREMRANGEBYRANK', KEYS[1], 0, count - limit - 1)
+end
+return count
+)";
+
+// KEYS[1] the sorted set; ARGV: oldest time (ms, excluded), limit, key prefix, then the
+// addresses to leave out. Members whose key has gone are passed over.
+constexpr char RecentScript[] = R"(
+local limit = tonumber(ARGV[2])
+local leaveOut = {}
+for i = 4, #ARGV do leaveOut[ARGV[i]] = true end
+local items = {}
+local offset = 0
+while #items < limit do
+  local page = redis.call('ZREVRANGEBYSCORE', KEYS[1], '+inf', '(' .. ARGV[1],
+                          'LIMIT', offset, limit + 2)
+  if #page == 0 then break end
+  offset = offset + #page
+  for _, address in ipairs(page) do
+    if not leaveOut[address] then
+      local item = redis.call('GET', ARGV[3] .. address)
+      if item then
+        items[#items + 1] = item
+        if #items >= limit then break end
+      end
+    end
+  end
+end
+return items
+)";
+
+long long Milliseconds(TDirectoryTime time) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+}
+
+constexpr long long LifetimeMilliseconds =
+    std::chrono::duration_cast<std::chrono::milliseconds>(PeerLifetime).count();
+
+} // namespace
+
+struct TRedisPeerStore::TConnection {
+    redisContext* Context = nullptr;
+    ~TConnection() {
+        if (Context)
+            redisFree(Context);
+    }
+};
+
+struct TRedisPeerStore::TReply {
+    redisReply* Reply = nullptr;
+    TReply() = default;
+    explicit TReply(redisReply* reply) : Reply(reply) {}
+    TReply(TReply&& other) noexcept : Reply(other.Reply) { other.Reply = nullptr; }
+    TReply& operator=(TReply&&) = delete;
+    ~TReply() {
+        if (Reply)
+            freeReplyObject(Reply);
+    }
+    explicit operator bool() const { return Reply && Reply->type != REDIS_REPLY_ERROR; }
+};
+
+TRedisPeerStore::TRedisPeerStore(std::string host, int port, std::size_t maxPeers,
+                                 std::string prefix)
+    : FHost(std::move(host)), FPort(port), FMaxPeers(std::max<std::size_t>(maxPeers, 1)),
+      FPrefix(std::move(prefix)) {}
+
+TRedisPeerStore::~TRedisPeerStore() = default;
+
+bool TRedisPeerStore::Check(std::string& error) {
+    TReply reply = Command({"PING"}, &error);
+    if (reply)
+        return true;
+    if (error.empty())
+        error = reply.Reply ? std::string(reply.Reply->str, reply.Reply->len) : "no answer";
+    return false;
+}
+
+bool TRedisPeerStore::Remember(const std::string& address, const std::string& item,
+                               TDirectoryTime now) {
+    return static_cast<bool>(
+        Command({"EVAL", RememberScript, "1", FPrefix + "seen", address, item,
+                 std::to_string(Milliseconds(now)), std::to_string(LifetimeMilliseconds),
+                 std::to_string(FMaxPeers), FPrefix + "peer:"}));
+}
+
+std::vector<std::string> TRedisPeerStore::Recent(TDirectoryTime now, std::size_t limit,
+                                                 const std::vector<std::string>& leaveOut) {
+    std::vector<std::string> items;
+    if (limit == 0)
+        return items;
+    std::vector<std::string> arguments{"EVAL",
+                                       RecentScript,
+                                       "1",
+                                       FPrefix + "seen",
+                                       std::to_string(Milliseconds(now) - LifetimeMilliseconds),
+                                       std::to_string(limit),
+                                       FPrefix + "peer:"};
+    arguments.insert(arguments.end(), leaveOut.begin(), leaveOut.end());
+    const TReply reply = Command(arguments);
+    if (!reply || reply.Reply->type != REDIS_REPLY_ARRAY)
+        return items;
+    for (std::size_t i = 0; i < reply.Reply->elements && items.size() < limit; ++i) {
+        const redisReply* element = reply.Reply->element[i];
+        if (element->type == REDIS_REPLY_STRING)
+            items.emplace_back(element->str, element->len);
+    }
+    return items;
+}
+
+TRedisPeerStore::TReply TRedisPeerStore::Command(const std::vector<std::string>& arguments,
+                                                 std::string* error) {
+    std::vector<const char*> values;
+    std::vector<size_t> lengths;
+    for (const std::string& argument : arguments) {
+        values.push_back(argument.data());
+        lengths.push_back(argument.size());
+    }
+    // A pooled connection may have been closed by the server meanwhile: one more try
+    // on a fresh one.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::unique_ptr<TConnection> connection = TakeConnection(error);
+        if (!connection)
+            return {};
+        TReply reply(static_cast<redisReply*>(redisCommandArgv(
+            connection->Context, static_cast<int>(values.size()), values.data(), lengths.data())));
+        if (reply.Reply && connection->Context->err == 0) {
+            GiveBack(std::move(connection));
+            return reply;
+        }
+        if (error)
+            *error = connection->Context->errstr;
+    }
+    return {};
+}
+
+std::unique_ptr<TRedisPeerStore::TConnection> TRedisPeerStore::TakeConnection(std::string* error) {
+    {
+        std::lock_guard lock(FPoolLock);
+        if (!FPool.empty()) {
+            std::unique_ptr<TConnection> connection = std::move(FPool.back());
+            FPool.pop_back();
+            return connection;
+        }
+    }
+    const timeval timeout{2, 0};
+    auto connection = std::make_unique<TConnection>();
+    connection->Context = redisConnectWithTimeout(FHost.c_str(), FPort, timeout);
+    if (!connection->Context || connection->Context->err) {
+        if (error)
+            *error = connection->Context ? connection->Context->errstr : "out of memory";
+        return nullptr;
+    }
+    redisSetTimeout(connection->Context, timeout);
+    return connection;
+}
+
+void TRedisPeerStore::GiveBack(std::unique_ptr<TConnection> connection) {
+    std::lock_guard lock(FPoolLock);
+    FPool.push_back(std::move(connection));
+}
