@@ -132,7 +132,18 @@ void TGTPProtocol::Pump() {
 }
 
 void TGTPProtocol::OnConsoleOutput(TInteractiveConsole*, const std::string& chunk) {
+    if (FEnded)
+        return;
     FFraming.Append(chunk);
+    if (FFraming.Overflowed()) {
+        // An answer that never ends would cost memory without bound: give the engine up.
+        // The console ends it; being told to, it reports nothing itself.
+        FEnded = true;
+        FEndReason = "engine " + FConsole->Program() + ": its answer grew past " +
+                     std::to_string(TGTPFraming::MaxAnswerBytes / 1024) +
+                     " KiB without ending, so it was stopped";
+        FConsole->Terminate();
+    }
     if (!FClosing) {
         ScheduleProcess();
         return;
@@ -140,12 +151,15 @@ void TGTPProtocol::OnConsoleOutput(TInteractiveConsole*, const std::string& chun
     // Being destroyed: answers only move the queue on, towards "quit".
     std::string answer;
     while (FFraming.TakeAnswer(answer)) {
+        FFraming.DropPending();
         FBusy = false;
         Pump();
     }
 }
 
 void TGTPProtocol::OnConsoleEnded(TInteractiveConsole*, const TConsoleEnd& end) {
+    if (FEnded)
+        return;
     FEnded = true;
     FEndReason = "engine " + FConsole->Program() + ": " + end.Text();
     if (!FClosing)
@@ -180,6 +194,8 @@ void TGTPProtocol::Process() {
     const std::weak_ptr<int> alive = FAlive;
     std::string answer;
     while (FFraming.TakeAnswer(answer)) {
+        // What follows the answer answers nothing: one command is in flight at a time.
+        FFraming.DropPending();
         if (!FBusy)
             continue; // output with no command in flight answers nothing
         FReply = std::move(answer);
@@ -201,6 +217,9 @@ void TGTPProtocol::Process() {
         std::string reason = FEndReason;
         if (FBusy)
             reason += " while answering \"" + FCurrent + "\"";
+        // What the engine said about itself last (a warning, the cause of a crash).
+        if (const std::string words = FFraming.LastWords(); !words.empty())
+            reason += "; its last words: \"" + words + "\"";
         OnEngineStopped(this, reason);
     }
 }

@@ -1,0 +1,37 @@
+// The engine's output cut into answers, split into chunks anywhere: answers come out
+// whole, memory stays bounded, and the answers read without fault.
+#include "FuzzInput.h"
+
+#include "engine/GTPAnswers.h"
+#include "engine/GTPFraming.h"
+#include "engine/GTPVertex.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TFuzzInput input(data, size);
+    TGTPFraming framing;
+    std::string answer;
+    while (!input.Empty()) {
+        const std::uint8_t step = input.Byte();
+        if (step == 0xFF) {
+            framing.Append(std::string(TGTPFraming::MaxAnswerBytes / 4, 'x'));
+        } else {
+            framing.Append(input.Text(step % 64 + 1));
+        }
+        FUZZ_CHECK(framing.Pending().size() <= TGTPFraming::MaxAnswerBytes + 4096 ||
+                   framing.Overflowed());
+        while (framing.TakeAnswer(answer)) {
+            FUZZ_CHECK(!answer.empty() && (answer[0] == '=' || answer[0] == '?'));
+            FUZZ_CHECK(answer.find("\n\n") == std::string::npos);
+            FUZZ_CHECK(answer.find('\r') == std::string::npos);
+            GetWord(answer, 1);
+            ReadScore(GetWord(answer, 1, true));
+            ReadBoard(answer);
+            VertexToPoint(GetWord(answer, 1));
+            if (step & 1)
+                framing.DropPending();
+        }
+        framing.LastWords();
+    }
+    framing.TakeRest();
+    return 0;
+}
