@@ -17,10 +17,11 @@ bool IsBlank(char c) {
 void TGTPFraming::Append(const std::string& chunk) {
     if (FOverflowed)
         return;
-    FBuffer.reserve(FBuffer.size() + chunk.size());
-    for (char c : chunk)
-        if (c != '\r')
-            FBuffer += c;
+    for (std::size_t from = 0; from < chunk.size();) {
+        const std::size_t carriageReturn = std::min(chunk.find('\r', from), chunk.size());
+        FBuffer.append(chunk, from, carriageReturn - from);
+        from = carriageReturn + 1;
+    }
     Scan();
     Compact();
     if (!FHaveAnswer && FBuffer.size() - FBegin > MaxAnswerBytes) {

@@ -36,6 +36,7 @@ public:
 
     // The text not taken yet (carriage returns already dropped).
     std::string Pending() const { return FBuffer.substr(FBegin); }
+    std::size_t PendingSize() const { return FBuffer.size() - FBegin; }
     bool Overflowed() const { return FOverflowed; }
     // The engine's last diagnostic lines, oldest first, joined by " / ", with a line it
     // has not ended yet (outside an answer); empty when it wrote none.
