@@ -7,6 +7,7 @@
 #include "engine/GTPProtocol.h"
 #include "platform/MainThread.h"
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -19,7 +20,7 @@ void NewClient() {
         FUZZ_CHECK(colour <= 1);
         FUZZ_CHECK(point == PassPoint || !IsPass(point));
     };
-    Client->OnScore = [](TGTPProtocol*, int, double score) { FUZZ_CHECK(score == score); };
+    Client->OnScore = [](TGTPProtocol*, int, double score) { FUZZ_CHECK(std::isfinite(score)); };
     Client->OnLegal = [](TGTPProtocol*, std::uint8_t, TPoint, bool) {};
     Client->OnBoard = [](TGTPProtocol*, const TBoardPosition&) {};
     Client->OnEngineStopped = [](TGTPProtocol*, const std::string&) {};
@@ -46,7 +47,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (Client->EngineStopped())
         NewClient();
-    Client->NewGame({static_cast<int>(size % 19) + 1, static_cast<int>(size % 11), 6.5, 1});
+    Client->NewGame(
+        {static_cast<std::uint32_t>(size % 19 + 1), static_cast<std::uint32_t>(size % 11), 6.5, 1});
     TFuzzInput input(data, size);
     while (!input.Empty()) {
         const std::uint8_t step = input.Byte();
