@@ -1,6 +1,7 @@
 #include "GTPFraming.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -10,6 +11,17 @@ bool StartsAnswer(char c) {
 
 bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ';
+}
+
+// A diagnostic line as it is kept: trimmed and cut short. Only its start is looked at,
+// however long it is.
+std::string ShortLine(std::string_view line) {
+    line = line.substr(0, 4 * TGTPFraming::MaxLastWordsLineBytes);
+    while (!line.empty() && IsBlank(line.front()))
+        line.remove_prefix(1);
+    while (!line.empty() && IsBlank(line.back()))
+        line.remove_suffix(1);
+    return std::string(line.substr(0, TGTPFraming::MaxLastWordsLineBytes));
 }
 
 } // namespace
@@ -131,13 +143,9 @@ void TGTPFraming::Compact() {
 }
 
 void TGTPFraming::NoteDiagnostic(std::size_t begin, std::size_t end) {
-    while (begin < end && IsBlank(FBuffer[begin]))
-        ++begin;
-    while (end > begin && IsBlank(FBuffer[end - 1]))
-        --end;
-    if (begin == end)
+    std::string line = ShortLine(std::string_view(FBuffer).substr(begin, end - begin));
+    if (line.empty())
         return;
-    std::string line = FBuffer.substr(begin, std::min(end - begin, MaxLastWordsLineBytes));
     if (FLastWordsCount == MaxLastWordsLines) {
         std::rotate(FLastWords, FLastWords + 1, FLastWords + MaxLastWordsLines);
         --FLastWordsCount;
@@ -153,16 +161,9 @@ std::string TGTPFraming::LastWords() const {
         words += FLastWords[i];
     }
     if (!FInAnswer && FBegin < FBuffer.size()) {
-        std::size_t begin = FBegin, end = FBuffer.size();
-        while (begin < end && IsBlank(FBuffer[begin]))
-            ++begin;
-        while (end > begin && IsBlank(FBuffer[end - 1]))
-            --end;
-        if (begin < end) {
-            if (!words.empty())
-                words += " / ";
-            words += FBuffer.substr(begin, std::min(end - begin, MaxLastWordsLineBytes));
-        }
+        const std::string line = ShortLine(std::string_view(FBuffer).substr(FBegin));
+        if (!line.empty())
+            words += (words.empty() ? "" : " / ") + line;
     }
     return words;
 }
