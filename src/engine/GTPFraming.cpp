@@ -36,7 +36,7 @@ void TGTPFraming::Append(const std::string& chunk) {
     }
     Scan();
     Compact();
-    if (!FHaveAnswer && FBuffer.size() - FBegin > MaxAnswerBytes) {
+    if (!FHaveAnswer && FBuffer.size() - FBegin > FMaxAnswerBytes) {
         FOverflowed = true;
         FBuffer.clear();
         FBegin = FScan = 0;

@@ -15,14 +15,18 @@
 //
 // The search for the blank line goes on from where the last one stopped, so output that
 // arrives in many chunks costs time in proportion to its length. Output that grows past
-// MaxAnswerBytes without ending (far beyond any GTP answer) is not collected any
-// further: Overflowed() tells the owner to give up on the engine.
+// MaxAnswerBytes (unless told otherwise) without ending (far beyond any GTP answer) is not
+// collected any further: Overflowed() tells the owner to give up on the engine.
 class TGTPFraming {
 public:
     static constexpr std::size_t MaxAnswerBytes = 1 << 20;
     // How much of the engine's diagnostics is kept.
     static constexpr std::size_t MaxLastWordsLines = 3;
     static constexpr std::size_t MaxLastWordsLineBytes = 200;
+
+    // A smaller bound serves tests and fuzzing.
+    explicit TGTPFraming(std::size_t maxAnswerBytes = MaxAnswerBytes)
+        : FMaxAnswerBytes(maxAnswerBytes) {}
 
     void Append(const std::string& chunk);
     // Takes the first complete answer (without its blank line) and keeps what follows
@@ -48,6 +52,7 @@ private:
     void NoteDiagnostic(std::size_t begin, std::size_t end);
     void Compact();
 
+    std::size_t FMaxAnswerBytes;
     std::string FBuffer;
     std::size_t FBegin = 0;   // first byte not taken yet: a line start
     std::size_t FScan = 0;    // where the search goes on
