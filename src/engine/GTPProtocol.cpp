@@ -52,6 +52,10 @@ TGTPProtocol::~TGTPProtocol() {
         Platform::TMainThread::ServeUntil(
             [&] { return FConsole->Finished() || std::chrono::steady_clock::now() >= deadline; });
     }
+    // Ending the console serves its last hand-overs; they must not reach this client,
+    // which has no console from the moment the console's destruction begins.
+    FConsole->OnOutput = nullptr;
+    FConsole->OnEnded = nullptr;
     FConsole.reset();
 }
 

@@ -399,3 +399,17 @@ TEST(GTPProtocol, AnswerThatNeverEndsStopsTheEngine) {
     WaitUntil([] { return false; }, 50);
     EXPECT_EQ(fake.Run.Events.size(), 1u);
 }
+
+TEST(GTPProtocol, AnswerArrivingWhileTheClientIsDestroyedGoesNowhere) {
+    // The handshake's first answer comes about when the client stops waiting for "quit"
+    // and ends its console; the console hands it over while it ends.
+    for (int delay : {190, 195, 200, 205, 210}) {
+        TFake fake(
+            {"< protocol_version", "sleep " + std::to_string(delay), "> = 2\\n\\n", "serve"});
+        fake.Client->Start();
+        fake.Client.reset();
+        EXPECT_EQ(CountDescendants(), 0) << delay;
+        for (const std::string& event : fake.Run.Events)
+            EXPECT_EQ(event.find("stopped"), std::string::npos) << event;
+    }
+}
