@@ -37,8 +37,13 @@ struct TConsoleRun {
 
 // Gone, or ended and waiting to be reaped by whoever is its parent now.
 bool HasEnded(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::string text;
+    try {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        text.assign(std::istreambuf_iterator<char>(stat), {});
+    } catch (...) {
+        return true; // it ended while it was read
+    }
     const auto close = text.rfind(')');
     return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z';
 }
