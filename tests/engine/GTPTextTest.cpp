@@ -206,7 +206,7 @@ TEST(GTPFraming, OutputThatNeverEndsIsBoundedAndCheap) {
             framing.Append(chunk);
             appended += chunk.size();
             ASSERT_FALSE(framing.TakeAnswer(answer));
-            ASSERT_LE(framing.Pending().size(), TGTPFraming::MaxAnswerBytes + chunk.size());
+            ASSERT_LE(framing.PendingSize(), TGTPFraming::MaxAnswerBytes + chunk.size());
         }
         EXPECT_TRUE(framing.Overflowed()) << start;
         EXPECT_GT(appended, TGTPFraming::MaxAnswerBytes - chunk.size()) << start;
@@ -227,7 +227,7 @@ TEST(GTPFraming, OutputThatNeverEndsIsBoundedAndCheap) {
     for (int i = 0; i < 4000; ++i)
         framing.Append(chunk + "\n");
     EXPECT_FALSE(framing.Overflowed());
-    EXPECT_LE(framing.Pending().size(), 2 * chunk.size());
+    EXPECT_LE(framing.PendingSize(), 2 * chunk.size());
     framing.Append("= 1\n\n");
     ASSERT_TRUE(framing.TakeAnswer(answer));
     EXPECT_EQ(answer, "= 1");
