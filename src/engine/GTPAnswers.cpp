@@ -1,7 +1,10 @@
 #include "GTPAnswers.h"
 
+#include "GTPVertex.h"
+
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 namespace {
@@ -47,7 +50,8 @@ double ReadScore(const std::string& text) {
     double magnitude = 0;
     const auto [end, error] =
         std::from_chars(amount.data(), amount.data() + amount.size(), magnitude);
-    if (amount.empty() || error != std::errc() || end != amount.data() + amount.size())
+    if (amount.empty() || error != std::errc() || end != amount.data() + amount.size() ||
+        !std::isfinite(magnitude))
         return 0;
     const double score = sign * magnitude;
     return score == 0 ? 0 : score; // no "-0" for an even game
@@ -98,4 +102,34 @@ std::string WriteBoard(const TBoardPosition& position, int boardSize) {
         text += '}';
     }
     return text;
+}
+
+std::optional<TBoardPosition> ReadListedPosition(const std::string& sizeAnswer,
+                                                 const std::string& blackAnswer,
+                                                 const std::string& whiteAnswer, int& boardSize) {
+    const std::string size = GetWord(sizeAnswer, 1);
+    const auto [end, error] = std::from_chars(size.data(), size.data() + size.size(), boardSize);
+    if (sizeAnswer.empty() || sizeAnswer[0] != '=' || error != std::errc() ||
+        end != size.data() + size.size() || boardSize < 1 || boardSize > MaxBoardSize)
+        return std::nullopt;
+    TBoardPosition position;
+    const std::string* lists[2] = {&blackAnswer, &whiteAnswer};
+    for (int side = 0; side < 2; ++side) {
+        const std::string& list = *lists[side];
+        if (list.empty() || list[0] != '=')
+            return std::nullopt;
+        // The words after "=", in one pass (the list may be long).
+        const std::string words = GetWord(list, 1, true);
+        for (std::size_t at = 0; at < words.size();) {
+            const std::size_t space = std::min(words.find(' ', at), words.size());
+            const std::string vertex = words.substr(at, space - at);
+            at = space + 1;
+            if (vertex.empty())
+                continue;
+            const TPoint p = VertexToPoint(vertex);
+            if (IsOnBoard(p, boardSize))
+                position.At(boardSize - p.Y + 1, p.X).Stone = side == 0 ? StoneBlack : StoneWhite;
+        }
+    }
+    return position;
 }

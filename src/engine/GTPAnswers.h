@@ -2,6 +2,7 @@
 
 #include "game/BoardTypes.h"
 
+#include <optional>
 #include <string>
 
 // Reading the parts of a GTP answer that the game needs, on plain text, so that the
@@ -14,8 +15,9 @@
 std::string GetWord(const std::string& text, int index, bool rest = false);
 
 // A score such as "B+12.5" (black leads, 12.5) or "W+3.5" (-3.5): positive when the
-// first character is "B", negative otherwise; an unreadable amount is 0. Only the first
-// word counts, so "B+3.5 (upper bound: ...)" reads as 3.5.
+// first character is "B", negative otherwise; an unreadable amount is 0, and so is one
+// that is not a finite number ("B+nan", "W+inf"). Only the first word counts, so
+// "B+3.5 (upper bound: ...)" reads as 3.5.
 double ReadScore(const std::string& text);
 
 // The board answer of "vantor-showboard": one brace group per board line, top line
@@ -28,3 +30,11 @@ TBoardPosition ReadBoard(const std::string& text);
 // The same form written for a board of boardSize lines, one group a line, without the
 // leading "= " and the closing blank line.
 std::string WriteBoard(const TBoardPosition& position, int boardSize);
+
+// The position from the answers of GNU Go to "query_boardsize", "list_stones black" and
+// "list_stones white" (each with its "=" and without its blank line): nothing when one
+// of them failed or the size is not a whole number from 1 to 19. Stones off the board
+// are left out.
+std::optional<TBoardPosition> ReadListedPosition(const std::string& sizeAnswer,
+                                                 const std::string& blackAnswer,
+                                                 const std::string& whiteAnswer, int& boardSize);

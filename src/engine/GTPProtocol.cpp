@@ -21,16 +21,6 @@ const char* ColourName(std::uint8_t colour) {
     return colour == Black ? "black" : "white";
 }
 
-// The last non-blank line of text, without its line break.
-std::string LastLine(const std::string& text) {
-    std::size_t end = text.find_last_not_of("\r\n \t");
-    if (end == std::string::npos)
-        return {};
-    const std::size_t start = text.find_last_of("\r\n", end);
-    return text.substr(start == std::string::npos ? 0 : start + 1,
-                       end + 1 - (start == std::string::npos ? 0 : start + 1));
-}
-
 } // namespace
 
 std::string KomiText(double komi) {
@@ -63,6 +53,10 @@ TGTPProtocol::~TGTPProtocol() {
         Platform::TMainThread::ServeUntil(
             [&] { return FConsole->Finished() || std::chrono::steady_clock::now() >= deadline; });
     }
+    // Ending the console serves its last hand-overs; they must not reach this client,
+    // which has no console from the moment the console's destruction begins.
+    FConsole->OnOutput = nullptr;
+    FConsole->OnEnded = nullptr;
     FConsole.reset();
 }
 
@@ -152,7 +146,18 @@ void TGTPProtocol::Pump() {
 }
 
 void TGTPProtocol::OnConsoleOutput(TInteractiveConsole*, const std::string& chunk) {
+    if (FEnded)
+        return;
     FFraming.Append(chunk);
+    if (FFraming.Overflowed()) {
+        // An answer that never ends would cost memory without bound: give the engine up.
+        // The console ends it; being told to, it reports nothing itself.
+        FEnded = true;
+        FEndReason = "engine " + FConsole->Program() + ": its answer grew past " +
+                     std::to_string(TGTPFraming::MaxAnswerBytes / 1024) +
+                     " KiB without ending, so it was stopped";
+        FConsole->Terminate();
+    }
     if (!FClosing) {
         ScheduleProcess();
         return;
@@ -160,12 +165,15 @@ void TGTPProtocol::OnConsoleOutput(TInteractiveConsole*, const std::string& chun
     // Being destroyed: answers only move the queue on, towards "quit".
     std::string answer;
     while (FFraming.TakeAnswer(answer)) {
+        FFraming.DropPending();
         FQueue.Finish();
         Pump();
     }
 }
 
 void TGTPProtocol::OnConsoleEnded(TInteractiveConsole*, const TConsoleEnd& end) {
+    if (FEnded)
+        return;
     FEnded = true;
     FEndReason = "engine " + FConsole->Program() + ": " + end.Text();
     // Exit code 127 is how a launcher (the shell's convention, the GNU Go adapter) says
@@ -206,6 +214,8 @@ void TGTPProtocol::Process() {
     const std::weak_ptr<int> alive = FAlive;
     std::string answer;
     while (FFraming.TakeAnswer(answer)) {
+        // What follows the answer answers nothing: one command is in flight at a time.
+        FFraming.DropPending();
         if (!FQueue.Busy())
             continue; // output with no command in flight answers nothing
         FReply = std::move(answer);
@@ -225,13 +235,12 @@ void TGTPProtocol::Process() {
         if (FQuitWritten)
             return; // told to end, and it did
         std::string reason = FEndReason;
-        if (FNeverRan) {
-            // The launcher's last words name the program it could not start.
-            if (const std::string said = LastLine(FFraming.Pending()); !said.empty())
-                reason += " (" + said + ")";
-        } else if (FQueue.Busy()) {
+        if (!FNeverRan && FQueue.Busy())
             reason += " while answering \"" + Current() + "\"";
-        }
+        // What the engine said about itself last (a warning, the cause of a crash), or
+        // what its launcher said about the program it could not start.
+        if (const std::string words = FFraming.LastWords(); !words.empty())
+            reason += FNeverRan ? " (" + words + ")" : "; its last words: \"" + words + "\"";
         OnEngineStopped(this, reason);
     }
 }

@@ -7,7 +7,9 @@
 //   command  = text "\r\n"                    e.g. "play black D4\r\n"
 //   answer   = ("=" | "?") [" " text] "\n" { line "\n" } "\n"
 //                                             the blank line ends it; "\r" is dropped,
-//                                             so "\r\n\r\n" ends it as well
+//                                             so "\r\n\r\n" ends it as well; lines
+//                                             before it are the engine's diagnostics
+//                                             (standard error shares the pipe)
 //   vertex   = letter row | "pass"            letter from "ABCDEFGHJKLMNOPQRST" (no I),
 //                                             row 1 (bottom) to 19
 //   score    = ("B" | "W") "+" amount | "0"   "B+12.5": black leads by 12.5
@@ -52,8 +54,9 @@
 //   hand-over, so a handler may destroy this client (or its owner); nothing touches the
 //   client after such a handler returns.
 // - An engine that cannot be started, or that ends without having been sent "quit",
-//   raises OnEngineStopped once, after the answers it completed. Commands queued after
-//   that go nowhere.
+//   raises OnEngineStopped once, after the answers it completed, with its last
+//   diagnostic lines in the reason. So does an engine whose answer grows past 1 MiB
+//   without ending: it is stopped. Commands queued after that go nowhere.
 // - Destroying the client sends "quit" (after the command in flight, if any), gives the
 //   engine 200 ms to end, then ends it; no engine process outlives its client.
 class TGTPProtocol {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace Platform {
 namespace {
@@ -20,6 +21,40 @@ size_t Utf8SequenceLength(unsigned char lead) {
         return 2;
     return 1;
 }
+
+// Opening a converter costs far more than converting a short text (a keystroke in the
+// dictionary, a peer's name), so each thread keeps the few it has opened.
+class TConverters {
+public:
+    TConverters() = default;
+    TConverters(const TConverters&) = delete;
+    TConverters& operator=(const TConverters&) = delete;
+    ~TConverters() {
+        for (const TEntry& entry : FEntries)
+            iconv_close(entry.Cd);
+    }
+
+    // A converter in its initial state, or (iconv_t)-1.
+    iconv_t Get(const char* to, const char* from) {
+        for (const TEntry& entry : FEntries)
+            if (entry.To == to && entry.From == from) {
+                iconv(entry.Cd, nullptr, nullptr, nullptr, nullptr);
+                return entry.Cd;
+            }
+        const iconv_t cd = iconv_open(to, from);
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            FEntries.push_back({to, from, cd});
+        return cd;
+    }
+
+private:
+    struct TEntry {
+        std::string To;
+        std::string From;
+        iconv_t Cd;
+    };
+    std::vector<TEntry> FEntries;
+};
 
 // Converts with iconv; on an unconvertible or invalid sequence writes "?" (in the
 // target's encoding, which is ASCII-compatible for all our code pages) and skips one
@@ -63,11 +98,11 @@ std::string Convert(iconv_t cd, const std::string& text, bool fromUtf8, size_t u
 std::string Convert(const char* to, const char* from, const std::string& text, bool fromUtf8) {
     if (text.empty())
         return {};
-    iconv_t cd = iconv_open(to, from);
+    thread_local TConverters converters;
+    iconv_t cd = converters.Get(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         throw std::runtime_error(std::string("code page not available: ") + from + " to " + to);
     std::string out = Convert(cd, text, fromUtf8);
-    iconv_close(cd);
     return out;
 }
 

@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace Platform {
 
@@ -15,11 +13,25 @@ std::string FloatToText(double value) {
     if (value == 0)
         return "0";
     // 15 significant digits in scientific form, then laid out as fixed or exponent.
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    std::string text(buffer);
+    char buffer[64];
+    auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    std::string text(buffer, written.ptr);
+    double back = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), back).ec != std::errc()) {
+        // Rounded up past the largest double (1.79769313486232E308 is too large to read
+        // back): cut the digits instead, towards zero.
+        written =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 16);
+        text.assign(buffer, written.ptr);
+        text.erase(text.find('e') - 2, 2);
+    }
     const auto e = text.find('e');
-    int exponent = std::atoi(text.c_str() + e + 1);
+    int exponent = 0;
+    const char* exponentText = text.c_str() + e + 1;
+    if (*exponentText == '+')
+        ++exponentText;
+    std::from_chars(exponentText, text.data() + text.size(), exponent);
     std::string mantissa = text.substr(0, e);
     const bool negative = mantissa[0] == '-';
     if (negative)

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -33,6 +34,19 @@ struct TConsoleRun {
         return all;
     }
 };
+
+// Gone, or ended and waiting to be reaped by whoever is its parent now.
+bool HasEnded(pid_t pid) {
+    std::string text;
+    try {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        text.assign(std::istreambuf_iterator<char>(stat), {});
+    } catch (...) {
+        return true; // it ended while it was read
+    }
+    const auto close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z';
+}
 
 std::string Alphabet(std::size_t count) {
     std::string text(count, ' ');
@@ -165,4 +179,46 @@ TEST(InteractiveConsole, PathsWithBlanksStayWholeWithoutAShell) {
     ASSERT_TRUE(WaitUntil([&] { return run.Ended == 1; }));
     EXPECT_EQ(run.Output(), "$HOME ; `x`\n");
     EXPECT_EQ(run.End.Code, 0);
+}
+
+TEST(InteractiveConsole, ChildThatIgnoresTheRequestToEndIsKilledAfterItsGraceTime) {
+    TTempDir dir;
+    TConsoleRun run;
+    pid_t child = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    {
+        TInteractiveConsole console(FAKE_ENGINE,
+                                    {"--script", WriteScript(dir, {"deaf", "> ready\\n", "hang"})});
+        run.Attach(console);
+        console.Start();
+        ASSERT_TRUE(WaitUntil([&] { return run.Output() == "ready\n"; }));
+        child = console.ChildPid();
+        ASSERT_GT(child, 0);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    EXPECT_EQ(run.Ended, 0);
+    EXPECT_NE(kill(child, 0), 0); // killed and reaped: no zombie left behind
+    EXPECT_EQ(CountDescendants(), 0);
+}
+
+TEST(InteractiveConsole, ChildWhoseOwnChildKeepsTheOutputOpenStillEnds) {
+    // The engine ends, but a process it started holds the output pipe open, so the pipe
+    // never reaches its end: the console must notice the engine's end by itself and end
+    // the holder with it.
+    TTempDir dir;
+    TInteractiveConsole console(FAKE_ENGINE, {"--script", WriteScript(dir, {"holder", "exit 6"})});
+    TConsoleRun run;
+    run.Attach(console);
+    console.Start();
+    ASSERT_TRUE(WaitUntil([&] { return run.Ended == 1; }));
+    EXPECT_EQ(run.End.Kind, TConsoleEnd::Exited);
+    EXPECT_EQ(run.End.Code, 6);
+    ASSERT_EQ(run.Output().rfind("holder ", 0), 0u) << run.Output();
+    const pid_t holder = std::atoi(run.Output().c_str() + 7);
+    ASSERT_GT(holder, 0);
+    ASSERT_TRUE(WaitUntil([&] { return console.Finished(); }));
+    // The holder was reparented when the engine ended; it must be gone all the same.
+    EXPECT_TRUE(WaitUntil([&] { return HasEnded(holder); }))
+        << "process " << holder << " still runs";
+    EXPECT_EQ(CountDescendants(), 0);
 }

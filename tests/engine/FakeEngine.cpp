@@ -1,5 +1,7 @@
 // A scripted stand-in for a GTP engine, for tests that need exact answers or faults.
 //
+// With "--drain" it reads every command and answers none, until its input ends.
+//
 // The script comes from "--script FILE" or the environment variable KESTRUN_FAKE_SCRIPT;
 // every command line read is appended to the file of "--log FILE" or KESTRUN_FAKE_LOG.
 // Other arguments ("--mode gtp --level 1") are ignored. One action a line; texts take
@@ -14,11 +16,15 @@
 //   sleep MS   wait
 //   exit N     end with exit code N
 //   hang       never read nor answer again
+//   deaf       ignore SIGTERM from here on (only SIGKILL ends the program)
+//   holder     start a child that keeps standard output open and never ends; its
+//              process id is written to standard output as "holder PID\n"
 //   quiet      exit with code 5 if any command has been written that was not read yet
 //   serve      answer every further command with "= \n\n"; "quit" gets "=\n\n" and ends
 //              the program (also the default at the end of the script)
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -103,6 +109,14 @@ int main(int argc, char** argv) {
         else if (a == "--log")
             LogFile = argv[++i];
     }
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--drain") {
+            char buffer[4096];
+            while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+            }
+            return 0;
+        }
+    }
     std::ifstream script(scriptFile);
     std::string action;
     while (std::getline(script, action)) {
@@ -138,6 +152,15 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "fake engine: a command came early\n");
                 return 5;
             }
+        } else if (verb == "deaf") {
+            signal(SIGTERM, SIG_IGN);
+        } else if (verb == "holder") {
+            const pid_t holder = fork();
+            if (holder == 0) {
+                for (;;)
+                    pause();
+            }
+            WriteAll(STDOUT_FILENO, "holder " + std::to_string(holder) + "\n");
         } else if (verb == "hang") {
             for (;;)
                 pause();

@@ -381,3 +381,80 @@ TEST(GTPProtocol, HandlerMayDestroyTheClient) {
     ASSERT_TRUE(WaitUntil([&] { return !stopping.Client; }));
     EXPECT_EQ(CountDescendants(), 0);
 }
+
+TEST(GTPProtocol, DiagnosticsBeforeAnAnswerDoNotSpoilIt) {
+    // Standard error shares the pipe with the answers; engines write warnings there.
+    TFake fake({"< protocol_version", "! gnugo: warning: unknown option\\n", "> = 2\\n\\n",
+                "< name", "> = Fake\\n\\n", "< version", "> = 1.0\\n\\n", "< is_legal black D4",
+                "! note\\r\\n", "> = 1\\r\\n\\r\\n", "< genmove w", "! thinking\\n\\n",
+                "! still thinking\\n", "> = Q16\\n\\n", "< estimate_score", "! hmm\\n",
+                "> = W+3.5\\n\\n", "serve"});
+    fake.Client->Start();
+    ASSERT_TRUE(WaitUntil([&] { return Settled(*fake.Client); }));
+    fake.Client->IsLegal(Black, {4, 4});
+    fake.Client->GenMove(White);
+    fake.Client->Score(true);
+    ASSERT_TRUE(WaitUntil([&] { return Settled(*fake.Client); }));
+    EXPECT_EQ(fake.Client->ProtocolVersion(), 2);
+    EXPECT_EQ(fake.Run.Events,
+              (std::vector<std::string>{"legal 0 D4 1", "move 1 Q16", "score 1 -3.5"}));
+    EXPECT_EQ(fake.Sent().back(), "estimate_score");
+    EXPECT_FALSE(fake.Client->EngineStopped());
+}
+
+TEST(GTPProtocol, EngineStoppedMessageCarriesItsLastWords) {
+    const struct {
+        std::vector<std::string> Ending;
+        const char* Words;
+    } cases[] = {
+        {{"< genmove b", "! fatal: out of memory\\n", "exit 2"},
+         "; its last words: \"fatal: out of memory\""},
+        {{"< genmove b", "! one\\n", "! two\\n", "! dying without a line end", "exit 2"},
+         "; its last words: \"one / two / dying without a line end\""},
+        {{"< genmove b", "exit 2"}, ""},
+    };
+    for (const auto& c : cases) {
+        TFake fake(Join(Handshake(), c.Ending));
+        fake.Client->Start();
+        ASSERT_TRUE(WaitUntil([&] { return Settled(*fake.Client); }));
+        fake.Client->GenMove(Black);
+        ASSERT_TRUE(WaitUntil([&] { return fake.Run.Events.size() == 1; }));
+        const std::string& event = fake.Run.Events[0];
+        const std::string expected = "\"genmove b\"" + std::string(c.Words);
+        ASSERT_GE(event.size(), expected.size()) << event;
+        EXPECT_EQ(event.substr(event.size() - expected.size()), expected) << event;
+        EXPECT_NE(event.find("exit code 2"), std::string::npos) << event;
+    }
+}
+
+TEST(GTPProtocol, AnswerThatNeverEndsStopsTheEngine) {
+    TFake fake(Join(Handshake(), {"< genmove b", "> = ", "bulk 1500000", "hang"}));
+    fake.Client->Start();
+    ASSERT_TRUE(WaitUntil([&] { return Settled(*fake.Client); }));
+    fake.Client->GenMove(Black);
+    ASSERT_TRUE(WaitUntil([&] { return !fake.Run.Events.empty(); }, 20000));
+    ASSERT_EQ(fake.Run.Events.size(), 1u);
+    EXPECT_NE(fake.Run.Events[0].find("grew past 1024 KiB without ending"), std::string::npos)
+        << fake.Run.Events[0];
+    EXPECT_NE(fake.Run.Events[0].find("\"genmove b\""), std::string::npos);
+    EXPECT_TRUE(fake.Client->EngineStopped());
+    ASSERT_TRUE(WaitUntil([&] { return fake.Client->Console().Finished(); }));
+    EXPECT_EQ(CountDescendants(), 0);
+    fake.Client->GenMove(Black); // goes nowhere, reports nothing again
+    WaitUntil([] { return false; }, 50);
+    EXPECT_EQ(fake.Run.Events.size(), 1u);
+}
+
+TEST(GTPProtocol, AnswerArrivingWhileTheClientIsDestroyedGoesNowhere) {
+    // The handshake's first answer comes about when the client stops waiting for "quit"
+    // and ends its console; the console hands it over while it ends.
+    for (int delay : {190, 195, 200, 205, 210}) {
+        TFake fake(
+            {"< protocol_version", "sleep " + std::to_string(delay), "> = 2\\n\\n", "serve"});
+        fake.Client->Start();
+        fake.Client.reset();
+        EXPECT_EQ(CountDescendants(), 0) << delay;
+        for (const std::string& event : fake.Run.Events)
+            EXPECT_EQ(event.find("stopped"), std::string::npos) << event;
+    }
+}

@@ -54,7 +54,10 @@ TEST(GTPAnswers, ScoresArePositiveWhenBlackLeads) {
     } cases[] = {{"B+12.5", 12.5}, {"W+3.5", -3.5},
                  {"0", 0},         {"", 0},
                  {"b+7", 7},       {"B+35.7 (upper bound: -18.8, lower: -52.6)", 35.7},
-                 {"W+x", 0},       {"unknown command", 0}};
+                 {"W+x", 0},       {"unknown command", 0},
+                 {"B+nan", 0},     {"W+inf", 0},
+                 {"W+NaN", 0},     {"B+infinity", 0},
+                 {"B+1e400", 0},   {"W+-inf", 0}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(ReadScore(c.Text), c.Score) << c.Text;
 }
@@ -122,7 +125,149 @@ TEST(GTPFraming, AnAnswerEndsAtABlankLineWhereverTheChunksSplitIt) {
     framing.Append("= {. . }\n{. X }\n\nstray");
     ASSERT_TRUE(framing.TakeAnswer(answer));
     EXPECT_EQ(answer, "= {. . }\n{. X }");
-    EXPECT_EQ(framing.Pending(), ""); // what follows the blank line answers nothing
+    framing.DropPending();
+    // What follows the blank line answers nothing: a stray answer is dropped, and the
+    // rest of a line is no answer's start.
+    framing.Append(" = 1\n\n");
+    EXPECT_FALSE(framing.TakeAnswer(answer));
+    EXPECT_EQ(framing.LastWords(), "stray = 1");
+    framing.Clear();
+    framing.Append("= 1\n\n= stray");
+    ASSERT_TRUE(framing.TakeAnswer(answer));
+    framing.DropPending();
+    EXPECT_EQ(framing.Pending(), "");
+}
+
+TEST(GTPFraming, LinesBeforeAnAnswerAreTheEnginesDiagnostics) {
+    const struct {
+        const char* Output;
+        const char* Answer;
+        const char* LastWords;
+    } cases[] = {
+        {"gnugo: warning\n= Q16\n\n", "= Q16", "gnugo: warning"},
+        {"gnugo: warning\r\n= 1\r\n\r\n", "= 1", "gnugo: warning"},
+        {"one\n\ntwo\n? unknown command\n\n", "? unknown command", "one / two"},
+        {"  \n= 2\n\n", "= 2", ""},
+        {"a\nb\nc\nd\n=\n\n", "=", "b / c / d"}, // the last three lines are kept
+        {"x=1\n?x\n\n", "?x", "x=1"},            // "=" counts only at a line start
+        {"= 1\n\n", "= 1", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.Output;
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            TGTPFraming framing;
+            std::string answer;
+            framing.Append(text.substr(0, cut));
+            framing.Append(text.substr(cut));
+            ASSERT_TRUE(framing.TakeAnswer(answer)) << c.Output << " cut at " << cut;
+            EXPECT_EQ(answer, c.Answer) << c.Output << " cut at " << cut;
+            EXPECT_EQ(framing.LastWords(), c.LastWords) << c.Output << " cut at " << cut;
+        }
+    }
+
+    // Last words include a line not ended yet, and what follows a dropped answer; a long
+    // line is cut short.
+    TGTPFraming framing;
+    std::string answer;
+    framing.Append("= D4\n\n= stray\n{X . }\n\nafter\nSegmentation fa");
+    ASSERT_TRUE(framing.TakeAnswer(answer));
+    framing.DropPending();
+    EXPECT_EQ(framing.LastWords(), "after / Segmentation fa");
+    framing.Append("ult");
+    EXPECT_EQ(framing.LastWords(), "after / Segmentation fault");
+    framing.Append("\n" + std::string(1000, 'w') + "\n");
+    EXPECT_EQ(framing.LastWords(), "after / Segmentation fault / " +
+                                       std::string(TGTPFraming::MaxLastWordsLineBytes, 'w'));
+}
+
+TEST(GTPFraming, AnswersInOneChunkAreTakenOneByOne) {
+    TGTPFraming framing;
+    std::string answer;
+    framing.Append("= 19\n\nwarning\n= A1 B2\n\n= ");
+    ASSERT_TRUE(framing.TakeAnswer(answer));
+    EXPECT_EQ(answer, "= 19");
+    ASSERT_TRUE(framing.TakeAnswer(answer));
+    EXPECT_EQ(answer, "= A1 B2");
+    EXPECT_FALSE(framing.TakeAnswer(answer));
+    EXPECT_EQ(framing.TakeRest(), "= ");
+    EXPECT_EQ(framing.Pending(), "");
+}
+
+TEST(GTPFraming, OutputThatNeverEndsIsBoundedAndCheap) {
+    // Without a blank line, in console-sized chunks: each chunk is searched once, and
+    // nothing past the bound is kept. (Searching the whole buffer per chunk took minutes.)
+    const std::string chunk(1024, 'x');
+    for (const char* start : {"= ", "", "= {. . }\n"}) {
+        TGTPFraming framing;
+        framing.Append(start);
+        std::string answer;
+        std::size_t appended = 0;
+        while (!framing.Overflowed() && appended < 8 * TGTPFraming::MaxAnswerBytes) {
+            framing.Append(chunk);
+            appended += chunk.size();
+            ASSERT_FALSE(framing.TakeAnswer(answer));
+            ASSERT_LE(framing.PendingSize(), TGTPFraming::MaxAnswerBytes + chunk.size());
+        }
+        EXPECT_TRUE(framing.Overflowed()) << start;
+        EXPECT_GT(appended, TGTPFraming::MaxAnswerBytes - chunk.size()) << start;
+        framing.Append("\n\n= 1\n\n"); // nothing more is collected
+        EXPECT_FALSE(framing.TakeAnswer(answer));
+    }
+
+    // A long answer under the bound is still whole, and so are endless diagnostics, one
+    // line at a time.
+    TGTPFraming framing;
+    std::string answer;
+    framing.Append("= ");
+    for (int i = 0; i < 900; ++i)
+        framing.Append(chunk);
+    framing.Append("\n\n");
+    ASSERT_TRUE(framing.TakeAnswer(answer));
+    EXPECT_EQ(answer.size(), 2 + 900 * chunk.size());
+    for (int i = 0; i < 4000; ++i)
+        framing.Append(chunk + "\n");
+    EXPECT_FALSE(framing.Overflowed());
+    EXPECT_LE(framing.PendingSize(), 2 * chunk.size());
+    framing.Append("= 1\n\n");
+    ASSERT_TRUE(framing.TakeAnswer(answer));
+    EXPECT_EQ(answer, "= 1");
+}
+
+TEST(GTPAnswers, ListedStonesBecomeAPositionOnlyFromSoundAnswers) {
+    const struct {
+        const char* Size;
+        const char* Black;
+        const char* White;
+        bool Read;
+    } cases[] = {
+        {"= 9", "= A1 J9", "= E5", true},
+        {"= 9", "=", "=", true},
+        {"= 9", "= A1  T19 J9 ", "= E5 pass", true}, // off the board: left out
+        {"? no", "= A1", "= E5", false},
+        {"= 9", "? no", "= E5", false},
+        {"= 9", "= A1", "", false},
+        {"= 0", "=", "=", false},
+        {"= 20", "=", "=", false},
+        {"= 9x", "=", "=", false},
+        {"= -9", "=", "=", false},
+        {"= 99999999999999999999", "=", "=", false}, // out of range for an int
+        {"=", "=", "=", false},
+    };
+    for (const auto& c : cases) {
+        int size = 0;
+        const auto position = ReadListedPosition(c.Size, c.Black, c.White, size);
+        ASSERT_EQ(position.has_value(), c.Read) << c.Size << " | " << c.Black << " | " << c.White;
+        if (!position)
+            continue;
+        EXPECT_EQ(size, 9);
+        TBoardPosition expected;
+        if (std::string(c.Black).find("A1") != std::string::npos) {
+            expected.At(9, 1).Stone = StoneBlack;
+            expected.At(1, 9).Stone = StoneBlack;
+            expected.At(5, 5).Stone = StoneWhite;
+        }
+        EXPECT_EQ(*position, expected) << c.Black;
+    }
 }
 
 TEST(GTPProtocolText, KomiIsWrittenInItsShortestForm) {

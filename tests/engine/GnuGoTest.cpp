@@ -170,3 +170,48 @@ TEST(GnuGo, AMissingGnuGoIsNamed) {
     else
         unsetenv("KESTRUN_GNUGO");
 }
+
+TEST(GnuGo, AdapterReadsPastDiagnosticsAndGivesUpOnAnEndlessAnswer) {
+    // A scripted engine in place of GNU Go, so that its answers to the adapter's own
+    // position questions can be exact.
+    TTempDir dir;
+    const std::vector<std::string> handshake{
+        "< protocol_version", "> = 2\\n\\n",         "< name",
+        "> = Fake\\n\\n",     "< version",           "> = 1.0\\n\\n",
+        "< query_boardsize",  "< list_stones black", "< list_stones white"};
+    setenv("KESTRUN_GNUGO", FAKE_ENGINE, 1);
+
+    std::vector<std::string> script = handshake;
+    script.insert(script.end(), {"> gnugo: note\\n= 9\\n\\n", "> = A1 J9\\n\\n",
+                                 "> warning\\r\\n= E5\\r\\n\\r\\n", "serve"});
+    setenv("KESTRUN_FAKE_SCRIPT", WriteScript(dir, script, "diagnostics.txt").c_str(), 1);
+    {
+        TGnuGo go;
+        go.Client.Start();
+        go.Client.ShowBoard();
+        ASSERT_TRUE(go.Settle());
+        ASSERT_EQ(go.Boards.size(), 1u);
+        EXPECT_EQ(StoneAt(go.Boards[0], {1, 1}), StoneBlack);
+        EXPECT_EQ(StoneAt(go.Boards[0], {9, 9}), StoneBlack);
+        EXPECT_EQ(StoneAt(go.Boards[0], {5, 5}), StoneWhite);
+        EXPECT_EQ(StoneCount(go.Boards[0]), 3);
+        EXPECT_TRUE(go.Stops.empty());
+    }
+
+    script = handshake;
+    script.insert(script.end(), {"> = ", "bulk 1500000", "hang"});
+    setenv("KESTRUN_FAKE_SCRIPT", WriteScript(dir, script, "endless.txt").c_str(), 1);
+    {
+        TGnuGo go;
+        go.Client.Start();
+        go.Client.ShowBoard();
+        ASSERT_TRUE(WaitUntil([&] { return !go.Stops.empty(); }, 20000));
+        EXPECT_NE(go.Stops[0].find("exit code 1"), std::string::npos) << go.Stops[0];
+        EXPECT_NE(go.Stops[0].find("answer grew past 1 MiB without ending"), std::string::npos)
+            << go.Stops[0];
+        EXPECT_TRUE(go.Boards.empty());
+    }
+    unsetenv("KESTRUN_FAKE_SCRIPT");
+    unsetenv("KESTRUN_GNUGO");
+    EXPECT_EQ(CountDescendants(), 0);
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <limits>
 
 using namespace Platform;
 
@@ -47,4 +49,19 @@ TEST(FloatText, Reading) {
 TEST(FloatText, RoundTripKeepsFifteenDigits) {
     for (double v : {46371.5, 0.123456789012345, 98765.4321})
         EXPECT_NEAR(*TextToFloat(FloatToText(v)), v, std::abs(v) * 1e-14);
+}
+
+TEST(FloatText, EveryFiniteValueReadsBack) {
+    // Rounding to 15 digits must not carry the largest values past the largest double.
+    using Limits = std::numeric_limits<double>;
+    for (double v : {Limits::max(), -Limits::max(), std::nextafter(Limits::max(), 0.0),
+                     1.7976931348623149e308, 9.99999999999999999e307, Limits::min(),
+                     Limits::denorm_min(), -Limits::denorm_min(), 1e-310, Limits::epsilon()}) {
+        const std::string text = FloatToText(v);
+        const auto back = TextToFloat(text);
+        ASSERT_TRUE(back.has_value()) << text;
+        EXPECT_TRUE(std::isfinite(*back)) << text;
+        EXPECT_LE(std::abs(*back - v), std::abs(v) * 1e-14) << text;
+    }
+    EXPECT_EQ(FloatToText(Limits::max()), "1.79769313486231E308");
 }

@@ -48,10 +48,16 @@ inline std::vector<std::string> FakeArguments(const std::string& script, const s
     return {"--mode", "gtp", "--script", script, "--log", log};
 }
 
-// The parent of a process, 0 when it cannot be read.
+// The parent of a process, 0 when it cannot be read (also when the process ends while
+// it is read: the read then fails, and the stream throws).
 inline pid_t ParentOf(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::string text;
+    try {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        text.assign(std::istreambuf_iterator<char>(stat), {});
+    } catch (...) {
+        return 0;
+    }
     const auto close = text.rfind(')');
     if (close == std::string::npos)
         return 0;

@@ -80,7 +80,8 @@ public:
         TBoardPosition position;
         const int size = static_cast<int>(Settings.BoardSize);
         for (const auto& [xy, colour] : FStones)
-            position.At(size - xy.second + 1, xy.first) = {StoneOf(colour), -1};
+            if (IsOnBoard({xy.first, xy.second}, size)) // a pass puts no stone down
+                position.At(size - xy.second + 1, xy.first) = {StoneOf(colour), -1};
         Ask("position", [this, position] { OnBoard(this, position); });
     }
     void RequestScore(bool) override {

@@ -16,7 +16,7 @@
 // itself) with GNU Go's exit code; GNU Go is killed if the adapter dies first.
 
 #include "engine/GTPAnswers.h"
-#include "engine/GTPVertex.h"
+#include "engine/GTPFraming.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -38,6 +38,8 @@ namespace {
 
 constexpr const char* InstalledGnuGo = "/usr/games/gnugo";
 constexpr const char* BoardCommand = "vantor-showboard";
+// Far beyond any GTP command.
+constexpr std::size_t MaxCommandBytes = 1 << 20;
 
 pid_t Engine = 0;
 int ToEngine = -1;
@@ -167,25 +169,34 @@ void ForwardAnswer() {
     }
 }
 
-// The next answer of the engine, without its blank line.
+// Ends the adapter, and with it GNU Go, saying why on standard error (which the client
+// reads with the answers).
+[[noreturn]] void GiveUp(const char* reason) {
+    std::fprintf(stderr, "gnugo adapter: %s\n", reason);
+    if (Engine > 0)
+        kill(Engine, SIGKILL);
+    _exit(1);
+}
+
+// The next answer of the engine, without its blank line. Lines before it that are not
+// part of an answer are the engine's diagnostics and are left out.
 std::string NextAnswer() {
-    for (;;) {
-        std::string text;
-        for (char c : EngineBuffer)
-            if (c != '\r')
-                text += c;
-        if (const auto end = text.find("\n\n"); end != std::string::npos) {
-            // Drop the answer (and its carriage returns) from the buffer, keep the rest.
-            std::size_t kept = 0, consumed = 0;
-            while (kept < end + 2)
-                if (EngineBuffer[consumed++] != '\r')
-                    ++kept;
-            EngineBuffer.erase(0, consumed);
-            return text.substr(0, end);
-        }
-        if (!ReadEngine())
+    TGTPFraming framing;
+    framing.Append(EngineBuffer);
+    EngineBuffer.clear();
+    std::string answer;
+    while (!framing.TakeAnswer(answer)) {
+        if (framing.Overflowed())
+            GiveUp("GNU Go's answer grew past 1 MiB without ending");
+        if (!ReadEngine()) {
+            EngineBuffer = framing.TakeRest();
             EndWithEngine();
+        }
+        framing.Append(EngineBuffer);
+        EngineBuffer.clear();
     }
+    EngineBuffer = framing.TakeRest(); // the next answers, when they came in the same read
+    return answer;
 }
 
 std::optional<TBoardPosition> ReadPosition(int& boardSize) {
@@ -194,24 +205,9 @@ std::optional<TBoardPosition> ReadPosition(int& boardSize) {
     if (!WriteAll(ToEngine, "query_boardsize\nlist_stones black\nlist_stones white\n"))
         EndWithEngine();
     const std::string size = NextAnswer();
-    const std::string stones[2] = {NextAnswer(), NextAnswer()};
-    boardSize = std::atoi(GetWord(size, 1).c_str());
-    if (size.empty() || size[0] != '=' || boardSize < 1 || boardSize > MaxBoardSize)
-        return std::nullopt;
-    TBoardPosition position;
-    for (int side = 0; side < 2; ++side) {
-        if (stones[side].empty() || stones[side][0] != '=')
-            return std::nullopt;
-        for (int i = 1;; ++i) {
-            const std::string vertex = GetWord(stones[side], i);
-            if (vertex.empty())
-                break;
-            const TPoint p = VertexToPoint(vertex);
-            if (IsOnBoard(p, boardSize))
-                position.At(boardSize - p.Y + 1, p.X).Stone = side == 0 ? StoneBlack : StoneWhite;
-        }
-    }
-    return position;
+    const std::string black = NextAnswer();
+    const std::string white = NextAnswer();
+    return ReadListedPosition(size, black, white, boardSize);
 }
 
 void AnswerBoard(const std::string& id) {
@@ -241,12 +237,15 @@ int main(int argc, char** argv) {
     StartEngine(argc, argv);
 
     std::string input;
+    std::size_t searched = 0; // no line break in input before this
     bool inputOpen = true;
     for (;;) {
         // Answer every complete command line, one at a time.
-        for (auto end = input.find('\n'); end != std::string::npos; end = input.find('\n')) {
+        for (auto end = input.find('\n', searched); end != std::string::npos;
+             end = input.find('\n')) {
             const std::string line = input.substr(0, end + 1);
             input.erase(0, end + 1);
+            searched = 0;
             std::string id, name;
             SplitCommand(line, id, name);
             if (name == BoardCommand) {
@@ -258,6 +257,9 @@ int main(int argc, char** argv) {
             if (ExpectsAnswer(line))
                 ForwardAnswer();
         }
+        searched = input.size();
+        if (input.size() > MaxCommandBytes)
+            GiveUp("a command line grew past 1 MiB without ending");
         // Wait for the next command, or for the engine to end (or speak) meanwhile.
         pollfd fds[2] = {{FromEngine, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         if (poll(fds, inputOpen ? 2 : 1, -1) < 0) {
