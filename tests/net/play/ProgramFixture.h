@@ -12,6 +12,7 @@
 #include "support/EngineTestSupport.h"
 #include "support/TempDir.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,12 +42,16 @@ struct TProgram {
     std::vector<int> GameOvers;
     int Moves = 0;
 
-    TProgram(const std::string& name, std::unique_ptr<TServiceLink> service, int firstPort) {
+    // configure adds to the settings file before the managers read it.
+    TProgram(const std::string& name, std::unique_ptr<TServiceLink> service, int firstPort,
+             const std::function<void(TConfig&)>& configure = {}) {
         TConfig config(Ini);
         config.SetUserName(name);
         config.SetUserRank(5);
         config.SetEnginsCount(1);
         config.SetEngin(1, {1, std::string(KESTRUN_PROGRAM_DIR) + "/gnugo/gnugo34", "GNU Go"});
+        if (configure)
+            configure(config);
         Game = std::make_unique<TGoManager>([file = Ini] { return new TGNUGoEnginPlayer(file); });
         Game->StepDelay = 0;
         Game->OnMove = [this](TGoManager*, std::uint8_t, TPoint, bool) { ++Moves; };

@@ -1,0 +1,87 @@
+// A Kestrun program that lists the directory program in its settings file learns the
+// peers announced there: the whole path from the settings through the connection
+// service's HTTP client to the directory and back into the peers manager.
+#include "DirectoryProgram.h"
+#include "ProgramFixture.h"
+
+#include "net/play/ServiceAdapter.h"
+#include "net/play/directoryReply.h"
+#include "net/play/peerInfo.h"
+#include "util/MyDES.h"
+#include "util/uHexEncode.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TPeer MakePeer(const std::string& name, int rank, const std::string& address, int port) {
+    TPeer peer;
+    peer.Name = name;
+    peer.Rank = rank;
+    peer.Address = address;
+    peer.Port = port;
+    return peer;
+}
+
+// A directory request made by hand, with or without an announcement; the addresses of
+// the peers in the reply.
+std::vector<std::string> AskDirectory(int port, const TPeer* announced = nullptr) {
+    TVantorDES cipher(TConfig::DefaultPeerKey);
+    std::string path = "/?";
+    if (announced)
+        path += "peerinfo=3" + cipher.EncipherText(announced->ToText()) + "&";
+    path += std::string(RequestTagName) + "=" + DirectoryRequestTag;
+    httplib::Client client("127.0.0.1", port);
+    const auto result = client.Get(path.c_str());
+    std::vector<std::string> addresses;
+    if (!result || result->status != 200)
+        return {"(failed)"};
+    for (const std::string& item : DirectoryReplyItems(result->body))
+        addresses.push_back(ReadPeerText(cipher.DecipherText(item)).Address);
+    return addresses;
+}
+
+} // namespace
+
+TEST(KestrunClient, PeersManagerGetsTheListedPeersFromTheDirectoryProgram) {
+    TDirectoryProgram directory({"--port", "0", "--bind", "127.0.0.1"});
+    const int port = ListeningPort(directory.FirstLine());
+    ASSERT_GT(port, 0);
+    const TPeer first = MakePeer("李明", 3, "127.0.5.1", 1976);
+    const TPeer second = MakePeer("Bo", 12, "127.0.5.2", 2001);
+    ASSERT_EQ(AskDirectory(port, &first), std::vector<std::string>{});
+    ASSERT_EQ(AskDirectory(port, &second), std::vector<std::string>{"127.0.5.1"});
+
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    TProgram program("Ann", std::make_unique<TServiceAdapter>(), 26976, [&](TConfig& config) {
+        config.WriteInteger("HttpServerCount", 1);
+        config.WriteString("HttpServerRUL1", THexEncoder().Encode(url));
+    });
+    TPeersManager& peers = program.Web->Peers();
+    EXPECT_EQ(peers.DirectoryServers, std::vector<std::string>{url});
+
+    peers.Tick();
+    ASSERT_TRUE(WaitUntil([&] { return peers.PeerCount() == 2; }, 10000));
+    // Most recently announced first, each as it was announced.
+    struct TExpected {
+        const char* Name;
+        int Rank;
+        const char* Address;
+        int Port;
+    };
+    const TExpected expected[] = {{"Bo", 12, "127.0.5.2", 2001}, {"李明", 3, "127.0.5.1", 1976}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const TPeer* peer = peers.PeerAt(i);
+        EXPECT_EQ(peer->Name, expected[i].Name);
+        EXPECT_EQ(peer->Rank, expected[i].Rank);
+        EXPECT_EQ(peer->Address, expected[i].Address);
+        EXPECT_EQ(peer->Port, expected[i].Port);
+    }
+    EXPECT_EQ(peers.DirectoryRequestCount, 1);
+    // Its own address is the loopback one, which it does not announce.
+    EXPECT_EQ(peers.OwnAddress(), "127.0.0.1");
+    EXPECT_EQ(AskDirectory(port), (std::vector<std::string>{"127.0.5.2", "127.0.5.1"}));
+}
