@@ -35,11 +35,13 @@ private:
 };
 
 // One received message body (hex text as cut from its frame) and the connection it
-// came from.
+// came from, or the notice that the connection has closed. The notice travels behind
+// the connection's messages, so that its closed event never overtakes them.
 struct TReceivePackage {
     std::string Text;
     TConnectionInfo Info;
     std::shared_ptr<TReceiveGate> Gate;
+    bool Closed = false;
 };
 
 // The service's receive queue: every connection's thread appends, the delivery thread

@@ -36,7 +36,9 @@ protected:
                         FOwner.Deliver(package);
                         // Counted from the handler's return, so that a main thread that
                         // ran the last message late does not get the next one early.
-                        next = TClock::now() + pace;
+                        // A closed notice is no message and costs no pace.
+                        if (!package.Closed)
+                            next = TClock::now() + pace;
                     }
                     continue;
                 }
@@ -188,6 +190,8 @@ void TSimpleBrisvaneManager::ServerDisconnected(TServerConnection& connection) {
     if (TBrisvaneConnectionObject* record = connection.Record()) {
         const TConnectionInfo info = record->Info;
         try {
+            // On the main thread, where Send looks connections up, while this thread
+            // still keeps its connection alive.
             Platform::TMainThread::Synchronize([&] { ConnectionClosed(info); });
         } catch (...) {
         }
@@ -241,19 +245,27 @@ void TSimpleBrisvaneManager::RaiseConnection(const TConnectionInfo& info, int st
     }
 }
 
+// Main thread. The connection is gone at once (nothing more is sent to it), but its closed event
+// waits behind the messages it delivered before it closed: a peer's last word (a refusal
+// before it hangs up) reaches the handler while the connection still counts as open.
 void TSimpleBrisvaneManager::ConnectionClosed(const TConnectionInfo& info) {
-    try {
-        if (!FClosing)
-            OnConnection(this, info, StateClosed);
-    } catch (...) {
-        FFactory.Remove(info.ID);
-        throw;
-    }
     FFactory.Remove(info.ID);
+    TReceivePackage notice;
+    notice.Info = info;
+    notice.Closed = true;
+    FQueue.Push(std::move(notice));
+    FDelivery->Wake();
 }
 
 void TSimpleBrisvaneManager::Deliver(const TReceivePackage& package) {
     try {
+        if (package.Closed) {
+            Platform::TMainThread::Synchronize([&] {
+                if (!FClosing)
+                    OnConnection(this, package.Info, StateClosed);
+            });
+            return;
+        }
         FWorkStream.Clear();
         // Empty, odd-length and oversized bodies decode to nothing and are dropped.
         if (!FEncoder.DecodeToStream(package.Text, FWorkStream))
