@@ -2,6 +2,7 @@
 
 // The kestrun-directory program from the program folder, run as an administrator runs it.
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -67,8 +69,19 @@ public:
             return -1;
         if (signal)
             kill(FPid, signal);
+        // A program that does not end in time is killed and counts as failed, so a test
+        // never hangs on it.
         int status = 0;
-        waitpid(FPid, &status, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (waitpid(FPid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(FPid, SIGKILL);
+                waitpid(FPid, &status, 0);
+                FPid = 0;
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         FPid = 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

@@ -49,11 +49,12 @@ TEST(DirectoryProgram, EndsWithAReasonWhenItCannotStart) {
         std::vector<std::string> Arguments;
         int ExitCode;
     };
+    const TRefusingLoopbackPort noRedis;
     const TCase cases[] = {
         {"unknown option", {"--colour", "red"}, 2},
         {"no Redis there",
          {"--port", "0", "--bind", "127.0.0.1", "--redis",
-          "127.0.0.1:" + std::to_string(FreeLoopbackPort())},
+          "127.0.0.1:" + std::to_string(noRedis.Port())},
          1},
         {"not a local address", {"--port", "0", "--bind", "127.0.0.300"}, 1},
         {"help", {"--help"}, 0},

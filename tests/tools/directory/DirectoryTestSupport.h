@@ -42,6 +42,29 @@ inline int FreeLoopbackPort() {
     return ntohs(address.sin_port);
 }
 
+// A loopback port that refuses connections for as long as this lives: bound but not
+// listening, so no other test can start a server on it meanwhile.
+class TRefusingLoopbackPort {
+public:
+    TRefusingLoopbackPort() : FFd(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(FFd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        socklen_t length = sizeof(address);
+        getsockname(FFd, reinterpret_cast<sockaddr*>(&address), &length);
+        FPort = ntohs(address.sin_port);
+    }
+    ~TRefusingLoopbackPort() { close(FFd); }
+    TRefusingLoopbackPort(const TRefusingLoopbackPort&) = delete;
+    TRefusingLoopbackPort& operator=(const TRefusingLoopbackPort&) = delete;
+    int Port() const { return FPort; }
+
+private:
+    int FFd;
+    int FPort = 0;
+};
+
 // A redis-server on a free loopback port, keeping nothing on disk, stopped at the end.
 class TRedisServer {
 public:
