@@ -1,7 +1,6 @@
 #include "GoManager.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include "platform/MainThread.h"
 
 #include <chrono>
 #include <thread>
@@ -77,16 +76,7 @@ void TGoManager::Release(TGoPlayer* player) {
     if (player->Kind == KindRemoteHuman)
         return; // the web game manager owns it
     FRetired.emplace_back(player);
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        std::weak_ptr<bool> alive = FAlive;
-        QMetaObject::invokeMethod(
-            app,
-            [this, alive] {
-                if (!alive.expired())
-                    FreeRetired();
-            },
-            Qt::QueuedConnection);
-    }
+    Platform::TMainThread::Later(FAlive, [this] { FreeRetired(); });
 }
 
 void TGoManager::FreeRetired() {

@@ -136,4 +136,15 @@ void TMainThread::Wake() {
     State().Changed.notify_all();
 }
 
+void TMainThread::Later(std::weak_ptr<bool> alive, std::function<void()> fn) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app,
+            [alive = std::move(alive), fn = std::move(fn)] {
+                if (!alive.expired())
+                    fn();
+            },
+            Qt::QueuedConnection);
+}
+
 } // namespace Platform

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace Platform {
 
@@ -35,6 +36,11 @@ public:
 
     // Wakes a main thread that waits in ServeUntil so that it checks its condition.
     static void Wake();
+
+    // Runs fn later, from the Qt event loop, unless alive has expired by then: for work
+    // that must not run inside the call chain that asks for it (freeing an object that
+    // may still be on the stack). Without a Qt application nothing runs.
+    static void Later(std::weak_ptr<bool> alive, std::function<void()> fn);
 };
 
 } // namespace Platform

@@ -2,9 +2,7 @@
 
 #include "Trace.h"
 #include "game/GoManager.h"
-
-#include <QCoreApplication>
-#include <QMetaObject>
+#include "platform/MainThread.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -181,16 +179,7 @@ void TWebGameManager::ConnectionChanged(const TLinkInfo& info, int state) {
         // The player may be further up this very call chain: free it later.
         player->Protocol->OnSend = nullptr;
         FRetired.push_back(std::move(player));
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            std::weak_ptr<bool> alive = FAlive;
-            QMetaObject::invokeMethod(
-                app,
-                [this, alive] {
-                    if (!alive.expired())
-                        FreeRetired();
-                },
-                Qt::QueuedConnection);
-        }
+        Platform::TMainThread::Later(FAlive, [this] { FreeRetired(); });
         break;
     }
     FToClose.erase(info.ID);
