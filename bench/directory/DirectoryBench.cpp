@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
 
         // The fixed text is a full reply of this table.
         TDirectory directory({}, memory);
-        const std::string reply = directory.Answer({DirectoryTagValue, std::nullopt, "127.0.0.1"});
+        const std::string reply = directory.Answer({DirectoryRequestTag, std::nullopt, "127.0.0.1"});
 
         const TResult ceiling = RunFixedText(reply, clients, seconds);
         Print(peers, "fixed text", ceiling, ceiling);

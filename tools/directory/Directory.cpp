@@ -59,7 +59,7 @@ void TDirectory::ReturnCipher(std::unique_ptr<TVantorDES> cipher) const {
 }
 
 std::string TDirectory::Answer(const TDirectoryRequest& request) {
-    if (!request.Tag || *request.Tag != DirectoryTagValue)
+    if (!request.Tag || *request.Tag != DirectoryRequestTag)
         return {};
     const std::string source = PlainSourceAddress(request.Source);
     const TDirectoryTime now = FClock();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PeerStore.h"
+#include "net/play/directoryReply.h"
 
 #include <cstddef>
 #include <functional>
@@ -12,10 +13,6 @@
 
 class TVantorDES;
 
-// Every request of a Kestrun program carries this query parameter; its value names the
-// kind of request, and a directory request carries DirectoryTagValue.
-inline constexpr char RequestTagName[] = "6A0B018EBC4307E00D59871951F07070";
-inline constexpr char DirectoryTagValue[] = "56FD4E32B3387BF2CC61E9FFC9FB3149";
 // The query parameter with which a program announces itself: "3" and its enciphered
 // peer text.
 inline constexpr char PeerInfoName[] = "peerinfo";

@@ -4,6 +4,7 @@
 #include "DayClock.h"
 #include "RemotePlayer.h"
 #include "ServiceLink.h"
+#include "directoryReply.h"
 #include "peersManager.h"
 #include "platform/Event.h"
 
@@ -16,11 +17,6 @@
 #include <vector>
 
 class TGoManager;
-
-// Every HTTP request made here carries this parameter; its value names the kind of
-// request, and a reply is routed by finding that value in the URL that was fetched.
-inline constexpr char RequestTagName[] = "6A0B018EBC4307E00D59871951F07070";
-inline constexpr char DirectoryRequestTag[] = "56FD4E32B3387BF2CC61E9FFC9FB3149";
 
 // What a web game manager is made with; every field has the program's default.
 struct TWebGameSetup {

@@ -17,6 +17,11 @@
 // Anything outside brackets is ignored. An item with 15 characters or fewer between its
 // brackets is ignored, as is one whose content does not start with "3". Every "[" is
 // looked at, also one inside another item.
+// Every HTTP request of a Kestrun program carries this query parameter; its value names
+// the kind of request, and a directory request carries DirectoryRequestTag.
+inline constexpr char RequestTagName[] = "6A0B018EBC4307E00D59871951F07070";
+inline constexpr char DirectoryRequestTag[] = "56FD4E32B3387BF2CC61E9FFC9FB3149";
+
 inline constexpr char DirectoryItemForm = '3';
 inline constexpr int DirectoryItemMinimum = 16; // characters between the brackets
 

@@ -409,8 +409,8 @@ TEST(RedisStore, ADirectoryWithoutItsRedisAnswersAnEmptyList) {
     EXPECT_FALSE(store.Check(error));
     EXPECT_FALSE(error.empty());
     TDirectory directory({}, store, Clock.AsClock());
-    EXPECT_EQ(directory.Answer({DirectoryTagValue, Announcement(PeerA), "127.0.0.1"}), "");
-    EXPECT_EQ(directory.Answer({DirectoryTagValue, std::nullopt, "127.0.0.1"}), "");
+    EXPECT_EQ(directory.Answer({DirectoryRequestTag, Announcement(PeerA), "127.0.0.1"}), "");
+    EXPECT_EQ(directory.Answer({DirectoryRequestTag, std::nullopt, "127.0.0.1"}), "");
 }
 
 TEST(DirectoryStop, EndsWithinTheIdleLimitWhileAClientKeepsItsConnection) {

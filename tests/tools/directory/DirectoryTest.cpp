@@ -50,12 +50,12 @@ TEST(Announcement, WithCheckedSourceTheAskerIsLeftOutAndOthersListed) {
     TDirectory directory(settings, store, clock.AsClock());
     const std::string a = Announcement(MakePeer("a", 1, "1.2.3.4", 1976));
     const std::string b = Announcement(MakePeer("b", 1, "5.6.7.8", 1976));
-    EXPECT_EQ(directory.Answer({DirectoryTagValue, a, "1.2.3.4"}), "");
-    EXPECT_EQ(Addresses(ReadReply(directory.Answer({DirectoryTagValue, b, "5.6.7.8"}))),
+    EXPECT_EQ(directory.Answer({DirectoryRequestTag, a, "1.2.3.4"}), "");
+    EXPECT_EQ(Addresses(ReadReply(directory.Answer({DirectoryRequestTag, b, "5.6.7.8"}))),
               std::vector<std::string>{"1.2.3.4"});
     // Someone announcing another's address is not taken and gets nothing.
-    EXPECT_EQ(directory.Answer({DirectoryTagValue, a, "9.9.9.9"}), "");
-    EXPECT_EQ(Addresses(ReadReply(directory.Answer({DirectoryTagValue, std::nullopt, "9.9.9.9"}))),
+    EXPECT_EQ(directory.Answer({DirectoryRequestTag, a, "9.9.9.9"}), "");
+    EXPECT_EQ(Addresses(ReadReply(directory.Answer({DirectoryRequestTag, std::nullopt, "9.9.9.9"}))),
               (std::vector<std::string>{"5.6.7.8", "1.2.3.4"}));
 }
 

@@ -192,7 +192,7 @@ inline std::string DirectoryPath(const std::string& announcement = {}) {
     std::string path = "/";
     if (!announcement.empty())
         path += "?peerinfo=" + announcement;
-    return path + (announcement.empty() ? "?" : "&") + RequestTagName + "=" + DirectoryTagValue;
+    return path + (announcement.empty() ? "?" : "&") + RequestTagName + "=" + DirectoryRequestTag;
 }
 
 inline std::string Announcement(const TPeer& peer,
