@@ -62,6 +62,13 @@ void TNetCommands::Start() {
     FWindow.SetPanelText(TfrmMain::PanelPort, PortText(FWebGameManager->ServicePort()));
 }
 
+void TNetCommands::UserChanged() {
+    if (!FWebGameManager)
+        return;
+    FWebGameManager->Peers().LoadUser();
+    FTalk->SetOwnName(FWebGameManager->Peers().UserName);
+}
+
 void TNetCommands::mnuGameNewNetworkGameClick() {
     if (!FWebGameManager) {
         Platform::ShowMessage(Platform::TMessageKind::Warning, "Kestrun", NoNetworkText);

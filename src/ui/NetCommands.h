@@ -35,6 +35,9 @@ public:
 
     // Binds the web game manager's events and fills the port panel; once, at creation.
     void Start();
+    // The user's name or rank may have changed in the settings (the first start writes
+    // them, the options dialog changes them): invitations and chat lines carry the new.
+    void UserChanged();
     void mnuGameNewNetworkGameClick();
     // What follows an invitation the peer accepted: the game runs already.
     void NetworkGameStarted();

@@ -28,6 +28,9 @@ std::string TooLongText() {
 TfrmTalk::TfrmTalk(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("frmTalk");
     setWindowTitle("对话");
+    // A window beside the main window: the program ends when the main window closes,
+    // whether or not this one is still open.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
     auto* panel2 = new QWidget(this);
     panel2->setObjectName("Panel2");

@@ -186,8 +186,7 @@ void TfrmMain::BuildMenus() {
         TCommandIcon::NewGame);
     item(
         mnuGame, "mnuGameNewNetworkGame", "Networ&k Game", QKeySequence("Ctrl+K"),
-        [this] { mnuGameNewNetworkGameClick(); },
-        TCommandIcon::NetworkGame);
+        [this] { mnuGameNewNetworkGameClick(); }, TCommandIcon::NetworkGame);
     item(
         mnuGame, "mnuGameLoad", "&Load Game", QKeySequence("Ctrl+L"),
         [this] { FGameFiles->Load(); }, TCommandIcon::Load);
@@ -469,6 +468,8 @@ void TfrmMain::LoadSettings() {
         Platform::ShowMessage(Platform::TMessageKind::Warning, "Kestrun", e.what());
     }
     SetInviteState(config.GetWebGameState() != 0);
+    // The web game manager read the user before a first start named one.
+    FNet->UserChanged();
 }
 
 // Relabelling gives every list box the items of its table entry, which would empty
@@ -540,6 +541,7 @@ void TfrmMain::mnuGameOptionsClick() {
     TfrmOption dialog(Languages(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    FNet->UserChanged();
     try {
         ChangeLanguage(TConfig().GetLanguage());
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include "settings/LanguageHelper.h"
 #include "support/FakeEnginePlayer.h"
 #include "ui/NetCommands.h"
+#include "ui/OptionsForm.h"
 #include "ui/TalkForm.h"
 #include "ui/mainForm.h"
 #include "ui/newNetGameForm.h"
@@ -26,6 +27,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -684,6 +687,60 @@ TEST_F(NetCommandsTest, TheNetworkGameCommandInvitesThroughTheDialog) {
     EXPECT_EQ(Talk().PeerName(), "Bo");
     EXPECT_EQ(Talk().OwnName(), "Ann");
     EXPECT_TRUE(B->Playing());
+}
+
+TEST_F(NetCommandsTest, TheUserOfTheFirstStartAndOfTheOptionsIsTheOneOnTheNetwork) {
+    // A window over the program's own settings, started for the first time.
+    TearDown();
+    std::filesystem::remove(Dir.File("Kestrun.ini"));
+    NetWindowsTest::SetUp();
+    Window = std::make_unique<TfrmMain>(
+        Languages, [] { return new TFakeEnginePlayer; },
+        [](TGoManager* game) {
+            TWebGameSetup setup;
+            setup.FirstPort = FirstPort;
+            setup.Service = Sockets();
+            setup.Datagrams = std::make_unique<TQuietDatagrams>();
+            setup.KeepAliveTimer = false;
+            return std::make_unique<TWebGameManager>(game, std::move(setup));
+        });
+    ASSERT_TRUE(Window->FirstStart());
+    const std::string firstName = TConfig().GetUserName();
+    EXPECT_TRUE(firstName.starts_with("user"));
+    EXPECT_EQ(Web().Peers().UserName, firstName);
+    EXPECT_EQ(Talk().OwnName(), firstName);
+
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TfrmOption*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->edtUseName->setText("Dee");
+        dialog->btnOk->click();
+    });
+    QTimer::singleShot(10000, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    Window->mnuGameOptionsClick();
+    EXPECT_EQ(TConfig().GetUserName(), "Dee");
+    EXPECT_EQ(Web().Peers().UserName, "Dee");
+    EXPECT_EQ(Talk().OwnName(), "Dee");
+}
+
+TEST_F(NetCommandsTest, ClosingTheMainWindowEndsTheProgramWhileTheTalkWindowIsOpen) {
+    Window->show();
+    Talk().show();
+    // The program's event loop ends with the main window; should it not, the test ends
+    // it after a while.
+    bool ended = false;
+    QObject guard;
+    QTimer::singleShot(0, [&] { Window->close(); });
+    QTimer::singleShot(5000, &guard, [&] {
+        ended = true;
+        QApplication::quit();
+    });
+    QApplication::exec();
+    EXPECT_FALSE(ended) << "the talk window kept the program running";
+    EXPECT_FALSE(Window->isVisible());
 }
 
 TEST(NetCommandsWithoutNetworkTest, TheWindowRunsWithoutAWebGameManager) {
