@@ -171,15 +171,18 @@ void TfrmNewNetGame::btnOkClick() {
     FWebGameManager->Connect(host, port);
 }
 
+void TfrmNewNetGame::SetChoicesEnabled(bool enabled) {
+    btnOk->setEnabled(enabled);
+    rdbSelectWebPlayer->setEnabled(enabled);
+    rdbDirectInput->setEnabled(enabled);
+}
+
 void TfrmNewNetGame::SetBusy() {
     if (FBusy)
         return;
     FBusy = true;
     // Cancel stays usable: the person may give up waiting at any time.
-    for (QWidget* control :
-         {static_cast<QWidget*>(btnOk), static_cast<QWidget*>(rdbSelectWebPlayer),
-          static_cast<QWidget*>(rdbDirectInput)})
-        control->setEnabled(false);
+    SetChoicesEnabled(false);
     setCursor(Qt::WaitCursor);
     btncancel->setCursor(Qt::ArrowCursor);
     FSavedCaption = windowTitle();
@@ -190,10 +193,7 @@ void TfrmNewNetGame::SetIdle() {
     if (!FBusy)
         return;
     FBusy = false;
-    for (QWidget* control :
-         {static_cast<QWidget*>(btnOk), static_cast<QWidget*>(rdbSelectWebPlayer),
-          static_cast<QWidget*>(rdbDirectInput)})
-        control->setEnabled(true);
+    SetChoicesEnabled(true);
     unsetCursor();
     setWindowTitle(FSavedCaption);
 }

@@ -59,6 +59,7 @@ protected:
 
 private:
     void SetBusy();
+    void SetChoicesEnabled(bool enabled);
     void SetIdle();
     // Stops listening to the web game manager; an invitation still waiting is given up.
     void Unbind();
