@@ -1,4 +1,5 @@
 #include "engine/GnuGoEngin.h"
+#include "net/play/WebGameManager.h"
 #include "platform/MainThread.h"
 #include "settings/LanguageHelper.h"
 #include "ui/BoardPaintBox.h"
@@ -14,7 +15,10 @@ int main(int argc, char* argv[]) {
     TGuardedApplication::setApplicationName("Kestrun");
     Platform::TMainThread::Init();
     TLanguageHelper languages;
-    TfrmMain window(languages, [] { return new TGNUGoEnginPlayer; });
+    // The web game manager's connection service is the program's own, with the shutdown
+    // watchdog armed.
+    TfrmMain window(languages, [] { return new TGNUGoEnginPlayer; },
+                    [](TGoManager* game) { return std::make_unique<TWebGameManager>(game); });
     InstallFirstPaintProbe(window.pbxGameBoard);
     window.show();
     // A game record named on the command line (a file manager's "open with") opens

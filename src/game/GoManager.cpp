@@ -73,6 +73,8 @@ void TGoManager::Release(TGoPlayer* player) {
     player->OnScore = nullptr;
     player->OnLegal = nullptr;
     player->OnGone = nullptr;
+    // Its opponent is freed with this game: a peer's late message must not reach it.
+    player->Opponent = nullptr;
     if (player->Kind == KindRemoteHuman)
         return; // the web game manager owns it
     FRetired.emplace_back(player);
@@ -428,11 +430,14 @@ void TGoManager::ReplayIntoEngines() {
 }
 
 bool TGoManager::SendText(const std::string& text) {
+    // False when a player refused the text (a remote player takes no text of 512 bytes or
+    // more), so that the talk window never shows a line the peer did not get.
+    bool sent = true;
     if (Black)
-        Black->SendText(text);
+        sent = Black->SendText(text) && sent;
     if (White)
-        White->SendText(text);
-    return true;
+        sent = White->SendText(text) && sent;
+    return sent;
 }
 
 bool TGoManager::IsNetworkGame() const {
@@ -449,12 +454,13 @@ bool TGoManager::PlayerResigned(TGoPlayer* player) {
     return true;
 }
 
-void TGoManager::PlayerGone(TGoPlayer* player) {
+void TGoManager::PlayerGone(TGoPlayer* player, const std::string& reason) {
     if (!player || (player != Black && player != White))
         return;
     // A game that already ended (passes, resignation) must not end a second time; a
     // handler that started a new game has replaced the players already.
     if (State == StatePlaying || State == StateReviewing) {
+        StopReason = reason;
         if (GameOver(GameOverConnectionLost))
             FreePlayers();
         return;

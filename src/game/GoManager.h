@@ -64,7 +64,8 @@ public:
     std::uint8_t State = StateNoGame;
     Platform::TEvent<TGoManager*, int /*State*/, std::uint8_t /*Kind*/, std::uint8_t /*Colour*/>
         OnTurn;
-    // Why the last game ended with GameOverEngineStopped: one line for a person.
+    // Why the last game ended with GameOverEngineStopped or GameOverConnectionLost: one
+    // line for a person.
     std::string StopReason;
 
     // Replaces the board (the window installs its drawing board). Call before a game.
@@ -86,10 +87,12 @@ public:
     // whoever is to move.
     bool PlayerResigned(TGoPlayer* player);
     int Navigate(int delta, bool animate);
+    // Hands a chat line to both players; false when one of them refused it.
     bool SendText(const std::string& text);
     bool IsNetworkGame() const;
     // The connection to a player was lost: ends a running game and frees the players.
-    void PlayerGone(TGoPlayer* player);
+    // The reason, one line for a person, becomes StopReason.
+    void PlayerGone(TGoPlayer* player, const std::string& reason = {});
 
 private:
     TGoPlayer* CreatePlayer(const TPlayerSettings& settings);

@@ -9,6 +9,7 @@
 #include "StatusTexts.h"
 #include "WebPages.h"
 #include "engine/GTPVertex.h"
+#include "net/play/WebGameManager.h"
 #include "newGameForm.h"
 #include "platform/ProgramPath.h"
 #include "platform/Shell.h"
@@ -122,9 +123,12 @@ QString PlainCaption(QString caption) {
 
 } // namespace
 
-TfrmMain::TfrmMain(TLanguageHelper& languages, TEngineFactory engineFactory)
+TfrmMain::TfrmMain(TLanguageHelper& languages, TEngineFactory engineFactory,
+                   const TWebGameFactory& webGameFactory)
     : TMultiLanguageForm(*this, languages),
       FGameManager(std::make_unique<TGoManager>(engineFactory)) {
+    FNet = std::make_unique<TNetCommands>(
+        *this, *FGameManager, webGameFactory ? webGameFactory(FGameManager.get()) : nullptr);
     setObjectName("frmMain");
     setWindowTitle(QApplication::applicationName());
     BuildMenus();
@@ -143,6 +147,8 @@ TfrmMain::~TfrmMain() {
     qApp->removeEventFilter(this);
     FGameFiles.reset();
     FGameManager.reset();
+    // The web game manager outlives the game manager: the game refers to its players.
+    FNet.reset();
 }
 
 void TfrmMain::BuildMenus() {
@@ -179,8 +185,8 @@ void TfrmMain::BuildMenus() {
         mnuGame, "mnuGameNew", "&New Game", QKeySequence("Ctrl+N"), [this] { mnuGameNewClick(); },
         TCommandIcon::NewGame);
     item(
-        mnuGame, "mnuGameNewNetworkGame", "Networ&k Game", QKeySequence("Ctrl+K"), [] {},
-        TCommandIcon::NetworkGame);
+        mnuGame, "mnuGameNewNetworkGame", "Networ&k Game", QKeySequence("Ctrl+K"),
+        [this] { mnuGameNewNetworkGameClick(); }, TCommandIcon::NetworkGame);
     item(
         mnuGame, "mnuGameLoad", "&Load Game", QKeySequence("Ctrl+L"),
         [this] { FGameFiles->Load(); }, TCommandIcon::Load);
@@ -403,6 +409,7 @@ void TfrmMain::BuildStatusBar() {
 void TfrmMain::FormCreate() {
     QRandomGenerator::global()->generate(); // the start-page visits draw from it
     BindGameManager();
+    FNet->Start();
     LoadSettings();
     FClock->start();
     pnlBoardResize();
@@ -461,6 +468,8 @@ void TfrmMain::LoadSettings() {
         Platform::ShowMessage(Platform::TMessageKind::Warning, "Kestrun", e.what());
     }
     SetInviteState(config.GetWebGameState() != 0);
+    // The web game manager read the user before a first start named one.
+    FNet->UserChanged();
 }
 
 // Relabelling gives every list box the items of its table entry, which would empty
@@ -532,6 +541,7 @@ void TfrmMain::mnuGameOptionsClick() {
     TfrmOption dialog(Languages(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    FNet->UserChanged();
     try {
         ChangeLanguage(TConfig().GetLanguage());
     } catch (const std::exception& e) {
@@ -545,16 +555,18 @@ void TfrmMain::mnuHelpAboutClick() {
 }
 
 void TfrmMain::mnuViewDialogClick() {
-    if (!GameManager().IsNetworkGame())
-        Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun",
-                              "只有正在进行网络对局时, 才能看到对话窗体");
+    FNet->mnuViewDialogClick();
+}
+
+void TfrmMain::mnuGameNewNetworkGameClick() {
+    FNet->mnuGameNewNetworkGameClick();
 }
 
 void TfrmMain::SetInviteState(bool on) {
     mnuSystemGameStatusInvite->setChecked(on);
     mnuSystemGameStatusTruce->setChecked(!on);
     FInviteState = on;
-    SetPanelText(PanelInvite, on ? "邀战" : "休战");
+    SetPanelText(PanelInvite, TNetCommands::InviteStateText(on));
 }
 
 void TfrmMain::VisitStartPage(int chance) {
@@ -617,13 +629,15 @@ void TfrmMain::GameEnded(int kind, double score) {
     if (!panel.empty())
         SetPanelText(PanelScore, QString::fromStdString(panel));
     std::string text = StatusTexts::GameOverText(kind, score);
-    if (kind == GameOverEngineStopped && !GameManager().StopReason.empty())
+    if ((kind == GameOverEngineStopped || kind == GameOverConnectionLost) &&
+        !GameManager().StopReason.empty())
         text += "\n" + GameManager().StopReason;
     if (!text.empty())
         Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun", text);
 }
 
 void TfrmMain::tmrTimeTimer() {
+    FNet->TimerStep();
     const QLocale locale;
     const QDateTime now = QDateTime::currentDateTime();
     SetPanelText(PanelClock, locale.toString(now.date(), QLocale::ShortFormat) + " " +

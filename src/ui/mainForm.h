@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NetCommands.h"
 #include "game/GoManager.h"
 #include "settings/multiLanguageForm.h"
 
@@ -23,7 +24,9 @@ class TGameFiles;
 class TfrmMain : public QMainWindow, public TMultiLanguageForm {
     Q_OBJECT
 public:
-    TfrmMain(TLanguageHelper& languages, TEngineFactory engineFactory);
+    // Without a web game factory the window offers no network play.
+    TfrmMain(TLanguageHelper& languages, TEngineFactory engineFactory,
+             const TWebGameFactory& webGameFactory = {});
     ~TfrmMain() override;
 
     TGoManager& GameManager() { return *FGameManager; }
@@ -31,6 +34,10 @@ public:
     // Load Game and Save Game, and the file named on the command line.
     TGameFiles& GameFiles() { return *FGameFiles; }
     int RunCount() const { return FRunCount; }
+    // The network commands, the web game manager and the talk window.
+    TNetCommands& Net() { return *FNet; }
+    // Invitations are offered to the person (true) or refused unasked (truce).
+    bool InviteState() const { return FInviteState; }
     bool FirstStart() const { return FFirstStart; }
 
     // Commands, as the menu and the tool bar run them.
@@ -39,6 +46,7 @@ public:
     void mnuViewFullscreenClick();
     void mnuHelpAboutClick();
     void mnuViewDialogClick();
+    void mnuGameNewNetworkGameClick();
     void SetInviteState(bool on);
     void VisitStartPage(int chance);
     void OpenWebPage(int index);
@@ -86,6 +94,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class TNetCommands;
+
     void BuildMenus();
     void BuildToolBar();
     void BuildClientArea();
@@ -101,6 +111,7 @@ private:
 
     std::unique_ptr<TGoManager> FGameManager;
     std::unique_ptr<TGameFiles> FGameFiles;
+    std::unique_ptr<TNetCommands> FNet;
     TPoint FPressedPoint{0, 0};
     int FRunCount = 10;
     bool FFirstStart = false;

@@ -25,7 +25,10 @@ public:
         return true;
     }
     std::vector<std::string> Texts;
+    bool TakesTexts = true; // a remote player refuses a text too long to travel
     bool SendText(const std::string& text) override {
+        if (!TakesTexts)
+            return false;
         Texts.push_back(text);
         return true;
     }
@@ -385,15 +388,23 @@ TEST_F(GoManagerTest, NetworkGames) {
     Settle();
     EXPECT_TRUE(remote.Waiting);
     EXPECT_EQ(Manager.Navigate(-1, true), 0);
-    Manager.SendText("hello");
+    EXPECT_TRUE(Manager.SendText("hello"));
+    EXPECT_EQ(remote.Texts, std::vector<std::string>{"hello"});
+    remote.TakesTexts = false;
+    EXPECT_FALSE(Manager.SendText("a text the remote player refuses"));
     EXPECT_EQ(remote.Texts, std::vector<std::string>{"hello"});
 
     TFakeRemotePlayer stranger;
-    Manager.PlayerGone(&stranger);
+    Manager.PlayerGone(&stranger, "not in this game");
     EXPECT_EQ(Manager.State, StatePlaying);
-    Manager.PlayerGone(&remote);
+    EXPECT_TRUE(Manager.StopReason.empty());
+    ASSERT_NE(remote.Opponent, nullptr);
+    Manager.PlayerGone(&remote, "the peer hung up");
     EXPECT_EQ(Over.Kind, GameOverConnectionLost);
+    EXPECT_EQ(Manager.StopReason, "the peer hung up");
     EXPECT_EQ(Manager.White, nullptr);
+    // The freed person here is out of the remote player's reach.
+    EXPECT_EQ(remote.Opponent, nullptr);
     EXPECT_EQ(Manager.Navigate(-1, true), 0);
     EXPECT_FALSE(Manager.Resign());
     ServeEvents();

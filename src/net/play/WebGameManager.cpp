@@ -12,6 +12,11 @@
 
 namespace {
 
+// Why a network game ended when its connection closed; one line for a person.
+constexpr char PeerClosedReason[] = "对方关闭了连接, 或者网络已经断开.";
+constexpr char SilentReason[] = "对方两分钟没有任何消息, 连接已关闭.";
+constexpr char BadMessageReason[] = "对方发来了无法识别的消息, 连接已关闭.";
+
 std::uint32_t RandomIdentity() {
     std::random_device device;
     std::uniform_int_distribution<int> byte(0, 255);
@@ -114,8 +119,17 @@ void TWebGameManager::Connect(const std::string& host, int port) {
     // the invitation would never find its connection.
     const std::string address = ResolveIPv4(host);
     PendingInvite = address + ":" + std::to_string(port);
+    FInviteConnection = 0;
     if (FService)
         FService->Connect(address, port);
+}
+
+void TWebGameManager::CancelInvite() {
+    PendingInvite.clear();
+    const std::int32_t id = FInviteConnection;
+    FInviteConnection = 0;
+    if (id != 0 && Find(id))
+        CloseSoon(id);
 }
 
 void TWebGameManager::CheckTimeouts() {
@@ -123,9 +137,11 @@ void TWebGameManager::CheckTimeouts() {
     for (const TConnection& connection : FConnections)
         if (connection.Player->IsSilent())
             silent.push_back(connection.Info.ID);
-    for (std::int32_t id : silent)
+    for (std::int32_t id : silent) {
+        FCloseReasons[id] = SilentReason;
         if (FService)
             FService->DisconnectById(id);
+    }
 }
 
 void TWebGameManager::KeepAlive() {
@@ -174,19 +190,28 @@ void TWebGameManager::ConnectionChanged(const TLinkInfo& info, int state) {
             continue;
         std::unique_ptr<TRemoteHumanPlayer> player = std::move(it->Player);
         FConnections.erase(it);
+        const auto reason = FCloseReasons.find(info.ID);
+        const std::string why = reason != FCloseReasons.end() ? reason->second : PeerClosedReason;
         if (FGameManager)
-            FGameManager->PlayerGone(player.get());
+            FGameManager->PlayerGone(player.get(), why);
         // The player may be further up this very call chain: free it later.
         player->Protocol->OnSend = nullptr;
         FRetired.push_back(std::move(player));
         Platform::TMainThread::Later(FAlive, [this] { FreeRetired(); });
         break;
     }
+    if (info.ID == FInviteConnection)
+        FInviteConnection = 0;
+    FCloseReasons.erase(info.ID);
     FToClose.erase(info.ID);
     Trace("Disconnected ID= " + std::to_string(info.ID));
 }
 
 void TWebGameManager::FreeRetired() {
+    // A message is still being handled further down the stack (the person is being asked
+    // about an invitation): its player may be one of these. It is freed once that is done.
+    if (FReceiving > 0)
+        return;
     FRetired.clear();
 }
 
@@ -203,8 +228,12 @@ void TWebGameManager::MessageArrived(const TLinkInfo& info, const std::string& b
     ++FReceiving;
     const bool ok = player->Protocol->Receive(message, player);
     --FReceiving;
-    if (!ok)
+    if (!ok) {
+        FCloseReasons.emplace(info.ID, BadMessageReason);
         FToClose.insert(info.ID);
+    }
+    if (FReceiving == 0 && !FRetired.empty())
+        Platform::TMainThread::Later(FAlive, [this] { FreeRetired(); });
     CloseRequested();
 }
 
@@ -243,6 +272,7 @@ void TWebGameManager::HelloArrived(TKestrunProtocol* sender, std::int32_t connec
     if (connection->Info.PeerIP + ":" + std::to_string(connection->Info.PeerPort) != PendingInvite)
         return;
     PendingInvite.clear();
+    FInviteConnection = connectionId;
     sender->SendInvite(FPeers->UserName, FPeers->UserRank);
 }
 
@@ -255,6 +285,10 @@ void TWebGameManager::InvitationArrived(TKestrunProtocol*, const std::string& na
     accept = false;
     if (OnInvitation)
         OnInvitation(this, name, rank, player, settings, connectionId, replyName, accept);
+    // The person may have been asked for a while: a peer that hung up meanwhile gets no
+    // game.
+    if (accept && PlayerOf(connectionId) != player)
+        accept = false;
     if (accept) {
         settings.BoardSize = 0; // the defaults of a network game apply
         std::random_device device;
@@ -272,6 +306,15 @@ void TWebGameManager::InvitationArrived(TKestrunProtocol*, const std::string& na
 void TWebGameManager::InviteReplyArrived(TKestrunProtocol*, TGoPlayer* player, bool accepted,
                                          const TBoardSettings& settings,
                                          std::int32_t connectionId) {
+    // Only the answer to the invitation still waiting on this connection counts: a reply
+    // nobody asked for, or one that comes after the person gave up, starts no game and
+    // reaches no window.
+    if (connectionId == 0 || connectionId != FInviteConnection) {
+        FCloseReasons.emplace(connectionId, BadMessageReason);
+        CloseSoon(connectionId);
+        return;
+    }
+    FInviteConnection = 0;
     TBoardSettings copy = settings;
     bool started = false;
     if (accepted && player && player->Kind == KindRemoteHuman)

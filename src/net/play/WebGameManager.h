@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -64,6 +65,11 @@ public:
     TPeersManager& Peers() { return *FPeers; }
     // Invites the program at host (an address or a name) and port.
     void Connect(const std::string& host, int port);
+    // The person gave up waiting for the answer to the invitation: a late answer starts no
+    // game here, and the connection opened for it closes.
+    void CancelInvite();
+    // The connection the outstanding invitation went out on; 0 when none waits.
+    std::int32_t InviteConnection() const { return FInviteConnection; }
     // Closes every connection whose peer has been silent for more than two minutes.
     void CheckTimeouts();
     // Asks a Query on every connection that has carried nothing for 30 seconds.
@@ -113,6 +119,9 @@ private:
     std::unique_ptr<TPeersManager> FPeers;
     // Connections to close once the message being handled has had its answer.
     std::set<std::int32_t> FToClose;
+    // Why this side closed a connection, for the person whose game it ends.
+    std::map<std::int32_t, std::string> FCloseReasons;
+    std::int32_t FInviteConnection = 0;
     int FReceiving = 0;
     // Players of closed connections wait here until the event loop is back at the top.
     std::vector<std::unique_ptr<TRemoteHumanPlayer>> FRetired;

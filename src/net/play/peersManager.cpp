@@ -69,6 +69,12 @@ void TPeersManager::LoadSettings() {
     UserRank = config.GetUserRank();
 }
 
+void TPeersManager::LoadUser() {
+    const TConfig config(FSettingsFile);
+    UserName = config.GetUserName();
+    UserRank = config.GetUserRank();
+}
+
 void TPeersManager::LoadSavedPeers() {
     const TConfig config(FSettingsFile);
     const int count = config.GetPeerHistoryCount();

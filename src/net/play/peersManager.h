@@ -82,6 +82,8 @@ public:
     TVantorDES& Cipher() { return FCipher; }
 
     void Tick();
+    // Reads the user's name and rank from the settings again, after they were changed.
+    void LoadUser();
     void ParseDirectoryReply(const std::string& body);
     void SetOwnAddress(const std::string& address);
     void SetOwnPort(int port) { FOwnPort = port; }

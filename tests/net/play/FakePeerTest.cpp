@@ -255,3 +255,37 @@ TEST_F(FakePeerTest, APeerThatGoesAwayEndsTheGame) {
     EXPECT_EQ(B->GameOvers, std::vector<int>{GameOverConnectionLost});
     EXPECT_EQ(B->Web->ConnectionCount(), 0);
 }
+
+// The peer "accepts" an invitation nobody sent: it starts no game, replaces none, and
+// the connection closes.
+TEST_F(FakePeerTest, AnAnswerToNoInvitationStartsNoGameAndClosesTheConnection) {
+    Greet();
+    TPeerMessage reply = Message(CmdInviteReply);
+    reply.Flag = 1;
+    reply.Text = "Fay";
+    reply.BoardSize = 9;
+    Peer.Send(reply);
+    EXPECT_TRUE(Peer.WaitClosed());
+    ASSERT_TRUE(WaitUntil([&] { return B->Web->ConnectionCount() == 0; }));
+    EXPECT_TRUE(B->Replies.empty());
+    EXPECT_EQ(B->Game->State, StateNoGame);
+}
+
+TEST_F(FakePeerTest, AnAnswerToNoInvitationDuringAGameEndsItAndSaysWhy) {
+    Greet();
+    Invite();
+    TPeerMessage m;
+    ASSERT_TRUE(Peer.NextOf(CmdInviteReply, m));
+    ASSERT_TRUE(B->Playing());
+    TPeerMessage reply = Message(CmdInviteReply);
+    reply.Flag = 1;
+    reply.Text = "Fay";
+    reply.BoardSize = 9;
+    Peer.Send(reply);
+    EXPECT_TRUE(Peer.WaitClosed());
+    ASSERT_TRUE(WaitUntil([&] { return !B->GameOvers.empty(); }));
+    EXPECT_EQ(B->GameOvers, std::vector<int>{GameOverConnectionLost});
+    EXPECT_EQ(B->Game->GameSettings.BoardSize, 19u);
+    EXPECT_EQ(B->Game->StopReason, "对方发来了无法识别的消息, 连接已关闭.");
+    EXPECT_TRUE(B->Replies.empty());
+}

@@ -1,0 +1,135 @@
+#include "NetCommands.h"
+
+#include "TalkForm.h"
+#include "game/GoManager.h"
+#include "mainForm.h"
+#include "net/play/WebGameManager.h"
+#include "newNetGameForm.h"
+#include "platform/Shell.h"
+
+#include <QListWidget>
+
+namespace {
+
+constexpr char NoTalkWindowText[] = "只有正在进行网络对局时, 才能看到对话窗体";
+constexpr char NoNetworkText[] = "网络服务没有启动, 无法进行网络对局.";
+
+} // namespace
+
+TNetCommands::TNetCommands(TfrmMain& window, TGoManager& gameManager,
+                           std::unique_ptr<TWebGameManager> webGameManager)
+    : FWindow(window), FGameManager(gameManager), FTalk(std::make_unique<TfrmTalk>()),
+      FWebGameManager(std::move(webGameManager)) {}
+
+TNetCommands::~TNetCommands() {
+    // The talk window goes first: it refers to the game manager, which may be gone.
+    FTalk.reset();
+    if (FWebGameManager) {
+        FWebGameManager->OnInvitation = nullptr;
+        FWebGameManager->OnTalk = nullptr;
+        FWebGameManager->OnInviteReply = nullptr;
+    }
+    FWebGameManager.reset();
+}
+
+QString TNetCommands::InviteStateText(bool invite) {
+    return invite ? "邀战" : "休战";
+}
+
+QString TNetCommands::PeersText(int count) {
+    return "在线棋友数: " + QString::number(count);
+}
+
+QString TNetCommands::PortText(int port) {
+    return "服务端口:" + QString::number(port);
+}
+
+std::string TNetCommands::InvitationQuestion(const std::string& name, std::int32_t rank) {
+    return "在线棋友" + name + "(Kestrun级别: " + std::to_string(rank) +
+           ")请求进行网络对局, 接受吗?";
+}
+
+void TNetCommands::Start() {
+    if (!FWebGameManager)
+        return;
+    FWebGameManager->OnInvitation = [this](TWebGameManager*, const std::string& name,
+                                           std::int32_t rank, TGoPlayer*, TBoardSettings&,
+                                           std::int32_t, std::string&,
+                                           bool& accept) { AskInvitation(name, rank, accept); };
+    FWebGameManager->OnTalk = [this](TWebGameManager*, const std::string& text) {
+        ChatArrived(text);
+    };
+    FWindow.SetPanelText(TfrmMain::PanelPort, PortText(FWebGameManager->ServicePort()));
+}
+
+void TNetCommands::UserChanged() {
+    if (!FWebGameManager)
+        return;
+    FWebGameManager->Peers().LoadUser();
+    FTalk->SetOwnName(FWebGameManager->Peers().UserName);
+}
+
+void TNetCommands::mnuGameNewNetworkGameClick() {
+    if (!FWebGameManager) {
+        Platform::ShowMessage(Platform::TMessageKind::Warning, "Kestrun", NoNetworkText);
+        return;
+    }
+    TfrmNewNetGame dialog(FWindow.Languages(), &FWindow);
+    dialog.SetWebGameManager(FWebGameManager.get());
+    dialog.SetTalkWindow(FTalk.get());
+    if (dialog.exec() == QDialog::Accepted)
+        NetworkGameStarted();
+}
+
+void TNetCommands::NetworkGameStarted() {
+    FWindow.lsbRecord->clear();
+    FWindow.SetPanelText(TfrmMain::PanelScore, {});
+    OpenTalk();
+    FWindow.VisitStartPage(FWindow.RunCount());
+}
+
+void TNetCommands::OpenTalk() {
+    FTalk->show();
+    FTalk->SetGameManager(&FGameManager);
+    if (FWebGameManager)
+        FTalk->SetOwnName(FWebGameManager->Peers().UserName);
+}
+
+void TNetCommands::mnuViewDialogClick() {
+    if (!FGameManager.IsNetworkGame()) {
+        Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun", NoTalkWindowText);
+        return;
+    }
+    FTalk->show();
+    FTalk->raise();
+    FTalk->activateWindow();
+}
+
+void TNetCommands::AskInvitation(const std::string& name, std::int32_t rank, bool& accept) {
+    accept = false;
+    if (FGameManager.IsNetworkGame() || !FWindow.InviteState())
+        return;
+    accept = Platform::AskYesNo("网络对局", InvitationQuestion(name, rank));
+    if (!accept)
+        return;
+    // The web game manager starts the game once this returns.
+    FWindow.lsbRecord->clear();
+    FWindow.SetPanelText(TfrmMain::PanelScore, {});
+    OpenTalk();
+    FTalk->SetPeerName(name);
+}
+
+void TNetCommands::ChatArrived(const std::string& text) {
+    FTalk->AddMessage(false, text);
+}
+
+void TNetCommands::TimerStep() {
+    if (FTickCount % PeersEvery == 0)
+        FWindow.SetPanelText(TfrmMain::PanelPeers,
+                             PeersText(FWebGameManager ? FWebGameManager->Peers().PeerCount() : 0));
+    ++FTickCount;
+    if (FTickCount % CheckEvery == 0 && FWebGameManager) {
+        FWebGameManager->CheckTimeouts();
+        FWebGameManager->Peers().Tick();
+    }
+}

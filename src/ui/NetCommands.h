@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TGoManager;
+class TWebGameManager;
+class TfrmMain;
+class TfrmTalk;
+
+// Makes the main window's web game manager for its game manager. The program makes the
+// real one; tests make one on their own ports and settings file, or none.
+using TWebGameFactory = std::function<std::unique_ptr<TWebGameManager>(TGoManager*)>;
+
+// The network side of the main window: owns the web game manager and the talk window,
+// runs the network commands (network game, talk window), asks the person about
+// invitations, hands chat lines to the talk window and runs the network steps of the
+// window's one-second timer. Without a web game manager the commands say that no
+// network game is possible.
+class TNetCommands {
+public:
+    TNetCommands(TfrmMain& window, TGoManager& gameManager,
+                 std::unique_ptr<TWebGameManager> webGameManager);
+    ~TNetCommands();
+    TNetCommands(const TNetCommands&) = delete;
+    TNetCommands& operator=(const TNetCommands&) = delete;
+
+    TWebGameManager* WebGameManager() const { return FWebGameManager.get(); }
+    TfrmTalk& Talk() const { return *FTalk; }
+    int TickCount() const { return FTickCount; }
+
+    // Binds the web game manager's events and fills the port panel; once, at creation.
+    void Start();
+    // The user's name or rank may have changed in the settings (the first start writes
+    // them, the options dialog changes them): invitations and chat lines carry the new.
+    void UserChanged();
+    void mnuGameNewNetworkGameClick();
+    // What follows an invitation the peer accepted: the game runs already.
+    void NetworkGameStarted();
+    void mnuViewDialogClick();
+    // A peer asks for a game; accept tells whether the person here agreed.
+    void AskInvitation(const std::string& name, std::int32_t rank, bool& accept);
+    void ChatArrived(const std::string& text);
+    // The network steps of one tick of the window's one-second timer.
+    void TimerStep();
+
+    static QString InviteStateText(bool invite);
+    static QString PeersText(int count);
+    static QString PortText(int port);
+    static std::string InvitationQuestion(const std::string& name, std::int32_t rank);
+
+    static constexpr int PeersEvery = 5;   // ticks between updates of the on-line count
+    static constexpr int CheckEvery = 120; // ticks between checks for silent connections
+
+private:
+    // Shows the talk window for the game that starts, speaking for the person here.
+    void OpenTalk();
+
+    TfrmMain& FWindow;
+    TGoManager& FGameManager;
+    std::unique_ptr<TfrmTalk> FTalk;
+    std::unique_ptr<TWebGameManager> FWebGameManager;
+    int FTickCount = 0;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "settings/multiLanguageForm.h"
+
+#include <QDialog>
+
+#include <string>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class TGoPlayer;
+class TWebGameManager;
+class TfrmTalk;
+
+// The modal dialog that invites another running copy of the program to a network game:
+// a peer of the on-line list or an address and port typed in. It asks the web game
+// manager to connect and invite, and closes with OK once the invitation was accepted
+// and the game has started. While it waits, only Cancel works; after 10 seconds without
+// an answer the person may try again, and an answer that still comes is handled. Once
+// closed it hears nothing more, and a late answer starts no game.
+class TfrmNewNetGame : public QDialog, public TMultiLanguageForm {
+    Q_OBJECT
+public:
+    explicit TfrmNewNetGame(TLanguageHelper& languages, QWidget* parent = nullptr);
+    ~TfrmNewNetGame() override;
+
+    static constexpr int AnswerWait = 10000; // ms
+    static constexpr int HighestPort = 50000;
+
+    // Keeps the web game manager and lists its peers on line.
+    void SetWebGameManager(TWebGameManager* webGameManager);
+    // The talk window that learns the peer's name from an accepted invitation.
+    void SetTalkWindow(TfrmTalk* talk) { FTalk = talk; }
+    bool Busy() const { return FBusy; }
+    // An invitation went out and has had no answer yet.
+    bool Waiting() const { return FWaiting; }
+
+    void btnOkClick();
+    void tmrConnectionTimer();
+    void InviteAnswered(TGoPlayer* player, bool accepted);
+    void done(int result) override;
+
+    // Controls, named as the language tables address them.
+    QRadioButton *rdbSelectWebPlayer, *rdbDirectInput;
+    QGroupBox* gbsSelectable;
+    QListWidget* lsbFriends;
+    QLabel *lblIP, *lblPort, *lblWarning;
+    QLineEdit *edtIp, *edtPort;
+    QPushButton *btnOk, *btncancel;
+    QTimer* tmrConnection;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void SetBusy();
+    void SetChoicesEnabled(bool enabled);
+    void SetIdle();
+    // Stops listening to the web game manager; an invitation still waiting is given up.
+    void Unbind();
+
+    TWebGameManager* FWebGameManager = nullptr;
+    TfrmTalk* FTalk = nullptr;
+    QString FSavedCaption;
+    bool FBusy = false;
+    bool FWaiting = false;
+};
