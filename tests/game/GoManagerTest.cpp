@@ -966,7 +966,8 @@ TEST_F(GoManagerTest, TheEstimatorEndsWithTheGame) {
         std::function<void()> End;
     } cases[] = {
         {"resignation", [this] { ASSERT_TRUE(Manager.Resign()); }},
-        {"a new game", [this] { ASSERT_TRUE(Manager.NewGame(Settings(KindLocalHuman, KindEngine))); }},
+        {"a new game",
+         [this] { ASSERT_TRUE(Manager.NewGame(Settings(KindLocalHuman, KindEngine))); }},
         {"the referee ends", [this] { RefereeEngine()->Stop(); }},
     };
     for (const auto& c : cases) {
@@ -1021,9 +1022,9 @@ TEST_F(GoManagerTest, TheRefereeEstimatesWhenThereIsNoEstimator) {
         }
         EXPECT_EQ(Manager.Estimator(), nullptr);
         EXPECT_EQ(Engines.size(), c.Own ? 2u : 1u) << "one attempt per game";
-        EXPECT_EQ(RefereeEngine()->Asked, (std::vector<std::string>{"legality", "position", "score",
-                                                                    "legality", "position",
-                                                                    "score"}));
+        EXPECT_EQ(RefereeEngine()->Asked,
+                  (std::vector<std::string>{"legality", "position", "score", "legality", "position",
+                                            "score"}));
         EXPECT_EQ(Manager.LastScore, 1.5);
         ServeEvents();
         EXPECT_EQ(TFakeEnginePlayer::Alive, 1);
