@@ -22,6 +22,27 @@ TPoint V(const char* vertex) {
     return VertexToPoint(vertex);
 }
 
+// An engine player that notes how many moves it had been told when it was last asked for
+// an estimate: the position an estimate shown by the manager belongs to.
+class TCountingEnginPlayer : public TGNUGoEnginPlayer {
+public:
+    using TGNUGoEnginPlayer::TGNUGoEnginPlayer;
+    int Told = 0;
+    int ToldWhenAsked = 0;
+    bool MovePlayed(std::uint8_t colour, TPoint point) override {
+        ++Told;
+        return TGNUGoEnginPlayer::MovePlayed(colour, point);
+    }
+    void ResetEngine() override {
+        Told = 0;
+        TGNUGoEnginPlayer::ResetEngine();
+    }
+    void RequestScore(bool estimate) override {
+        ToldWhenAsked = Told;
+        TGNUGoEnginPlayer::RequestScore(estimate);
+    }
+};
+
 class GameWithEngineTest : public ::testing::Test {
 protected:
     TTempDir Dir;
@@ -31,7 +52,7 @@ protected:
     int OverKind = -1;
     double OverScore = 0;
     int Scores = 0;
-    int ScoreStep = 0; // the record's last step when the last estimate arrived
+    int ScoredMoves = -1; // the moves of the position the last estimate shown is for
 
     void SetUp() override {
         UseRepeatableGnuGo();
@@ -40,14 +61,15 @@ protected:
         config.SetEngin(1, {1, std::string(KESTRUN_PROGRAM_DIR) + "/gnugo/gnugo34", "GNU Go"});
         config.SetEngin(2, {2, Dir.File("missing/engine"), "Missing"});
         Manager = std::make_unique<TGoManager>(
-            [file = SettingsFile] { return new TGNUGoEnginPlayer(file); });
+            [file = SettingsFile] { return new TCountingEnginPlayer(file); });
         Manager->StepDelay = 0;
         Manager->OnMove = [this](TGoManager*, std::uint8_t c, TPoint p, bool) {
             Recorded.emplace_back(c, p);
         };
         Manager->OnScore = [this](TGoManager*, int, double) {
             ++Scores;
-            ScoreStep = Manager->Recorder().Count();
+            if (auto* estimator = dynamic_cast<TCountingEnginPlayer*>(Manager->Estimator()))
+                ScoredMoves = estimator->ToldWhenAsked;
         };
         Manager->OnGameOver = [this](TGoManager*, int kind, double score) {
             OverKind = kind;
@@ -120,7 +142,7 @@ TEST_F(GameWithEngineTest, TwoPersonsWithTheRefereeCaptureAndKo) {
     // The estimates came from a second engine beside the referee, and the newest shows.
     ASSERT_NE(Manager->Estimator(), nullptr);
     EXPECT_NE(EnginePid(Manager->Estimator()), EnginePid(Manager->Referee));
-    EXPECT_TRUE(WaitUntil([&] { return ScoreStep == 11; }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return ScoredMoves == 10; }, 20000));
     EXPECT_LE(CountDescendants(), 4); // two launchers and their GNU Go
 
     // The next game releases the referee's engine before starting its own.
@@ -135,7 +157,7 @@ TEST_F(GameWithEngineTest, PersonAgainstEngine) {
     ASSERT_TRUE(WaitUntil([&] { return Recorded.size() == 2 && Manager->Black->Waiting; }));
     EXPECT_EQ(Recorded[1].first, White);
     EXPECT_EQ(Manager->Recorder().Count(), 3);
-    EXPECT_GT(Scores, 0);
+    EXPECT_TRUE(WaitUntil([&] { return ScoredMoves == 2; })); // shown beside the game
     const TPoint reply = Recorded[1].second;
     if (!IsPass(reply)) {
         EXPECT_EQ(Manager->Board().Cell(reply).Stone, StoneWhite);
@@ -192,7 +214,7 @@ TEST_F(GameWithEngineTest, EnginesPlayUntilThreePasses) {
     EXPECT_EQ(OverKind, GameOverByPasses);
     EXPECT_EQ(OverScore, Manager->LastScore);
     // Told with the estimate of the final position; the estimator ended with the game.
-    EXPECT_EQ(ScoreStep, Manager->Recorder().Count());
+    EXPECT_EQ(ScoredMoves, Manager->Recorder().Count() - 1);
     EXPECT_EQ(Manager->Estimator(), nullptr);
     ASSERT_GE(Recorded.size(), 3u);
     for (size_t i = Recorded.size() - 3; i < Recorded.size(); ++i)
@@ -279,8 +301,8 @@ TEST_F(GameWithEngineTest, AnEngineThatDiesEndsTheGame) {
 TEST_F(GameWithEngineTest, MovesGoOnWhileAnEstimateIsUnderWay) {
     const std::string gate = Dir.File("gate");
     const std::string script =
-        WriteScript(Dir, {"until estimate_score", "wait " + gate, "> = W+30.5\n\n",
-                          "until estimate_score", "> = B+1.5\n\n", "serve"});
+        WriteScript(Dir, {"until estimate_score", "wait " + gate, "> = W+30.5\\n\\n",
+                          "until estimate_score", "> = B+1.5\\n\\n", "serve"});
     TFakeEnvironment fake(script, Dir.File("estimator.log"));
     // The second engine made is the estimator: its engine list names the scripted one.
     const std::string fakeList = Dir.File("fake.ini");
