@@ -83,19 +83,23 @@ void Fail(const char* what, int position) {
 
 // --- GNU Go on a pipe -----------------------------------------------------------------
 
-TDirectEngine StartRaw(int level, int moves) {
-    TDirectEngine engine({Adapter, "--mode", "gtp", "--quiet", "--level", std::to_string(level)});
+TDirectEngine RawEngine(int level) {
+    return TDirectEngine({Adapter, "--mode", "gtp", "--quiet", "--level", std::to_string(level)});
+}
+
+// Sets up the game to the move given.
+void PlayTo(TDirectEngine& engine, int moves) {
     for (const char* c : {"boardsize 19", "clear_board", "komi 6.5"})
         engine.Ask(c);
     for (int n = 1; n <= moves; ++n)
         engine.Ask(std::string("play ") + (ColourOf(n) == Black ? "black " : "white ") +
                    Game[n - 1]);
-    return engine;
 }
 
 // The referee's answers to one click, move position + 1.
 double RawClick(int position) {
-    TDirectEngine engine = StartRaw(10, position);
+    TDirectEngine engine = RawEngine(10);
+    PlayTo(engine, position);
     const int n = position + 1;
     const std::string colour = ColourOf(n) == Black ? "black " : "white ";
     std::vector<double> times;
@@ -114,7 +118,8 @@ double RawClick(int position) {
 
 // The engine's answer to the person's move position + 1.
 double RawGenMove(int position) {
-    TDirectEngine engine = StartRaw(1, position + 1);
+    TDirectEngine engine = RawEngine(1);
+    PlayTo(engine, position + 1);
     const auto start = TClock::now();
     engine.Ask(ColourOf(position + 2) == Black ? "genmove b" : "genmove w");
     return Ms(start, TClock::now());
