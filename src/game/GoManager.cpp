@@ -387,10 +387,14 @@ bool TGoManager::GameOver(int kind) {
     // The game is over before anyone hears of it: a handler may start the next one.
     State = StateGameOver;
     NextTurn();
-    if (kind == GameOverByPasses && FEstimator && FEstimateShown != FPosition) {
+    if (kind == GameOverByPasses && OwnEstimator && !FEstimatorFailed &&
+        FEstimateShown != FPosition) {
         // The end tells the score of the final position: it waits for its estimate.
         FPendingGameOver = kind;
-        return true;
+        AskForEstimate(nullptr);
+        if (FPendingGameOver >= 0)
+            return true;
+        // The estimator could not be started: the end goes with the last estimate.
     }
     ReleaseEstimator();
     return AnnounceGameOver(kind);
@@ -457,20 +461,37 @@ void TGoManager::EstimateAfter(std::uint8_t colour, TPoint point) {
         Referee->RequestScore(true);
         return;
     }
-    if (FEstimator) {
+    if (FEstimator)
         FEstimator->MovePlayed(colour, point);
-    } else if (!StartEstimator(colour, point)) {
-        FEstimatorFailed = true;
-        Referee->RequestScore(true);
-        return;
-    }
-    if (FEstimateAsked != 0)
-        FEstimateWanted = true; // asked for when the estimate under way arrives
-    else
-        RequestEstimate();
+    FEstimateWanted = true;
+    const TPlayStep move{colour, point, {}};
+    AskForEstimate(&move);
 }
 
-bool TGoManager::StartEstimator(std::uint8_t colour, TPoint point) {
+bool TGoManager::EngineThinksForAPerson() const {
+    TGoPlayer* toMove = BlackToMove ? Black : White;
+    return State == StatePlaying && IsEngine(toMove) && !(IsEngine(Black) && IsEngine(White));
+}
+
+void TGoManager::AskForEstimate(const TPlayStep* unrecorded) {
+    if (!FEstimateWanted || FEstimateAsked != 0)
+        return; // the estimate under way asks for the newest when it arrives
+    // An engine that a person waits for keeps the processor to itself; its move is
+    // estimated when it comes. The end of the game waits for nobody's move.
+    if (FPendingGameOver < 0 && EngineThinksForAPerson())
+        return;
+    if (!FEstimator && !StartEstimator(unrecorded)) {
+        FEstimatorFailed = true;
+        FEstimateWanted = false;
+        FPendingGameOver = -1;
+        if (State == StatePlaying)
+            Referee->RequestScore(true);
+        return;
+    }
+    RequestEstimate();
+}
+
+bool TGoManager::StartEstimator(const TPlayStep* unrecorded) {
     TGoPlayer* estimator = FEngineFactory ? FEngineFactory() : nullptr;
     if (!estimator)
         return false;
@@ -484,14 +505,16 @@ bool TGoManager::StartEstimator(std::uint8_t colour, TPoint point) {
     };
     FEstimator = estimator;
     if (!estimator->Start(GameSettings, FRefereeSettings)) {
-        ReleaseEstimator();
+        Release(estimator);
+        FEstimator = nullptr;
         return false;
     }
     for (int k = 2; k <= FRecorder.Current(); ++k) {
         const TPlayStep* step = FRecorder.GetStep(k);
         estimator->MovePlayed(step->Colour, step->Point);
     }
-    estimator->MovePlayed(colour, point);
+    if (unrecorded)
+        estimator->MovePlayed(unrecorded->Colour, unrecorded->Point);
     return true;
 }
 
@@ -521,8 +544,8 @@ void TGoManager::EstimateArrived(TGoPlayer* sender, int kind, double score) {
         return; // asked for a line of play that was left
     FEstimateAsked = 0;
     if (FEstimateWanted) {
-        // The game moved on while this position was estimated: estimate the newest.
-        RequestEstimate();
+        // The game moved on while this position was estimated: the newest is estimated.
+        AskForEstimate(nullptr);
         return;
     }
     FEstimateShown = FPosition;

@@ -40,7 +40,9 @@ inline constexpr int GameOverEngineStopped = 4;
 // can take the better part of a second on a large board. It is started at the first move
 // of a game, told every move and every replay of the record, asked for one estimate at a
 // time (a position passed by before its estimate arrived is not estimated; only the
-// newest position's estimate is shown), and ended with the game. A game ended by passes
+// newest position's estimate is shown), and ended with the game. While an engine thinks
+// about its move against a person, no estimate is asked: the engine keeps the processor,
+// and the position after its move is estimated. A game ended by passes
 // is announced once the estimate for its final position has arrived. When the estimator
 // cannot be started, the referee estimates, in turn with its other questions.
 //
@@ -122,8 +124,13 @@ private:
     void ReplayIntoEngines();
     // The score estimate after a move (the move already told to the other players).
     void EstimateAfter(std::uint8_t colour, TPoint point);
-    // Starts the estimator and brings it to the position after the move given.
-    bool StartEstimator(std::uint8_t colour, TPoint point);
+    // Asks for the estimate of the newest position when one is wanted, none is under way
+    // and no engine is thinking while a person waits; starts the estimator if need be.
+    // Unrecorded: the newest move when its position has not been recorded yet.
+    void AskForEstimate(const TPlayStep* unrecorded);
+    bool EngineThinksForAPerson() const;
+    // Starts the estimator and brings it to the record's position (and the move given).
+    bool StartEstimator(const TPlayStep* unrecorded);
     void RequestEstimate();
     // Estimates asked so far belong to a line of play that was left.
     void ForgetEstimates();

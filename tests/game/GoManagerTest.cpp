@@ -584,8 +584,10 @@ protected:
         if (Manager.State == StateGameOver)
             return; // the click asks nothing
         if (answer == "score") {
+            // Against the engine the estimate is asked once the engine has answered.
             while (RefereeEngine()->NextAnswer() == "legality" ||
-                   RefereeEngine()->NextAnswer() == "position")
+                   RefereeEngine()->NextAnswer() == "position" ||
+                   RefereeEngine()->NextAnswer() == "move")
                 RefereeEngine()->DeliverOne();
             return;
         }
@@ -782,11 +784,13 @@ TEST_F(GoManagerTest, TheEstimatorStartsAtTheFirstMoveWithTheRefereesEngineAndLe
         const char* Name;
         std::uint8_t Black, White;
         int EnginIndex, Level;
+        size_t Estimates; // the positions estimated
     } cases[] = {
-        {"two persons: the third referee's engine and level", KindLocalHuman, KindLocalHuman, 1,
-         10},
-        {"person against the engine", KindLocalHuman, KindEngine, 2, 4},
-        {"the engine moves first", KindEngine, KindLocalHuman, 1, 3},
+        {"two persons: the third referee's engine and level", KindLocalHuman, KindLocalHuman, 1, 10,
+         1},
+        // The position after the person's move is not estimated: the engine was thinking.
+        {"person against the engine", KindLocalHuman, KindEngine, 2, 4, 1},
+        {"the engine moves first", KindEngine, KindLocalHuman, 1, 3, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -809,7 +813,7 @@ TEST_F(GoManagerTest, TheEstimatorStartsAtTheFirstMoveWithTheRefereesEngineAndLe
         EXPECT_EQ(estimator->Settings.BoardSize, 9u);
         // Told every move of the game, asked only for estimates; the referee for none.
         EXPECT_EQ(estimator->Told, Recorded);
-        EXPECT_EQ(estimator->Asked, std::vector<std::string>(Recorded.size(), "score"));
+        EXPECT_EQ(estimator->Asked, std::vector<std::string>(c.Estimates, "score"));
         for (const std::string& asked : RefereeEngine()->Asked)
             EXPECT_NE(asked, "score");
         EXPECT_EQ(Manager.LastScore, 1.5);
@@ -854,6 +858,52 @@ TEST_F(GoManagerTest, MovesDoNotWaitForAnEstimateAndOnlyTheNewestIsShown) {
     estimator->Score = 2;
     ASSERT_TRUE(estimator->DeliverOne());
     EXPECT_EQ(scores, (std::vector<double>{-4.5, 2}));
+}
+
+// While the engine thinks about its answer to a person, the estimator is left alone; the
+// position after the answer is estimated. The end of the game asks at once.
+TEST_F(GoManagerTest, NoEstimateIsAskedWhileTheEngineThinksForAPerson) {
+    ASSERT_TRUE(Manager.NewGame(Settings(KindLocalHuman, KindEngine)));
+    RefereeEngine()->Moves = {{7, 7}, {7, 6}};
+    Manager.UserPlay({3, 3});
+    while (RefereeEngine()->NextAnswer() != "move")
+        ASSERT_TRUE(RefereeEngine()->DeliverOne());
+    EXPECT_EQ(Manager.Estimator(), nullptr) << "started while the engine thinks";
+    ASSERT_TRUE(RefereeEngine()->DeliverOne()); // the engine's answer
+    TFakeEnginePlayer* estimator = EstimatorEngine();
+    ASSERT_NE(estimator, nullptr);
+    const decltype(Recorded) bothMoves{{Black, {3, 3}}, {White, {7, 7}}};
+    EXPECT_EQ(estimator->Told, bothMoves);
+    EXPECT_EQ(estimator->Asked, std::vector<std::string>{"score"});
+    Settle();
+    EXPECT_EQ(Manager.LastScore, 1.5);
+
+    // The estimate under way when the person moves again is answered; the newest is
+    // asked only after the engine's answer.
+    Manager.UserPlay({3, 4});
+    while (RefereeEngine()->NextAnswer() != "move")
+        ASSERT_TRUE(RefereeEngine()->DeliverOne());
+    EXPECT_EQ(estimator->PendingCount(), 0u);
+    EXPECT_EQ(estimator->Told.size(), 3u);
+    ASSERT_TRUE(RefereeEngine()->DeliverOne());
+    EXPECT_EQ(estimator->Asked.size(), 2u);
+    EXPECT_EQ(estimator->Told.size(), 4u);
+
+    // Pass, the engine passes, pass: the third ends the game, and the final position is
+    // estimated at once, though the engine would be next.
+    Settle();
+    Manager.UserPlay(PassPoint);
+    Settle();
+    Manager.UserPlay(PassPoint);
+    while (RefereeEngine()->DeliverOne()) {
+    }
+    EXPECT_EQ(Manager.Passes, 3);
+    EXPECT_EQ(Over.Kind, -1);
+    EXPECT_EQ(estimator->NextAnswer(), "score");
+    estimator->Score = -0.5;
+    Settle();
+    EXPECT_EQ(Over.Kind, GameOverByPasses);
+    EXPECT_EQ(Over.Score, -0.5);
 }
 
 // The estimator follows the record as the engines do: a step back replays it, a record
