@@ -281,10 +281,11 @@ TEST_F(GameWithEngineTest, AnEngineThatDiesEndsTheGame) {
     for (const bool estimator : {false, true}) {
         SCOPED_TRACE(estimator ? "the estimator" : "the referee");
         OverKind = -1;
+        ScoredMoves = -1;
         Manager->StopReason.clear();
         ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindEngine)));
         ASSERT_TRUE(Click("E5"));
-        ASSERT_TRUE(WaitUntil([&] { return Manager->Black->Waiting; }));
+        ASSERT_TRUE(WaitUntil([&] { return Manager->Black->Waiting && ScoredMoves == 2; }));
         const pid_t pid = EnginePid(estimator ? Manager->Estimator() : Manager->Referee);
         ASSERT_GT(pid, 0);
         kill(pid, SIGKILL);
