@@ -503,6 +503,7 @@ bool TGoManager::StartEstimator(const TPlayStep* unrecorded) {
     estimator->OnGone = [this](TGoPlayer* s, const std::string& reason) {
         EstimatorGone(s, reason);
     };
+    estimator->RunAtLowPriority(); // the referee and an engine opponent go first
     FEstimator = estimator;
     if (!estimator->Start(GameSettings, FRefereeSettings)) {
         Release(estimator);

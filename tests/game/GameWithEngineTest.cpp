@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <fstream>
@@ -144,6 +145,14 @@ TEST_F(GameWithEngineTest, TwoPersonsWithTheRefereeCaptureAndKo) {
     EXPECT_NE(EnginePid(Manager->Estimator()), EnginePid(Manager->Referee));
     EXPECT_TRUE(WaitUntil([&] { return ScoredMoves == 10; }, 20000));
     EXPECT_LE(CountDescendants(), 4); // two launchers and their GNU Go
+    // The estimator, and the GNU Go its launcher started, yield the processor to the referee.
+    const pid_t estimator = EnginePid(Manager->Estimator());
+    const std::vector<pid_t> estimatorChildren = ChildrenOf(estimator);
+    ASSERT_EQ(estimatorChildren.size(), 1u);
+    for (pid_t pid : {estimator, estimatorChildren[0]})
+        EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(pid)), 19) << pid;
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(EnginePid(Manager->Referee))),
+              getpriority(PRIO_PROCESS, 0)); // as this program's
 
     // The next game releases the referee's engine before starting its own.
     ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindLocalHuman)));

@@ -811,6 +811,8 @@ TEST_F(GoManagerTest, TheEstimatorStartsAtTheFirstMoveWithTheRefereesEngineAndLe
         EXPECT_EQ(estimator->StartedWith.EnginIndex, c.EnginIndex);
         EXPECT_EQ(estimator->StartedWith.Level, c.Level);
         EXPECT_EQ(estimator->Settings.BoardSize, 9u);
+        EXPECT_TRUE(estimator->LowPriority);
+        EXPECT_FALSE(RefereeEngine()->LowPriority);
         // Told every move of the game, asked only for estimates; the referee for none.
         EXPECT_EQ(estimator->Told, Recorded);
         EXPECT_EQ(estimator->Asked, std::vector<std::string>(c.Estimates, "score"));
