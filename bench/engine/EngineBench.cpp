@@ -11,6 +11,7 @@
 // then asked for its position ("vantor-showboard 0" through the adapter, "list_stones
 // black" and "list_stones white" in the driver) and a score estimate.
 
+#include "../common/DirectEngine.h"
 #include "engine/GTPProtocol.h"
 #include "engine/GTPVertex.h"
 #include "platform/MainThread.h"
@@ -19,11 +20,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,8 +27,6 @@
 #include <numeric>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -48,60 +42,12 @@ std::string GnuGoPath() {
 }
 
 // The driver's side: one GNU Go process, a command written and its answer read.
-class TDirectEngine {
-public:
-    TDirectEngine() {
-        int input[2], output[2];
-        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
-            std::exit(1);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-        const std::string program = GnuGoPath();
-        std::vector<std::string> args{program,   "--mode", "gtp",    "--quiet",
-                                      "--level", "1",      "--seed", Seed};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&FPid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            std::exit(1);
-        posix_spawn_file_actions_destroy(&actions);
-        close(input[0]);
-        close(output[1]);
-        FIn = input[1];
-        FOut = output[0];
-    }
-    ~TDirectEngine() {
-        Ask("quit");
-        close(FIn);
-        close(FOut);
-        waitpid(FPid, nullptr, 0);
-    }
-    std::string Ask(const std::string& command) {
-        const std::string line = command + "\n";
-        if (write(FIn, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-            std::exit(1);
-        std::string answer;
-        char buffer[4096];
-        while (answer.find("\n\n") == std::string::npos) {
-            const ssize_t n = read(FOut, buffer, sizeof buffer);
-            if (n <= 0)
-                std::exit(1);
-            answer.append(buffer, static_cast<std::size_t>(n));
-        }
-        return answer.substr(0, answer.find("\n\n"));
-    }
-
-private:
-    pid_t FPid = 0;
-    int FIn = -1;
-    int FOut = -1;
-};
+TDirectEngine StartDirect() {
+    return TDirectEngine({GnuGoPath(), "--mode", "gtp", "--quiet", "--level", "1", "--seed", Seed});
+}
 
 std::vector<std::string> PlayDirect() {
-    TDirectEngine engines[2];
+    TDirectEngine engines[2] = {StartDirect(), StartDirect()};
     for (TDirectEngine& e : engines)
         for (const char* c : {"boardsize 9", "clear_board", "komi 6.5"})
             e.Ask(c);

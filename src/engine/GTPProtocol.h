@@ -86,6 +86,8 @@ public:
     // Starts the engine (once) and queues the handshake: "protocol_version", "name",
     // "version"; drops commands still waiting in the queue.
     void Start();
+    // The engine runs at the lowest scheduling priority; call before Start.
+    void SetLowPriority() { FConsole->SetLowPriority(); }
     // Drops the waiting commands, does Start and queues the board set-up. A command in
     // flight is still answered and handled; a hint in flight is still reported as a hint,
     // and not taken back (the new board has no trace of it).

@@ -52,6 +52,8 @@ void TGNUGoEnginPlayer::CreateProtocol(const std::string& enginFile, int level) 
     FProtocol->OnEngineStopped = [this](TGTPProtocol*, const std::string& reason) {
         OnGone(this, reason);
     };
+    if (FLowPriority)
+        FProtocol->SetLowPriority();
     FProtocol->Start();
 }
 

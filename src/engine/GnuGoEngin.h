@@ -42,6 +42,7 @@ public:
     void ResetEngine() override;
     // Every request goes to the engine stamped with Turn; its answer hands it back.
     std::uint32_t AnswerTurn() const override;
+    void RunAtLowPriority() override { FLowPriority = true; }
 
     // The running engine, or nothing before a successful Start.
     TGTPProtocol* Protocol() const { return FProtocol.get(); }
@@ -54,5 +55,6 @@ private:
     TGTPProtocol* Ask();
 
     std::string FSettingsFile;
+    bool FLowPriority = false;
     std::unique_ptr<TGTPProtocol> FProtocol;
 };

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -255,6 +256,10 @@ void TInteractiveConsole::ReapChild(TConsoleEnd& end) {
 void TInteractiveConsole::Execute() {
     TConsoleEnd end;
     int error = 0;
+    // A thread's priority is its own on Linux, and a child starts with the priority of
+    // the thread that spawned it; this thread only passes bytes on.
+    if (FLowPriority)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
     if (!Spawn(error)) {
         end.Kind = TConsoleEnd::StartFailed;
         end.Code = error;

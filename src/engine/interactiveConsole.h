@@ -56,6 +56,9 @@ public:
     const std::vector<std::string>& Arguments() const { return FArguments; }
     // The child's process id while it runs (0 before and after); for tests.
     pid_t ChildPid() const { return FChildPid.load(); }
+    // The child (and what it starts) runs at the lowest scheduling priority, for work
+    // nobody waits for; set before Start().
+    void SetLowPriority() { FLowPriority = true; }
 
 protected:
     void Execute() override;
@@ -86,4 +89,5 @@ private:
     std::string FPending; // the text being written, whole before the next one starts
     std::size_t FWritten = 0;
     bool FInputReady = false; // the child runs and reads: texts may be written
+    bool FLowPriority = false;
 };

@@ -94,6 +94,7 @@ void TGoManager::FreeRetired() {
 }
 
 void TGoManager::FreePlayers() {
+    ReleaseEstimator();
     if (Referee && Referee != Black && Referee != White)
         Release(Referee);
     Release(Black);
@@ -116,15 +117,19 @@ bool TGoManager::NewGame(const TGameSettings& settings) {
     bool started = Black->Start(settings, settings.Black);
     started = White->Start(settings, settings.White) && started;
 
+    FEstimatorFailed = false;
     if (IsEngine(Black)) {
         Referee = Black;
+        FRefereeSettings = settings.Black;
     } else if (IsEngine(White)) {
         Referee = White;
+        FRefereeSettings = settings.White;
     } else {
         TPlayerSettings refereeSettings = settings.Black;
         refereeSettings.Kind = KindEngine;
         refereeSettings.EnginIndex = 1;
         refereeSettings.Level = 10;
+        FRefereeSettings = refereeSettings;
         Referee = CreatePlayer(refereeSettings);
         if (Referee) {
             Referee->Colour = ::Black;
@@ -281,7 +286,7 @@ void TGoManager::PlayerMoved(TGoPlayer* sender, std::uint8_t colour, TPoint poin
             Referee->MovePlayed(colour, point);
         BlackToMove = !BlackToMove;
         Referee->RequestBoard();
-        Referee->RequestScore(true);
+        EstimateAfter(colour, point);
     }
     TBoardCell cell{StoneOf(colour), 0};
     if (isHint) {
@@ -384,6 +389,20 @@ bool TGoManager::GameOver(int kind) {
     // The game is over before anyone hears of it: a handler may start the next one.
     State = StateGameOver;
     NextTurn();
+    if (kind == GameOverByPasses && OwnEstimator && !FEstimatorFailed &&
+        FEstimateShown != FPosition) {
+        // The end tells the score of the final position: it waits for its estimate.
+        FPendingGameOver = kind;
+        AskForEstimate(nullptr);
+        if (FPendingGameOver >= 0)
+            return true;
+        // The estimator could not be started: the end goes with the last estimate.
+    }
+    ReleaseEstimator();
+    return AnnounceGameOver(kind);
+}
+
+bool TGoManager::AnnounceGameOver(int kind) {
     const std::uint32_t turn = FTurn;
     OnGameOver(this, kind, LastScore);
     if (turn == FTurn && Black)
@@ -417,7 +436,12 @@ int TGoManager::Navigate(int delta, bool animate) {
 
 void TGoManager::ReplayIntoEngines() {
     const bool thirdReferee = Referee && Referee != Black && Referee != White;
-    for (TGoPlayer* player : {Black, White, thirdReferee ? Referee : nullptr})
+    // After the game the estimator has at most the final estimate to give; it follows
+    // the record only while the game can go on from the step shown.
+    TGoPlayer* estimator = State == StateGameOver ? nullptr : FEstimator;
+    if (estimator)
+        ForgetEstimates();
+    for (TGoPlayer* player : {Black, White, thirdReferee ? Referee : nullptr, estimator})
         if (IsEngine(player))
             player->ResetEngine();
     for (int k = 2; k <= FRecorder.Current(); ++k) {
@@ -426,7 +450,133 @@ void TGoManager::ReplayIntoEngines() {
         White->MovePlayed(step->Colour, step->Point);
         if (thirdReferee)
             Referee->MovePlayed(step->Colour, step->Point);
+        if (estimator)
+            estimator->MovePlayed(step->Colour, step->Point);
     }
+}
+
+void TGoManager::EstimateAfter(std::uint8_t colour, TPoint point) {
+    ++FPosition;
+    if (!OwnEstimator && FEstimator)
+        ReleaseEstimator(); // switched off during the game: it would fall out of step
+    if (!OwnEstimator || FEstimatorFailed) {
+        Referee->RequestScore(true);
+        return;
+    }
+    if (FEstimator)
+        FEstimator->MovePlayed(colour, point);
+    FEstimateWanted = true;
+    const TPlayStep move{colour, point, {}};
+    AskForEstimate(&move);
+}
+
+bool TGoManager::EngineThinksForAPerson() const {
+    TGoPlayer* toMove = BlackToMove ? Black : White;
+    return State == StatePlaying && IsEngine(toMove) && !(IsEngine(Black) && IsEngine(White));
+}
+
+void TGoManager::AskForEstimate(const TPlayStep* unrecorded) {
+    if (!FEstimateWanted || FEstimateAsked != 0)
+        return; // the estimate under way asks for the newest when it arrives
+    // An engine that a person waits for keeps the processor to itself; its move is
+    // estimated when it comes. The end of the game waits for nobody's move.
+    if (FPendingGameOver < 0 && EngineThinksForAPerson())
+        return;
+    if (!FEstimator && !StartEstimator(unrecorded)) {
+        FEstimatorFailed = true;
+        FEstimateWanted = false;
+        FPendingGameOver = -1;
+        if (State == StatePlaying)
+            Referee->RequestScore(true);
+        return;
+    }
+    RequestEstimate();
+}
+
+bool TGoManager::StartEstimator(const TPlayStep* unrecorded) {
+    TGoPlayer* estimator = FEngineFactory ? FEngineFactory() : nullptr;
+    if (!estimator)
+        return false;
+    // It only estimates: it answers nothing else, and its end ends the game.
+    estimator->Colour = Referee->Colour;
+    estimator->OnScore = [this](TGoPlayer* s, int kind, double score) {
+        EstimateArrived(s, kind, score);
+    };
+    estimator->OnGone = [this](TGoPlayer* s, const std::string& reason) {
+        EstimatorGone(s, reason);
+    };
+    estimator->RunAtLowPriority(); // the referee and an engine opponent go first
+    FEstimator = estimator;
+    if (!estimator->Start(GameSettings, FRefereeSettings)) {
+        Release(estimator);
+        FEstimator = nullptr;
+        return false;
+    }
+    for (int k = 2; k <= FRecorder.Current(); ++k) {
+        const TPlayStep* step = FRecorder.GetStep(k);
+        estimator->MovePlayed(step->Colour, step->Point);
+    }
+    if (unrecorded)
+        estimator->MovePlayed(unrecorded->Colour, unrecorded->Point);
+    return true;
+}
+
+void TGoManager::RequestEstimate() {
+    FEstimateAsked = FPosition;
+    FEstimateWanted = false;
+    FEstimator->Turn = FPosition; // handed back with the answer
+    FEstimator->RequestScore(true);
+}
+
+void TGoManager::ForgetEstimates() {
+    ++FPosition;
+    FEstimateAsked = 0;
+    FEstimateWanted = false;
+}
+
+void TGoManager::ReleaseEstimator() {
+    ForgetEstimates();
+    FPendingGameOver = -1;
+    TGoPlayer* estimator = FEstimator;
+    FEstimator = nullptr;
+    Release(estimator);
+}
+
+void TGoManager::EstimateArrived(TGoPlayer* sender, int kind, double score) {
+    if (sender != FEstimator || FEstimateAsked == 0 || sender->AnswerTurn() != FEstimateAsked)
+        return; // asked for a line of play that was left
+    FEstimateAsked = 0;
+    if (FEstimateWanted) {
+        // The game moved on while this position was estimated: the newest is estimated.
+        AskForEstimate(nullptr);
+        return;
+    }
+    FEstimateShown = FPosition;
+    LastScore = score;
+    OnScore(this, kind, score);
+    AnnouncePendingGameOver(); // a handler that started a new game has cleared it
+}
+
+bool TGoManager::AnnouncePendingGameOver() {
+    if (FPendingGameOver < 0)
+        return true;
+    const int over = FPendingGameOver;
+    ReleaseEstimator();
+    return AnnounceGameOver(over);
+}
+
+void TGoManager::EstimatorGone(TGoPlayer* sender, const std::string& reason) {
+    if (sender != FEstimator)
+        return;
+    if (FPendingGameOver >= 0) {
+        // The game is over already: it ends with the last estimate there is.
+        AnnouncePendingGameOver();
+        return;
+    }
+    if (State != StatePlaying && State != StateReviewing)
+        return;
+    StopReason = reason;
+    GameOver(GameOverEngineStopped);
 }
 
 bool TGoManager::SendText(const std::string& text) {
@@ -465,5 +615,8 @@ void TGoManager::PlayerGone(TGoPlayer* player, const std::string& reason) {
             FreePlayers();
         return;
     }
-    FreePlayers();
+    // A game ended by passes whose final estimate is still to come ends with the last
+    // estimate there is.
+    if (AnnouncePendingGameOver())
+        FreePlayers();
 }

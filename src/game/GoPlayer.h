@@ -64,6 +64,9 @@ public:
     // Engine players start a new game in their engine with the kept settings, so that
     // the manager can replay the record into it; other players ignore it.
     virtual void ResetEngine() {}
+    // An engine player started after this runs its engine at the lowest priority: for
+    // work that must not take the processor from the engines a person waits for.
+    virtual void RunAtLowPriority() {}
 };
 
 // The person at this machine: asked for a move, it waits for the click that the game

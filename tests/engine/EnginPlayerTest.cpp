@@ -38,19 +38,6 @@ struct TEngineList {
     }
 };
 
-// The fake engine reads its script and log from the environment when the player starts
-// it; set for one test only.
-struct TFakeEnvironment {
-    TFakeEnvironment(const std::string& script, const std::string& log) {
-        setenv("KESTRUN_FAKE_SCRIPT", script.c_str(), 1);
-        setenv("KESTRUN_FAKE_LOG", log.c_str(), 1);
-    }
-    ~TFakeEnvironment() {
-        unsetenv("KESTRUN_FAKE_SCRIPT");
-        unsetenv("KESTRUN_FAKE_LOG");
-    }
-};
-
 bool Settled(TGNUGoEnginPlayer& player) {
     return player.IsReady() && !player.Protocol()->Busy();
 }

@@ -20,11 +20,15 @@
 //   holder     start a child that keeps standard output open and never ends; its
 //              process id is written to standard output as "holder PID\n"
 //   quiet      exit with code 5 if any command has been written that was not read yet
+//   until TEXT answer "= " to every command up to the next one that is TEXT, which is
+//              left unanswered ("quit" on the way is answered and ends the program)
+//   wait FILE  wait until FILE exists
 //   serve      answer every further command with "= \n\n"; "quit" gets "=\n\n" and ends
 //              the program (also the default at the end of the script)
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -80,6 +84,21 @@ bool ReadCommand(std::string& line) {
             return false;
         Input.append(buffer, static_cast<std::size_t>(n));
     }
+}
+
+// Answers "= " to every command before the one that is Text.
+void AnswerUntil(const std::string& text) {
+    std::string line;
+    while (ReadCommand(line)) {
+        if (line == text)
+            return;
+        if (line == "quit") {
+            WriteAll(STDOUT_FILENO, "=\n\n");
+            std::exit(0);
+        }
+        WriteAll(STDOUT_FILENO, "= \n\n");
+    }
+    std::exit(0);
 }
 
 [[noreturn]] void Serve() {
@@ -142,6 +161,12 @@ int main(int argc, char** argv) {
             for (std::size_t i = 0; i < bytes.size(); ++i)
                 bytes[i] = static_cast<char>('a' + i % 26);
             WriteAll(STDOUT_FILENO, bytes);
+        } else if (verb == "until") {
+            AnswerUntil(text);
+        } else if (verb == "wait") {
+            struct stat info;
+            while (stat(text.c_str(), &info) != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         } else if (verb == "sleep") {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(text)));
         } else if (verb == "exit") {

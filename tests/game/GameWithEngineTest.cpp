@@ -1,4 +1,5 @@
-// Whole games without a window, refereed by the real GNU Go on 9x9 at level 1.
+// Whole games without a window, refereed by the real GNU Go on 9x9 at level 1 (the third
+// referee of two persons at level 10), with a second GNU Go beside it for the estimates.
 #include "engine/GTPVertex.h"
 #include "engine/GnuGoEngin.h"
 #include "game/GoManager.h"
@@ -9,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,27 @@ namespace {
 TPoint V(const char* vertex) {
     return VertexToPoint(vertex);
 }
+
+// An engine player that notes how many moves it had been told when it was last asked for
+// an estimate: the position an estimate shown by the manager belongs to.
+class TCountingEnginPlayer : public TGNUGoEnginPlayer {
+public:
+    using TGNUGoEnginPlayer::TGNUGoEnginPlayer;
+    int Told = 0;
+    int ToldWhenAsked = 0;
+    bool MovePlayed(std::uint8_t colour, TPoint point) override {
+        ++Told;
+        return TGNUGoEnginPlayer::MovePlayed(colour, point);
+    }
+    void ResetEngine() override {
+        Told = 0;
+        TGNUGoEnginPlayer::ResetEngine();
+    }
+    void RequestScore(bool estimate) override {
+        ToldWhenAsked = Told;
+        TGNUGoEnginPlayer::RequestScore(estimate);
+    }
+};
 
 class GameWithEngineTest : public ::testing::Test {
 protected:
@@ -28,6 +53,7 @@ protected:
     int OverKind = -1;
     double OverScore = 0;
     int Scores = 0;
+    int ScoredMoves = -1; // the moves of the position the last estimate shown is for
 
     void SetUp() override {
         UseRepeatableGnuGo();
@@ -36,12 +62,16 @@ protected:
         config.SetEngin(1, {1, std::string(KESTRUN_PROGRAM_DIR) + "/gnugo/gnugo34", "GNU Go"});
         config.SetEngin(2, {2, Dir.File("missing/engine"), "Missing"});
         Manager = std::make_unique<TGoManager>(
-            [file = SettingsFile] { return new TGNUGoEnginPlayer(file); });
+            [file = SettingsFile] { return new TCountingEnginPlayer(file); });
         Manager->StepDelay = 0;
         Manager->OnMove = [this](TGoManager*, std::uint8_t c, TPoint p, bool) {
             Recorded.emplace_back(c, p);
         };
-        Manager->OnScore = [this](TGoManager*, int, double) { ++Scores; };
+        Manager->OnScore = [this](TGoManager*, int, double) {
+            ++Scores;
+            if (auto* estimator = dynamic_cast<TCountingEnginPlayer*>(Manager->Estimator()))
+                ScoredMoves = estimator->ToldWhenAsked;
+        };
         Manager->OnGameOver = [this](TGoManager*, int kind, double score) {
             OverKind = kind;
             OverScore = score;
@@ -68,13 +98,24 @@ protected:
             return Manager->Referee && Manager->Referee->IsReady() && !Manager->AwaitingLegality;
         });
     }
-    // A click by the person to move; true when the move was recorded.
+    // A click by the person to move; true when the move was recorded, false when the
+    // referee refused it. Waits for the referee's answers however long a busy machine
+    // takes: refused, the person is still to move once the question is answered.
     bool Click(const char* vertex) {
         const size_t before = Recorded.size();
+        TGoPlayer* mover = Manager->BlackToMove ? Manager->Black : Manager->White;
         Manager->UserPlay(V(vertex));
-        Quiet();
-        WaitUntil([&] { return Recorded.size() > before; }, 300);
+        WaitUntil(
+            [&] {
+                return Recorded.size() > before || (!Manager->AwaitingLegality && mover->Waiting);
+            },
+            20000);
         return Recorded.size() > before;
+    }
+    // The engine process of a player (its launcher).
+    static pid_t EnginePid(TGoPlayer* player) {
+        auto* engine = static_cast<TGNUGoEnginPlayer*>(player);
+        return engine && engine->Protocol() ? engine->Protocol()->Console().ChildPid() : 0;
     }
     std::uint8_t StoneAt(const char* vertex) { return Manager->Board().Cell(V(vertex)).Stone; }
 };
@@ -99,6 +140,20 @@ TEST_F(GameWithEngineTest, TwoPersonsWithTheRefereeCaptureAndKo) {
     ASSERT_TRUE(Click("A1")); // white may click again
     EXPECT_EQ(Manager->Recorder().Count(), 11);
 
+    // The estimates came from a second engine beside the referee, and the newest shows.
+    ASSERT_NE(Manager->Estimator(), nullptr);
+    EXPECT_NE(EnginePid(Manager->Estimator()), EnginePid(Manager->Referee));
+    EXPECT_TRUE(WaitUntil([&] { return ScoredMoves == 10; }, 20000));
+    EXPECT_LE(CountDescendants(), 4); // two launchers and their GNU Go
+    // The estimator, and the GNU Go its launcher started, yield the processor to the referee.
+    const pid_t estimator = EnginePid(Manager->Estimator());
+    const std::vector<pid_t> estimatorChildren = ChildrenOf(estimator);
+    ASSERT_EQ(estimatorChildren.size(), 1u);
+    for (pid_t pid : {estimator, estimatorChildren[0]})
+        EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(pid)), 19) << pid;
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(EnginePid(Manager->Referee))),
+              getpriority(PRIO_PROCESS, 0)); // as this program's
+
     // The next game releases the referee's engine before starting its own.
     ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindLocalHuman)));
     WaitUntil([] { return CountDescendants() <= 2; }, 3000); // one launcher and its GNU Go
@@ -111,7 +166,7 @@ TEST_F(GameWithEngineTest, PersonAgainstEngine) {
     ASSERT_TRUE(WaitUntil([&] { return Recorded.size() == 2 && Manager->Black->Waiting; }));
     EXPECT_EQ(Recorded[1].first, White);
     EXPECT_EQ(Manager->Recorder().Count(), 3);
-    EXPECT_GT(Scores, 0);
+    EXPECT_TRUE(WaitUntil([&] { return ScoredMoves == 2; })); // shown beside the game
     const TPoint reply = Recorded[1].second;
     if (!IsPass(reply)) {
         EXPECT_EQ(Manager->Board().Cell(reply).Stone, StoneWhite);
@@ -164,9 +219,12 @@ TEST_F(GameWithEngineTest, PassHintAndStepsBack) {
 
 TEST_F(GameWithEngineTest, EnginesPlayUntilThreePasses) {
     ASSERT_TRUE(Manager->NewGame(Settings(KindEngine, KindEngine)));
-    ASSERT_TRUE(WaitUntil([&] { return Manager->State == StateGameOver; }, 120000));
+    ASSERT_TRUE(WaitUntil([&] { return OverKind != -1; }, 120000));
     EXPECT_EQ(OverKind, GameOverByPasses);
     EXPECT_EQ(OverScore, Manager->LastScore);
+    // Told with the estimate of the final position; the estimator ended with the game.
+    EXPECT_EQ(ScoredMoves, Manager->Recorder().Count() - 1);
+    EXPECT_EQ(Manager->Estimator(), nullptr);
     ASSERT_GE(Recorded.size(), 3u);
     for (size_t i = Recorded.size() - 3; i < Recorded.size(); ++i)
         EXPECT_TRUE(IsPass(Recorded[i].second));
@@ -227,17 +285,71 @@ TEST_F(GameWithEngineTest, HandicapStonesShowAtTheStartAndWhiteMovesFirst) {
     }
 }
 
+// Either engine: the referee (here the opponent too) or the one that estimates.
 TEST_F(GameWithEngineTest, AnEngineThatDiesEndsTheGame) {
-    ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindEngine)));
+    for (const bool estimator : {false, true}) {
+        SCOPED_TRACE(estimator ? "the estimator" : "the referee");
+        OverKind = -1;
+        ScoredMoves = -1;
+        Manager->StopReason.clear();
+        ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindEngine)));
+        ASSERT_TRUE(Click("E5"));
+        ASSERT_TRUE(WaitUntil([&] { return Manager->Black->Waiting && ScoredMoves == 2; }));
+        const pid_t pid = EnginePid(estimator ? Manager->Estimator() : Manager->Referee);
+        ASSERT_GT(pid, 0);
+        kill(pid, SIGKILL);
+        ASSERT_TRUE(WaitUntil([&] { return Manager->State == StateGameOver; }));
+        EXPECT_EQ(OverKind, GameOverEngineStopped);
+        EXPECT_FALSE(Manager->StopReason.empty());
+        EXPECT_EQ(Manager->Estimator(), nullptr);
+    }
+}
+
+// The estimator is a scripted engine that holds its first estimate until the test lets
+// it go: the moves made meanwhile are answered, and the late estimate, of a position the
+// game has left, is dropped for the newest one.
+TEST_F(GameWithEngineTest, MovesGoOnWhileAnEstimateIsUnderWay) {
+    const std::string gate = Dir.File("gate");
+    const std::string script =
+        WriteScript(Dir, {"until estimate_score", "wait " + gate, "> = W+30.5\\n\\n",
+                          "until estimate_score", "> = B+1.5\\n\\n", "serve"});
+    TFakeEnvironment fake(script, Dir.File("estimator.log"));
+    // The second engine made is the estimator: its engine list names the scripted one.
+    const std::string fakeList = Dir.File("fake.ini");
+    TConfig(fakeList).SetEnginsCount(1);
+    TConfig(fakeList).SetEngin(1, {1, FAKE_ENGINE, "fake"});
+    Manager = std::make_unique<TGoManager>(
+        [made = 0, fakeList, file = SettingsFile]() mutable -> TGoPlayer* {
+            return new TGNUGoEnginPlayer(++made == 2 ? fakeList : file);
+        });
+    std::vector<double> scores;
+    Manager->StepDelay = 0;
+    Manager->OnMove = [this](TGoManager*, std::uint8_t c, TPoint p, bool) {
+        Recorded.emplace_back(c, p);
+    };
+    Manager->OnScore = [&](TGoManager*, int, double score) { scores.push_back(score); };
+
+    ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindLocalHuman)));
     ASSERT_TRUE(Click("E5"));
-    ASSERT_TRUE(WaitUntil([&] { return Manager->Black->Waiting; }));
-    auto* engine = static_cast<TGNUGoEnginPlayer*>(Manager->Referee);
-    const pid_t pid = engine->Protocol()->Console().ChildPid();
-    ASSERT_GT(pid, 0);
-    kill(pid, SIGKILL);
-    ASSERT_TRUE(WaitUntil([&] { return Manager->State == StateGameOver; }));
-    EXPECT_EQ(OverKind, GameOverEngineStopped);
-    EXPECT_FALSE(Manager->StopReason.empty());
+    ASSERT_NE(Manager->Estimator(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto log = ReadLog(Dir.File("estimator.log"));
+        return !log.empty() && log.back() == "estimate_score";
+    }));
+    for (const char* v : {"D5", "C5", "D4"})
+        ASSERT_TRUE(Click(v)) << v;
+    EXPECT_EQ(Manager->Recorder().Count(), 5);
+    EXPECT_TRUE(scores.empty());
+
+    std::ofstream{gate};
+    ASSERT_TRUE(WaitUntil([&] { return !scores.empty(); }));
+    EXPECT_EQ(scores, std::vector<double>{1.5});
+    const auto log = ReadLog(Dir.File("estimator.log"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "estimate_score"), 2)
+        << "the positions passed over are not estimated";
+    EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end() - 1),
+              (std::vector<std::string>{"play white D5", "play black C5", "play white D4"}));
+    Manager.reset(); // before the scores it reports to
 }
 
 TEST_F(GameWithEngineTest, AMissingEngineFileStartsNothing) {

@@ -78,15 +78,20 @@ protected:
     void Settle() {
         for (bool any = true; any;) {
             any = false;
-            for (auto* e : Engines)
-                if (TFakeEnginePlayer::Alive && IsLive(e) && e->DeliverOne())
+            // By index: an answer may make an engine (the estimator starts at the first move).
+            for (size_t i = 0; i < Engines.size(); ++i)
+                if (TFakeEnginePlayer::Alive && IsLive(Engines[i]) && Engines[i]->DeliverOne())
                     any = true;
         }
     }
     bool IsLive(TFakeEnginePlayer* e) const {
-        return e == Manager.Black || e == Manager.White || e == Manager.Referee;
+        return e == Manager.Black || e == Manager.White || e == Manager.Referee ||
+               e == Manager.Estimator();
     }
     TFakeEnginePlayer* RefereeEngine() { return static_cast<TFakeEnginePlayer*>(Manager.Referee); }
+    TFakeEnginePlayer* EstimatorEngine() {
+        return static_cast<TFakeEnginePlayer*>(Manager.Estimator());
+    }
     void ServeEvents() {
         Platform::TMainThread::ProcessUntil([] { return false; }, std::chrono::milliseconds(20));
     }
@@ -220,11 +225,15 @@ TEST_F(GoManagerTest, OnlyPassesInARowCount) {
             const int steps = 1 + static_cast<int>(moves->size());
             for (bool any = true; any && Manager.Recorder().Count() < steps;) {
                 any = false;
-                for (auto* e : Engines)
-                    if (IsLive(e) && Manager.Recorder().Count() < steps && e->DeliverOne())
+                for (size_t e = 0; e < Engines.size(); ++e)
+                    if (IsLive(Engines[e]) && Manager.Recorder().Count() < steps &&
+                        Engines[e]->DeliverOne())
                         any = true;
             }
             ASSERT_EQ(Manager.Recorder().Count(), steps);
+            // The estimate of the last position: a game ended by passes ends with it.
+            while (EstimatorEngine() && EstimatorEngine()->DeliverOne()) {
+            }
         }
         EXPECT_EQ(Manager.State, c.Over ? StateGameOver : StatePlaying);
         EXPECT_EQ(Over.Kind, c.Over ? GameOverByPasses : -1);
@@ -570,7 +579,13 @@ protected:
         ASSERT_TRUE(Manager.Black->Waiting);
     }
 
-    // Leaves the answer asked for in flight at the referee (the engine, for a move).
+    // The engine that gives the answer: the estimator for a score, else the referee.
+    TFakeEnginePlayer* Source(const std::string& answer) {
+        return answer == "score" ? EstimatorEngine() : RefereeEngine();
+    }
+
+    // Leaves the answer asked for in flight at the referee (the engine, for a move), a
+    // score at the estimator once the referee has answered the click and the position.
     void Ask(const std::string& answer) {
         if (answer == "hint") {
             Manager.Hint();
@@ -579,6 +594,14 @@ protected:
         Manager.UserPlay({5, 5});
         if (Manager.State == StateGameOver)
             return; // the click asks nothing
+        if (answer == "score") {
+            // Against the engine the estimate is asked once the engine has answered.
+            while (RefereeEngine()->NextAnswer() == "legality" ||
+                   RefereeEngine()->NextAnswer() == "position" ||
+                   RefereeEngine()->NextAnswer() == "move")
+                RefereeEngine()->DeliverOne();
+            return;
+        }
         while (RefereeEngine()->NextAnswer() != answer && RefereeEngine()->DeliverOne()) {
         }
     }
@@ -598,6 +621,9 @@ protected:
             Settle(); // the engine passes too
             Manager.UserPlay(PassPoint);
             while (Manager.State != StateGameOver && RefereeEngine()->DeliverOne()) {
+            }
+            // The end is told with the estimate of the final position.
+            while (Over.Kind == -1 && EstimatorEngine() && EstimatorEngine()->DeliverOne()) {
             }
             return Manager.State == StateGameOver;
         case TAfter::NewGame:
@@ -643,7 +669,8 @@ TEST_P(LateAnswerTest, AnAnswerThatArrivesAfter) {
     PlayOpening(c.TwoPersons);
     if (c.Ask == TAsk::Before)
         Ask(c.Answer);
-    TFakeEnginePlayer* engine = RefereeEngine();
+    TFakeEnginePlayer* engine = Source(c.Answer);
+    ASSERT_NE(engine, nullptr);
     const int recordedBefore = Manager.Recorder().Count();
     const size_t toldBefore = engine->Told.size();
     const bool taken = Do(c.After);
@@ -739,18 +766,19 @@ INSTANTIATE_TEST_SUITE_P(
                       // Two persons: white, asked to move, resigns before the estimate arrives.
                       TLateAnswerCase{TAfter::Resign, "score", TAsk::Before, true, true,
                                       GameOverBlackWinsByResignation},
-                      // The estimate asked with the last pass arrives after the end; a click or a
-                      // hint asked after it; nobody is asked to move or for a position any more.
+                      // The end waits for the estimate asked with the last pass; after it a click
+                      // asks nothing, a hint is asked and its answer marks nothing, and nobody is
+                      // asked to move, for a position or for an estimate any more.
                       TLateAnswerCase{TAfter::GameOverByPasses, "score", TAsk::Never, false, true,
-                                      GameOverByPasses, "score"},
+                                      GameOverByPasses, ""},
                       TLateAnswerCase{TAfter::GameOverByPasses, "legality", TAsk::After, false,
-                                      true, GameOverByPasses, "score"},
+                                      true, GameOverByPasses, ""},
                       TLateAnswerCase{TAfter::GameOverByPasses, "hint", TAsk::After, false, true,
-                                      GameOverByPasses, "score"},
+                                      GameOverByPasses},
                       TLateAnswerCase{TAfter::GameOverByPasses, "move", TAsk::Never, false, true,
-                                      GameOverByPasses, "score"},
+                                      GameOverByPasses, ""},
                       TLateAnswerCase{TAfter::GameOverByPasses, "position", TAsk::Never, false,
-                                      true, GameOverByPasses, "score"},
+                                      true, GameOverByPasses, ""},
                       TLateAnswerCase{TAfter::NewGame, "legality", TAsk::Before, false, true, -1},
                       TLateAnswerCase{TAfter::NewGame, "move", TAsk::Before, false, true, -1},
                       TLateAnswerCase{TAfter::NewGame, "position", TAsk::Before, false, true, -1},
@@ -759,3 +787,309 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TLateAnswerCase>& info) {
         return Name(info.param.After) + "_" + info.param.Answer;
     });
+
+// --- Score estimates from an engine of their own --------------------------------------
+
+TEST_F(GoManagerTest, TheEstimatorStartsAtTheFirstMoveWithTheRefereesEngineAndLevel) {
+    const struct {
+        const char* Name;
+        std::uint8_t Black, White;
+        int EnginIndex, Level;
+        size_t Estimates; // the positions estimated
+    } cases[] = {
+        {"two persons: the third referee's engine and level", KindLocalHuman, KindLocalHuman, 1, 10,
+         1},
+        // The position after the person's move is not estimated: the engine was thinking.
+        {"person against the engine", KindLocalHuman, KindEngine, 2, 4, 1},
+        {"the engine moves first", KindEngine, KindLocalHuman, 1, 3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Recorded.clear();
+        TGameSettings s = Settings(c.Black, c.White);
+        s.Black.Level = 3;
+        s.White.Level = 4;
+        ASSERT_TRUE(Manager.NewGame(s));
+        EXPECT_EQ(Manager.Estimator(), nullptr) << "started before it is needed";
+        RefereeEngine()->Moves = {{7, 7}};
+        if (c.Black == KindLocalHuman)
+            Manager.UserPlay({3, 3});
+        Settle();
+        TFakeEnginePlayer* estimator = EstimatorEngine();
+        ASSERT_NE(estimator, nullptr);
+        EXPECT_NE(Manager.Estimator(), Manager.Referee);
+        EXPECT_EQ(estimator->StartedWith.Kind, KindEngine);
+        EXPECT_EQ(estimator->StartedWith.EnginIndex, c.EnginIndex);
+        EXPECT_EQ(estimator->StartedWith.Level, c.Level);
+        EXPECT_EQ(estimator->Settings.BoardSize, 9u);
+        EXPECT_TRUE(estimator->LowPriority);
+        EXPECT_FALSE(RefereeEngine()->LowPriority);
+        // Told every move of the game, asked only for estimates; the referee for none.
+        EXPECT_EQ(estimator->Told, Recorded);
+        EXPECT_EQ(estimator->Asked, std::vector<std::string>(c.Estimates, "score"));
+        for (const std::string& asked : RefereeEngine()->Asked)
+            EXPECT_NE(asked, "score");
+        EXPECT_EQ(Manager.LastScore, 1.5);
+    }
+}
+
+TEST_F(GoManagerTest, MovesDoNotWaitForAnEstimateAndOnlyTheNewestIsShown) {
+    std::vector<double> scores;
+    Manager.OnScore = [&](TGoManager*, int, double score) { scores.push_back(score); };
+    ASSERT_TRUE(Manager.NewGame(Settings(KindLocalHuman, KindLocalHuman)));
+    TFakeEnginePlayer* referee = RefereeEngine();
+    const auto click = [&](TPoint p) {
+        Manager.UserPlay(p);
+        while (referee->DeliverOne()) {
+        }
+    };
+    click({3, 3});
+    TFakeEnginePlayer* estimator = EstimatorEngine();
+    ASSERT_NE(estimator, nullptr);
+    EXPECT_EQ(estimator->NextAnswer(), "score");
+    // Two more moves while the first estimate is under way: both answered at once.
+    click({4, 4});
+    click({5, 5});
+    EXPECT_EQ(Recorded.size(), 3u);
+    EXPECT_TRUE(Manager.White->Waiting);
+    EXPECT_EQ(estimator->Told.size(), 3u);
+    EXPECT_EQ(estimator->Asked, std::vector<std::string>{"score"}) << "one estimate at a time";
+
+    estimator->Score = 9; // the first position's: passed by, dropped
+    ASSERT_TRUE(estimator->DeliverOne());
+    EXPECT_TRUE(scores.empty());
+    EXPECT_EQ(Manager.LastScore, 0);
+    // The position passed over in between is not estimated: the newest is.
+    EXPECT_EQ(estimator->Asked, (std::vector<std::string>{"score", "score"}));
+    estimator->Score = -4.5;
+    ASSERT_TRUE(estimator->DeliverOne());
+    EXPECT_EQ(scores, std::vector<double>{-4.5});
+    EXPECT_EQ(Manager.LastScore, -4.5);
+    EXPECT_EQ(estimator->PendingCount(), 0u);
+
+    click({6, 6}); // nothing under way: asked at once
+    estimator->Score = 2;
+    ASSERT_TRUE(estimator->DeliverOne());
+    EXPECT_EQ(scores, (std::vector<double>{-4.5, 2}));
+}
+
+// While the engine thinks about its answer to a person, the estimator is left alone; the
+// position after the answer is estimated. The end of the game asks at once.
+TEST_F(GoManagerTest, NoEstimateIsAskedWhileTheEngineThinksForAPerson) {
+    ASSERT_TRUE(Manager.NewGame(Settings(KindLocalHuman, KindEngine)));
+    RefereeEngine()->Moves = {{7, 7}, {7, 6}};
+    Manager.UserPlay({3, 3});
+    while (RefereeEngine()->NextAnswer() != "move")
+        ASSERT_TRUE(RefereeEngine()->DeliverOne());
+    EXPECT_EQ(Manager.Estimator(), nullptr) << "started while the engine thinks";
+    ASSERT_TRUE(RefereeEngine()->DeliverOne()); // the engine's answer
+    TFakeEnginePlayer* estimator = EstimatorEngine();
+    ASSERT_NE(estimator, nullptr);
+    const decltype(Recorded) bothMoves{{Black, {3, 3}}, {White, {7, 7}}};
+    EXPECT_EQ(estimator->Told, bothMoves);
+    EXPECT_EQ(estimator->Asked, std::vector<std::string>{"score"});
+    Settle();
+    EXPECT_EQ(Manager.LastScore, 1.5);
+
+    // The estimate under way when the person moves again is answered; the newest is
+    // asked only after the engine's answer.
+    Manager.UserPlay({3, 4});
+    while (RefereeEngine()->NextAnswer() != "move")
+        ASSERT_TRUE(RefereeEngine()->DeliverOne());
+    EXPECT_EQ(estimator->PendingCount(), 0u);
+    EXPECT_EQ(estimator->Told.size(), 3u);
+    ASSERT_TRUE(RefereeEngine()->DeliverOne());
+    EXPECT_EQ(estimator->Asked.size(), 2u);
+    EXPECT_EQ(estimator->Told.size(), 4u);
+
+    // Pass, the engine passes, pass: the third ends the game, and the final position is
+    // estimated at once, though the engine would be next.
+    Settle();
+    Manager.UserPlay(PassPoint);
+    Settle();
+    Manager.UserPlay(PassPoint);
+    while (RefereeEngine()->DeliverOne()) {
+    }
+    EXPECT_EQ(Manager.Passes, 3);
+    EXPECT_EQ(Over.Kind, -1);
+    EXPECT_EQ(estimator->NextAnswer(), "score");
+    estimator->Score = -0.5;
+    Settle();
+    EXPECT_EQ(Over.Kind, GameOverByPasses);
+    EXPECT_EQ(Over.Score, -0.5);
+}
+
+// The estimator follows the record as the engines do: a step back replays it, a record
+// read from a file is laid into it when it starts.
+TEST_F(GoManagerTest, TheEstimatorFollowsTheRecord) {
+    Manager.NewGame(Settings(KindLocalHuman, KindEngine));
+    RefereeEngine()->Moves = {{7, 7}, {7, 6}, {7, 5}};
+    for (TPoint p : {TPoint{3, 3}, TPoint{3, 4}, TPoint{3, 5}}) {
+        Manager.UserPlay(p);
+        Settle();
+    }
+    TFakeEnginePlayer* estimator = EstimatorEngine();
+    ASSERT_NE(estimator, nullptr);
+    ASSERT_EQ(Manager.Navigate(-4, false), 3);
+    EXPECT_EQ(estimator->Resets, 1);
+    EXPECT_TRUE(estimator->HasStone({7, 7}));
+    EXPECT_FALSE(estimator->HasStone({3, 4}));
+    Manager.UserPlay({5, 5}); // black resumes, the engine passes: both are estimated
+    Settle();
+    EXPECT_EQ(Manager.Estimator(), estimator);
+    EXPECT_TRUE(estimator->HasStone({5, 5}));
+    EXPECT_FALSE(estimator->HasStone({7, 6}));
+    EXPECT_EQ(Manager.Recorder().Count(), 5);
+    EXPECT_EQ(estimator->PendingCount(), 0u);
+
+    // A loaded record: the estimator, started at the first move after it, gets it all.
+    std::vector<TPlayStep> steps(3);
+    steps[1] = {Black, {2, 2}, {}};
+    steps[2] = {White, {8, 8}, {}};
+    ASSERT_TRUE(Manager.LoadRecord(Settings(KindLocalHuman, KindEngine), steps));
+    EXPECT_EQ(Manager.Estimator(), nullptr);
+    Manager.UserPlay({4, 4});
+    Settle();
+    ASSERT_NE(EstimatorEngine(), nullptr);
+    const std::vector<std::pair<std::uint8_t, TPoint>> told(EstimatorEngine()->Told.begin(),
+                                                            EstimatorEngine()->Told.begin() + 3);
+    EXPECT_EQ(told, (std::vector<std::pair<std::uint8_t, TPoint>>{
+                        {Black, {2, 2}}, {White, {8, 8}}, {Black, {4, 4}}}));
+}
+
+// Three passes end the game; it is told once the final position's estimate is there, or
+// with the last estimate there is when the estimator ends first.
+TEST_F(GoManagerTest, AGameEndedByPassesIsToldWithTheFinalEstimate) {
+    for (const bool estimatorEnds : {false, true}) {
+        SCOPED_TRACE(estimatorEnds ? "the estimator ends" : "its estimate arrives");
+        Over = {};
+        std::vector<std::string> told; // the manager's events, in order
+        Manager.OnScore = [&](TGoManager*, int, double score) {
+            told.push_back("score " + std::to_string(score));
+        };
+        Manager.OnGameOver = [&](TGoManager*, int kind, double score) {
+            Over = {kind, score};
+            told.push_back("over " + std::to_string(score));
+        };
+        ASSERT_TRUE(Manager.NewGame(Settings(KindLocalHuman, KindLocalHuman)));
+        Manager.UserPlay({3, 3});
+        Settle();
+        TFakeEnginePlayer* estimator = EstimatorEngine();
+        ASSERT_NE(estimator, nullptr);
+        for (int pass = 1; pass <= 3; ++pass) {
+            Manager.UserPlay(PassPoint);
+            while (RefereeEngine()->DeliverOne()) {
+            }
+            if (pass < 3) {
+                estimator->Score = pass;
+                Settle();
+            }
+        }
+        EXPECT_EQ(Manager.State, StateGameOver);
+        EXPECT_EQ(Over.Kind, -1) << "told before the final estimate";
+        const size_t turns = Turns.size();
+        told.clear();
+        if (estimatorEnds) {
+            estimator->Stop();
+            EXPECT_EQ(told, std::vector<std::string>{"over " + std::to_string(2.0)});
+        } else {
+            estimator->Score = -6.5;
+            Settle();
+            EXPECT_EQ(told, (std::vector<std::string>{"score " + std::to_string(-6.5),
+                                                      "over " + std::to_string(-6.5)}));
+        }
+        EXPECT_EQ(Over.Kind, GameOverByPasses);
+        ASSERT_EQ(Turns.size(), turns + 2);
+        EXPECT_EQ(Turns.back(), std::make_tuple(0, int(KindLocalHuman), 1));
+        EXPECT_EQ(Manager.Estimator(), nullptr);
+        ServeEvents();
+        EXPECT_EQ(TFakeEnginePlayer::Alive, 1) << "the estimator outlived the game";
+    }
+}
+
+TEST_F(GoManagerTest, AnEstimatorThatStopsEndsTheGame) {
+    ASSERT_TRUE(Manager.NewGame(Settings(KindLocalHuman, KindEngine)));
+    RefereeEngine()->Moves = {{7, 7}};
+    Manager.UserPlay({3, 3});
+    Settle();
+    ASSERT_NE(EstimatorEngine(), nullptr);
+    EstimatorEngine()->Stop();
+    EXPECT_EQ(Over.Kind, GameOverEngineStopped);
+    EXPECT_EQ(Manager.StopReason, "the engine ended");
+    EXPECT_EQ(Manager.State, StateGameOver);
+    EXPECT_EQ(Manager.Estimator(), nullptr);
+    ServeEvents();
+    EXPECT_EQ(TFakeEnginePlayer::Alive, 1); // the referee, kept for the record commands
+}
+
+// The estimator ends with the game, however it ends, and never outlives the manager.
+TEST_F(GoManagerTest, TheEstimatorEndsWithTheGame) {
+    const struct {
+        const char* Name;
+        std::function<void()> End;
+    } cases[] = {
+        {"resignation", [this] { ASSERT_TRUE(Manager.Resign()); }},
+        {"a new game",
+         [this] { ASSERT_TRUE(Manager.NewGame(Settings(KindLocalHuman, KindEngine))); }},
+        {"the referee ends", [this] { RefereeEngine()->Stop(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(Manager.NewGame(Settings(KindLocalHuman, KindEngine)));
+        RefereeEngine()->Moves = {{7, 7}};
+        Manager.UserPlay({3, 3});
+        Settle();
+        ASSERT_NE(Manager.Estimator(), nullptr);
+        c.End();
+        EXPECT_EQ(Manager.Estimator(), nullptr);
+        ServeEvents();
+        EXPECT_EQ(TFakeEnginePlayer::Alive, 1);
+    }
+    ASSERT_TRUE(Manager.NewGame(Settings(KindLocalHuman, KindEngine)));
+    Manager.UserPlay({3, 3});
+    Settle();
+    ASSERT_NE(Manager.Estimator(), nullptr);
+    {
+        TGoManager other{[] { return new TFakeEnginePlayer; }};
+        ASSERT_TRUE(other.NewGame(Settings(KindLocalHuman, KindLocalHuman)));
+        other.UserPlay({3, 3});
+        static_cast<TFakeEnginePlayer*>(other.Referee)->DeliverOne();
+        ASSERT_NE(other.Estimator(), nullptr);
+    }
+    ServeEvents(); // the players of the game before
+    EXPECT_EQ(TFakeEnginePlayer::Alive, 2) << "the estimator outlived its manager";
+}
+
+// Without an estimator of its own the referee estimates, in turn with its other answers.
+TEST_F(GoManagerTest, TheRefereeEstimatesWhenThereIsNoEstimator) {
+    const struct {
+        const char* Name;
+        bool Own;
+        bool EstimatorStarts;
+    } cases[] = {
+        {"switched off", false, true},
+        {"the estimator cannot be started", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Manager.OwnEstimator = c.Own;
+        NextEngineSetup = {[made = 0, c](TFakeEnginePlayer& e) mutable {
+            if (made++ == 1)
+                e.StartResult = c.EstimatorStarts;
+        }};
+        Engines.clear();
+        ASSERT_TRUE(Manager.NewGame(Settings(KindLocalHuman, KindLocalHuman)));
+        for (TPoint p : {TPoint{3, 3}, TPoint{4, 4}}) {
+            Manager.UserPlay(p);
+            Settle();
+        }
+        EXPECT_EQ(Manager.Estimator(), nullptr);
+        EXPECT_EQ(Engines.size(), c.Own ? 2u : 1u) << "one attempt per game";
+        EXPECT_EQ(RefereeEngine()->Asked,
+                  (std::vector<std::string>{"legality", "position", "score", "legality", "position",
+                                            "score"}));
+        EXPECT_EQ(Manager.LastScore, 1.5);
+        ServeEvents();
+        EXPECT_EQ(TFakeEnginePlayer::Alive, 1);
+    }
+}

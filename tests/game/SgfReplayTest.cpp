@@ -198,8 +198,10 @@ protected:
         Manager.OnGameOver = [this](TGoManager*, int kind, double) { OverKind = kind; };
     }
     TFakeEnginePlayer* Referee() { return static_cast<TFakeEnginePlayer*>(Manager.Referee); }
+    TFakeEnginePlayer* Estimator() { return static_cast<TFakeEnginePlayer*>(Manager.Estimator()); }
     void Settle() {
-        while (Referee() && Referee()->DeliverOne()) {
+        while ((Referee() && Referee()->DeliverOne()) ||
+               (Estimator() && Estimator()->DeliverOne())) {
         }
     }
     // Steps as the replay gives them: positions with every stone played so far.
@@ -251,6 +253,11 @@ TEST_F(LoadRecordTest, TheGameGoesOnFromTheLastMove) {
     EXPECT_FALSE(Manager.White->Waiting);
     EXPECT_EQ(Manager.Passes, 2);
     Manager.UserPlay(PassPoint);
+    // The estimator starts with this move and is told the record first.
+    ASSERT_NE(Estimator(), nullptr);
+    ASSERT_EQ(Estimator()->Told.size(), 7u);
+    EXPECT_EQ(Estimator()->Told[2], (std::pair<std::uint8_t, TPoint>{Black, PassPoint}));
+    EXPECT_EQ(Estimator()->Told[6], (std::pair<std::uint8_t, TPoint>{Black, PassPoint}));
     Settle();
     EXPECT_EQ(OverKind, GameOverByPasses);
 }

@@ -36,7 +36,10 @@ public:
     std::vector<std::pair<std::uint8_t, TPoint>> Told; // MovePlayed calls
     std::vector<std::string> Asked;                    // requests, by kind ("move", ...)
 
+    bool LowPriority = false;
+
     bool IsReady() override { return FQueue.Idle(); }
+    void RunAtLowPriority() override { LowPriority = true; }
     std::uint32_t AnswerTurn() const override { return FAnswerTurn; }
     bool Start(const TGameSettings& game, const TPlayerSettings& player) override {
         TGoPlayer::Start(game, player);

@@ -44,6 +44,7 @@ protected:
     int Questions = 0;
     bool Answer = false;
     std::vector<TFakeEnginePlayer*> Engines;
+    double EngineScore = 1.5; // the estimate of every engine made from now on
     TLanguageHelper Languages{"/nonexistent/Kestrun.lan"};
     std::unique_ptr<TfrmMain> Window;
 
@@ -72,6 +73,7 @@ protected:
     void Open() {
         Window = std::make_unique<TfrmMain>(Languages, [this]() -> TGoPlayer* {
             auto* e = new TFakeEnginePlayer;
+            e->Score = EngineScore;
             Engines.push_back(e);
             return e;
         });
@@ -84,8 +86,12 @@ protected:
     TFakeEnginePlayer* Referee() {
         return static_cast<TFakeEnginePlayer*>(Window->GameManager().Referee);
     }
+    TFakeEnginePlayer* Estimator() {
+        return static_cast<TFakeEnginePlayer*>(Window->GameManager().Estimator());
+    }
     void Settle() {
-        while (Referee() && Referee()->DeliverOne()) {
+        while ((Referee() && Referee()->DeliverOne()) ||
+               (Estimator() && Estimator()->DeliverOne())) {
         }
     }
     void StartPersonAgainstEngine(int size = 9) {
@@ -129,13 +135,34 @@ TEST_F(MainFormTest, PersonAgainstEngineShowsTurnsMovesAndScore) {
     EXPECT_EQ(Window->PanelText(2), "请走黑棋");
     EXPECT_EQ(Window->pbxGameBoard->cursor().shape(), Qt::PointingHandCursor);
     Referee()->Moves = {{16, 16}};
-    Referee()->Score = -7.5;
+    EngineScore = -7.5; // the estimator starts with the first move
     Window->GameManager().UserPlay({4, 4});
     Settle();
     ASSERT_EQ(Window->lsbRecord->count(), 2);
     EXPECT_EQ(Window->lsbRecord->item(0)->text(), "黑棋落子:D4");
     EXPECT_EQ(Window->lsbRecord->item(1)->text(), "白棋落子:Q16");
     EXPECT_EQ(Window->PanelText(1), "估计: 白棋领先7.5子");
+}
+
+// The end by passes is told once the final position is estimated, with that estimate.
+TEST_F(MainFormTest, TheEndByPassesTellsTheFinalEstimate) {
+    Open();
+    StartPersonAgainstEngine(); // the engine passes whenever it is asked
+    Window->GameManager().UserPlay({4, 4});
+    Settle();
+    ASSERT_NE(Estimator(), nullptr);
+    Messages.clear();
+    Window->findChild<QAction*>("mnuPlayPass")->trigger(); // the second pass, then the third
+    while (Referee()->DeliverOne()) {
+    }
+    ASSERT_EQ(Window->GameManager().State, StateGameOver);
+    EXPECT_EQ(Messages, (std::vector<std::string>{"黑棋弃权一手", "白棋弃权一手"}));
+    Estimator()->Score = -2.5;
+    Settle();
+    ASSERT_EQ(Messages.size(), 3u);
+    EXPECT_EQ(Messages.back(), "对局结束, 白棋领先2.5子");
+    EXPECT_EQ(Window->PanelText(TfrmMain::PanelScore), "估计: 白棋领先2.5子");
+    EXPECT_EQ(Window->PanelText(TfrmMain::PanelTurn), "");
 }
 
 TEST_F(MainFormTest, APassIsShownInABox) {
