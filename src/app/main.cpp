@@ -1,10 +1,10 @@
 #include "engine/GnuGoEngin.h"
 #include "platform/MainThread.h"
+#include "platform/StartupProbe.h"
 #include "settings/LanguageHelper.h"
 #include "ui/BoardPaintBox.h"
 #include "ui/GameFiles.h"
 #include "ui/GuardedApplication.h"
-#include "ui/StartupProbe.h"
 #include "ui/mainForm.h"
 
 #include <QTimer>
@@ -12,6 +12,7 @@
 int main(int argc, char* argv[]) {
     TGuardedApplication app(argc, argv);
     TGuardedApplication::setApplicationName("Kestrun");
+    InstallQuitAfterFirstPaint();
     Platform::TMainThread::Init();
     TLanguageHelper languages;
     TfrmMain window(languages, [] { return new TGNUGoEnginPlayer; });
