@@ -5,6 +5,15 @@
 include(GNUInstallDirs)
 set(KESTRUN_INSTALL_FOLDER lib/kestrun)
 
+# Everything the installation takes from the build, for builds that make only that
+# (scripts/package.sh, the installation test).
+add_custom_target(kestrun_installed)
+add_dependencies(kestrun_installed Kestrun Loomvale loomvale-lookup quennel
+    kestrun_gnugo_adapter loomvale_dict kestrun_icons)
+if(TARGET kestrun-directory)
+    add_dependencies(kestrun_installed kestrun-directory)
+endif()
+
 install(TARGETS Kestrun Loomvale loomvale-lookup
     RUNTIME DESTINATION ${KESTRUN_INSTALL_FOLDER})
 install(TARGETS quennel
