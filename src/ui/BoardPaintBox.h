@@ -18,6 +18,14 @@ public:
     // Takes the board's finished picture and shows it at once.
     void ShowPicture(const QImage& picture, QPoint origin);
 
+    // What a screen reader hears of the keyboard cursor: the point and what stands on
+    // it, and the point's square in this widget. A change is reported to assistive
+    // technology: the cursor's accessible child is renamed and, while the board has the
+    // focus and the point moved, focused.
+    void SetAccessibleCursor(const QString& text, const QRect& square);
+    const QString& AccessibleCursorText() const { return FCursorText; }
+    const QRect& AccessibleCursorSquare() const { return FCursorSquare; }
+
     std::function<void(TPoint pixel)> OnMouseMove;
     std::function<void(TPoint pixel)> OnMouseDown;
     std::function<void(TPoint pixel)> OnMouseUp;
@@ -33,4 +41,6 @@ private:
     QImage FPicture;
     QPoint FOrigin;
     bool FPainting = false;
+    QString FCursorText;
+    QRect FCursorSquare;
 };
