@@ -116,6 +116,7 @@ TBoardPaintBox::TBoardPaintBox(QWidget* parent) : QWidget(parent) {
 void TBoardPaintBox::ShowPicture(const QImage& picture, QPoint origin) {
     FPicture = picture;
     FOrigin = origin;
+    FPictureRatio = picture.devicePixelRatio();
     if (!FPainting)
         repaint(); // synchronous: what the board just composed is on the screen now
 }
@@ -141,6 +142,12 @@ void TBoardPaintBox::SetAccessibleCursor(const QString& text, const QRect& squar
 }
 
 void TBoardPaintBox::paintEvent(QPaintEvent*) {
+    if (FPictureRatio != 0 && FPictureRatio != devicePixelRatioF() && OnPixelRatioChange &&
+        !FPainting) {
+        FPictureRatio = devicePixelRatioF();
+        FPicture = QImage();
+        OnPixelRatioChange();
+    }
     // Without a fresh picture (an expose, a resize) the board is asked to repaint, which
     // hands the picture back here.
     if (FPicture.isNull() && OnPaint && !FPainting) {

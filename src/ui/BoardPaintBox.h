@@ -30,6 +30,9 @@ public:
     std::function<void(TPoint pixel)> OnMouseDown;
     std::function<void(TPoint pixel)> OnMouseUp;
     std::function<void()> OnPaint;
+    // The screen's pixel ratio differs from the last picture's (the window moved to
+    // another screen, or the screen's scale changed): the board should be attached anew.
+    std::function<void()> OnPixelRatioChange;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +43,7 @@ protected:
 private:
     QImage FPicture;
     QPoint FOrigin;
+    qreal FPictureRatio = 0; // of the last picture shown; 0 before the first
     bool FPainting = false;
     QString FCursorText;
     QRect FCursorSquare;

@@ -342,6 +342,7 @@ void TfrmMain::BuildClientArea() {
     pbxGameBoard = new TBoardPaintBox(FBoardPanel);
     pbxGameBoard->setObjectName("pbxGameBoard");
     pbxGameBoard->OnPaint = [this] { Board().Repaint(); };
+    pbxGameBoard->OnPixelRatioChange = [this] { pnlBoardResize(); };
     pbxGameBoard->OnMouseMove = [this](TPoint pixel) {
         Board().SetCursor(Board().PixelToPoint(pixel));
     };
@@ -505,7 +506,7 @@ void TfrmMain::ReportBoardCursor() {
         pbxGameBoard->setAccessibleDescription(description);
     QRect square;
     if (onBoard) {
-        const TPoint centre = board.PointToPixel(point);
+        const TPoint centre = board.PointToPixel(point); // widget pixels: the board's own
         const int r = std::max(board.StoneRadius(), 1);
         square = QRect(centre.X - r, centre.Y - r, 2 * r + 1, 2 * r + 1);
     }
@@ -526,7 +527,7 @@ void TfrmMain::pnlBoardResize() {
             box->ShowPicture(picture, origin);
             ReportBoardCursor();
         },
-        QRect(0, 0, side, side));
+        QRect(0, 0, side, side), pbxGameBoard->devicePixelRatioF());
     pbxGameBoard->update();
 }
 
