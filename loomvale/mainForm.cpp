@@ -58,7 +58,7 @@ bool IsEnterKey(int key) {
 
 TLoomvalePaths TLoomvalePaths::OfProgram() {
     return {Platform::ProgramFolder(), Platform::ProgramFilePath(),
-            Platform::ProgramPathWithExtension(".ini")};
+            TSettings::DefaultFileName()};
 }
 
 TfrmDictionary::TfrmDictionary(const TLoomvalePaths& paths, QWidget* parent)

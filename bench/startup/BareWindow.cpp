@@ -1,6 +1,6 @@
 // The yardstick of the start-up benchmark: the smallest Qt main window with a painted
 // area, started and probed the same way as Kestrun.
-#include "ui/StartupProbe.h"
+#include "platform/StartupProbe.h"
 
 #include <QApplication>
 #include <QMainWindow>

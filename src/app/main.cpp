@@ -1,11 +1,11 @@
 #include "engine/GnuGoEngin.h"
 #include "net/play/WebGameManager.h"
 #include "platform/MainThread.h"
+#include "platform/StartupProbe.h"
 #include "settings/LanguageHelper.h"
 #include "ui/BoardPaintBox.h"
 #include "ui/GameFiles.h"
 #include "ui/GuardedApplication.h"
-#include "ui/StartupProbe.h"
 #include "ui/mainForm.h"
 
 #include <QTimer>
@@ -13,6 +13,7 @@
 int main(int argc, char* argv[]) {
     TGuardedApplication app(argc, argv);
     TGuardedApplication::setApplicationName("Kestrun");
+    InstallQuitAfterFirstPaint();
     Platform::TMainThread::Init();
     TLanguageHelper languages;
     // The web game manager's connection service is the program's own, with the shutdown

@@ -31,6 +31,12 @@ constexpr TColorRef NumberOnWhite = 0xFF0000; // blue
 
 // Placing numbers are 12 point bold at the design's 96 dots per inch; a pixel size keeps
 // them the same on every screen and on the offscreen platform.
+// A picture of width x height board pixels at a pixel ratio, in device pixels.
+QSize DeviceSize(int width, int height, double ratio) {
+    return {static_cast<int>(std::ceil(width * ratio)),
+            static_cast<int>(std::ceil(height * ratio))};
+}
+
 QFont NumberFont() {
     QFont font;
     font.setStyleHint(QFont::SansSerif);
@@ -119,11 +125,15 @@ void TGameBoard::SetStonePictures(const QImage& black, const QImage& white) {
     BuildStoneSprites();
 }
 
-void TGameBoard::Attach(TBoardCanvas canvas, const QRect& rect) {
+void TGameBoard::Attach(TBoardCanvas canvas, const QRect& rect, double pixelRatio) {
     FCanvas = std::move(canvas);
     FOrigin = rect.topLeft();
     FWidth = std::max(0, rect.width());
     FHeight = std::max(0, rect.height());
+    const double ratio = pixelRatio > 0 ? pixelRatio : 1;
+    if (ratio != FPixelRatio)
+        FNumberLabels.clear(); // drawn at the old ratio
+    FPixelRatio = ratio;
     RebuildBackground();
 }
 
@@ -233,10 +243,16 @@ void TGameBoard::RebuildBackground() {
         FWork = QImage();
         return;
     }
-    if (FBackground.size() != QSize(FWidth, FHeight))
-        FBackground = QImage(FWidth, FHeight, QImage::Format_RGB32);
-    if (FWork.size() != QSize(FWidth, FHeight))
-        FWork = QImage(FWidth, FHeight, QImage::Format_RGB32);
+    // Painters on these pictures work in board pixels; the pictures hold device pixels.
+    const QSize device = DeviceSize(FWidth, FHeight, FPixelRatio);
+    if (FBackground.size() != device || FBackground.devicePixelRatio() != FPixelRatio) {
+        FBackground = QImage(device, QImage::Format_RGB32);
+        FBackground.setDevicePixelRatio(FPixelRatio);
+    }
+    if (FWork.size() != device || FWork.devicePixelRatio() != FPixelRatio) {
+        FWork = QImage(device, QImage::Format_RGB32);
+        FWork.setDevicePixelRatio(FPixelRatio);
+    }
     QPainter painter(&FBackground);
     DrawBackground(painter);
     DrawGrid(painter);
@@ -302,7 +318,9 @@ void TGameBoard::BuildStoneSprites() {
         const bool black = i == 0;
         // One pixel more than the square: the disc is shifted half a pixel to sit centred
         // on the one-pixel grid lines.
-        QImage sprite(2 * r + 1, 2 * r + 1, QImage::Format_ARGB32_Premultiplied);
+        QImage sprite(DeviceSize(2 * r + 1, 2 * r + 1, FPixelRatio),
+                      QImage::Format_ARGB32_Premultiplied);
+        sprite.setDevicePixelRatio(FPixelRatio);
         sprite.fill(Qt::transparent);
         if (r > 0) {
             QPainter painter(&sprite);
@@ -339,8 +357,10 @@ const QImage& TGameBoard::NumberLabel(int number, bool onBlack) {
     const QFont font = NumberFont();
     const QFontMetrics metrics(font);
     const QString text = QString::number(number);
-    QImage label(std::max(1, metrics.horizontalAdvance(text)), std::max(1, metrics.height()),
+    QImage label(DeviceSize(std::max(1, metrics.horizontalAdvance(text)),
+                            std::max(1, metrics.height()), FPixelRatio),
                  QImage::Format_ARGB32_Premultiplied);
+    label.setDevicePixelRatio(FPixelRatio);
     label.fill(Qt::transparent);
     QPainter painter(&label);
     painter.setFont(font);
@@ -365,8 +385,9 @@ void TGameBoard::DrawStone(QPainter& painter, TPoint point, const TBoardCell& ce
     if (!FShowStoneOrder || cell.Order <= 0)
         return;
     const QImage& label = NumberLabel(cell.Order - 1, black);
-    const int left = square.left() + (square.width() - label.width()) / 2;
-    const int top = square.top() + (square.height() - label.height()) / 2;
+    const QSize size = label.deviceIndependentSize().toSize();
+    const int left = square.left() + (square.width() - size.width()) / 2;
+    const int top = square.top() + (square.height() - size.height()) / 2;
     painter.drawImage(QPoint(left, top), label);
 }
 

@@ -94,7 +94,11 @@ public:
 
     // Keeps the canvas and the rectangle; the picture takes the rectangle's size and the
     // background is rebuilt for it. Does not paint. An empty canvas detaches.
-    void Attach(TBoardCanvas canvas, const QRect& rect);
+    // pixelRatio is the canvas's device pixels per pixel (2 on a doubled screen): the
+    // picture holds that many more pixels and is drawn at the screen's full resolution,
+    // while every size and position of the board stays in the rectangle's pixels.
+    void Attach(TBoardCanvas canvas, const QRect& rect, double pixelRatio = 1);
+    double PixelRatio() const { return FPixelRatio; }
     // Renders and hands the picture to the attached canvas (if any); held back between
     // BeginUpdate and EndUpdate.
     virtual void Repaint();
@@ -105,7 +109,8 @@ public:
     void PaintTo(const TBoardCanvas& canvas, QPoint origin);
     // Renders; then, if a painter is given, copies the picture through it at origin.
     void PaintTo(QPainter* painter, QPoint origin);
-    // The last composed picture (Width x Height; null while the width or height is 0).
+    // The last composed picture (Width x Height times the pixel ratio, which it carries
+    // as its device pixel ratio; null while the width or height is 0).
     const QImage& Picture() const { return FWork; }
 
     // Pixel centre of a board point; (-1, -1) for a point off the board or a collapsed
@@ -153,6 +158,7 @@ private:
 
     int FWidth = 600;
     int FHeight = 600;
+    double FPixelRatio = 1;
     TBoardLook FLook;
     TBoardCanvas FCanvas;
     QPoint FOrigin;

@@ -1,5 +1,6 @@
 #include "ProgramPath.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -35,6 +36,10 @@ std::string ProgramFolder() {
 
 std::string PathWithExtension(const std::string& path, const std::string& extension) {
     return path + extension;
+}
+
+bool IsWritableFolder(const std::string& folder) {
+    return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 std::string ProgramPathWithExtension(const std::string& extension) {

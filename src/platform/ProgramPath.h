@@ -16,5 +16,8 @@ std::string ProgramFolder();
 // ("Kestrun-1.0" keeps its settings in "Kestrun-1.0.ini").
 std::string ProgramPathWithExtension(const std::string& extension);
 std::string PathWithExtension(const std::string& path, const std::string& extension);
+// Whether the running program's user may create files in folder (the effective user's
+// permissions, as the system will judge the write itself).
+bool IsWritableFolder(const std::string& folder);
 
 } // namespace Platform

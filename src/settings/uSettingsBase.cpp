@@ -1,7 +1,7 @@
 #include "uSettingsBase.h"
 
 #include "IniFile.h"
-#include "platform/ProgramPath.h"
+#include "SettingsLocation.h"
 
 #include <cstdint>
 
@@ -76,7 +76,9 @@ std::string& DefaultFileOverride() {
 std::string TSettings::DefaultFileName() {
     if (!DefaultFileOverride().empty())
         return DefaultFileOverride();
-    return Platform::ProgramPathWithExtension(".ini");
+    // Chosen once: the choice may copy the installed defaults into the user's folder.
+    static const std::string programFile = SettingsLocation::ProgramSettingsFile();
+    return programFile;
 }
 
 void TSettings::SetDefaultFileName(const std::string& fileName) {

@@ -9,7 +9,8 @@
 class TSettings {
 public:
     // Without a file name the program's own settings file is used (the program file's
-    // path with ".ini" added).
+    // path with ".ini" added, or the same name in the user's configuration folder when
+    // the program's folder cannot be written; see SettingsLocation.h).
     explicit TSettings(const std::string& fileName = {});
     virtual ~TSettings() = default;
 

@@ -1,5 +1,6 @@
 #include "GameFiles.h"
 
+#include "MoveList.h"
 #include "StatusTexts.h"
 #include "engine/GTPVertex.h"
 #include "game/SgfReader.h"
@@ -141,8 +142,8 @@ void TGameFiles::ReplayDone() {
         const TGameRecorder& record = FManager.Recorder();
         for (int k = 2; k <= record.Count(); ++k) {
             const TPlayStep* step = record.GetStep(k);
-            FMoveList->addItem(QString::fromStdString(StatusTexts::MoveText(
-                step->Colour, IsPass(step->Point), PointToVertex(step->Point))));
+            MoveList::Append(FMoveList, step->Colour, IsPass(step->Point),
+                             PointToVertex(step->Point));
         }
         FMoveList->scrollToBottom();
     }

@@ -1,5 +1,6 @@
 #include "NetCommands.h"
 
+#include "StatusTexts.h"
 #include "TalkForm.h"
 #include "game/GoManager.h"
 #include "mainForm.h"
@@ -33,7 +34,7 @@ TNetCommands::~TNetCommands() {
 }
 
 QString TNetCommands::InviteStateText(bool invite) {
-    return invite ? "邀战" : "休战";
+    return QString::fromStdString(StatusTexts::InviteStateText(invite));
 }
 
 QString TNetCommands::PeersText(int count) {

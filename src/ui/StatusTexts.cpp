@@ -1,25 +1,164 @@
 #include "StatusTexts.h"
 
+#include "engine/GTPVertex.h"
 #include "game/GameSettings.h"
 #include "game/GoManager.h"
 #include "platform/FloatText.h"
 
+#include <array>
+#include <initializer_list>
+
 namespace StatusTexts {
 
+namespace {
+
+enum TText {
+    TextBlack,
+    TextWhite,
+    TextDraw,
+    TextBlackLeads,
+    TextWhiteLeads,
+    TextEstimate,
+    TextEngineThinking,
+    TextYourMove,
+    TextOpponentThinking,
+    TextMove,
+    TextPass,
+    TextGameOverByPasses,
+    TextWhiteWinsByResignation,
+    TextBlackWinsByResignation,
+    TextConnectionLost,
+    TextEngineStopped,
+    TextUnexpectedError,
+    TextInvite,
+    TextTruce,
+    TextCloseTitle,
+    TextCloseQuestion,
+    TextBoard,
+    TextBoardDescription,
+    TextCursorBlack,
+    TextCursorWhite,
+    TextCursorBlackMove,
+    TextCursorWhiteMove,
+    TextCursorEmpty,
+    TextCursorOffBoard,
+    TextMoveList,
+    TextCount
+};
+
+struct TRow {
+    TText Key;
+    const char* Texts[3]; // Simplified Chinese, Traditional Chinese, English
+};
+
+// "%1" and "%2" stand for the values filled in.
+constexpr TRow Rows[] = {
+    {TextBlack, {"黑棋", "黑棋", "Black"}},
+    {TextWhite, {"白棋", "白棋", "White"}},
+    {TextDraw, {"平局", "平局", "even"}},
+    {TextBlackLeads, {"黑棋领先%1子", "黑棋領先%1子", "Black leads by %1"}},
+    {TextWhiteLeads, {"白棋领先%1子", "白棋領先%1子", "White leads by %1"}},
+    {TextEstimate, {"估计: %1", "估計: %1", "Estimate: %1"}},
+    {TextEngineThinking,
+     {"计算机正在思考%1...", "計算機正在思考%1...", "Computer thinking for %1..."}},
+    {TextYourMove, {"请走%1", "請走%1", "%1 to play"}},
+    {TextOpponentThinking, {"对方正在思考...", "對方正在思考...", "Opponent thinking..."}},
+    {TextMove, {"%1落子:%2", "%1落子:%2", "%1 plays %2"}},
+    {TextPass, {"%1弃权一手", "%1棄權一手", "%1 passes"}},
+    {TextGameOverByPasses, {"对局结束, %1", "對局結束, %1", "Game over, %1"}},
+    {TextWhiteWinsByResignation, {"白棋中盘胜", "白棋中盤勝", "White wins by resignation"}},
+    {TextBlackWinsByResignation, {"黑棋中盘胜", "黑棋中盤勝", "Black wins by resignation"}},
+    {TextConnectionLost,
+     {"由于网络连接中断, 对局结束! ", "由於網絡連接中斷, 對局結束! ",
+      "The network connection was lost, the game is over! "}},
+    {TextEngineStopped,
+     {"围棋引擎已停止运行, 对局结束!", "圍棋引擎已停止運行, 對局結束!",
+      "The Go engine stopped, the game is over!"}},
+    {TextUnexpectedError,
+     {"程序出现未知错误: %1\r建议立即退出本程序,然后重新启动本程序",
+      "程序出現未知錯誤: %1\r建議立即退出本程序,然後重新啟動本程序",
+      "Unexpected error in the program: %1\rPlease quit the program now and start it again"}},
+    {TextInvite, {"邀战", "邀戰", "Invite"}},
+    {TextTruce, {"休战", "休戰", "Truce"}},
+    {TextCloseTitle, {"确认退出", "確認退出", "Confirm exit"}},
+    {TextCloseQuestion,
+     {"对局尚未结束, 退出程序吗?", "對局尚未結束, 退出程序嗎?",
+      "The game is not over yet. Exit the program?"}},
+    {TextBoard, {"棋盘", "棋盤", "Board"}},
+    {TextBoardDescription,
+     {"%1路棋盘. 方向键移动光标, 回车键落子.", "%1路棋盤. 方向鍵移動游標, 回車鍵落子.",
+      "%1 by %1 board. The arrow keys move the cursor, Enter plays there."}},
+    {TextCursorBlack, {"%1, 黑子", "%1, 黑子", "%1, black stone"}},
+    {TextCursorWhite, {"%1, 白子", "%1, 白子", "%1, white stone"}},
+    {TextCursorBlackMove, {"%1, 黑子, 第%2手", "%1, 黑子, 第%2手", "%1, black stone, move %2"}},
+    {TextCursorWhiteMove, {"%1, 白子, 第%2手", "%1, 白子, 第%2手", "%1, white stone, move %2"}},
+    {TextCursorEmpty, {"%1, 空", "%1, 空", "%1, empty"}},
+    {TextCursorOffBoard, {"棋盘外", "棋盤外", "off the board"}},
+    {TextMoveList, {"着法记录", "著法記錄", "Moves"}},
+};
+
+// The table in key order, checked when the program is built.
+constexpr bool RowsInKeyOrder() {
+    int key = 0;
+    for (const TRow& row : Rows)
+        if (row.Key != key++)
+            return false;
+    return key == TextCount;
+}
+static_assert(RowsInKeyOrder(), "one row per text, in the order of TText");
+
+TTextLanguage CurrentLanguage = TTextLanguage::SimplifiedChinese;
+
+std::string Text(TText key, std::initializer_list<std::string> values = {}) {
+    std::string text = Rows[key].Texts[static_cast<int>(CurrentLanguage)];
+    char marker = '1';
+    for (const std::string& value : values) {
+        const std::string placeholder = std::string("%") + marker++;
+        // Replaced from the left, one at a time, so a value holding "%2" stays as it is.
+        std::size_t at = 0;
+        while ((at = text.find(placeholder, at)) != std::string::npos) {
+            text.replace(at, placeholder.size(), value);
+            at += value.size();
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+TTextLanguage TextLanguageOf(int languageId) {
+    switch (languageId) {
+    case 3:
+        return TTextLanguage::TraditionalChinese;
+    case 4:
+        return TTextLanguage::English;
+    default:
+        return TTextLanguage::SimplifiedChinese;
+    }
+}
+
+void SetLanguage(TTextLanguage language) {
+    CurrentLanguage = language;
+}
+
+TTextLanguage Language() {
+    return CurrentLanguage;
+}
+
 std::string ColourText(std::uint8_t colour) {
-    return colour == 0 ? "黑棋" : "白棋";
+    return Text(colour == 0 ? TextBlack : TextWhite);
 }
 
 std::string ScoreText(double score) {
     if (score == 0)
-        return "平局";
+        return Text(TextDraw);
     if (score > 0)
-        return "黑棋领先" + Platform::FloatToText(score) + "子";
-    return "白棋领先" + Platform::FloatToText(-score) + "子";
+        return Text(TextBlackLeads, {Platform::FloatToText(score)});
+    return Text(TextWhiteLeads, {Platform::FloatToText(-score)});
 }
 
 std::string EstimateText(double score) {
-    return "估计: " + ScoreText(score);
+    return Text(TextEstimate, {ScoreText(score)});
 }
 
 std::string TurnText(int state, std::uint8_t kind, std::uint8_t colour) {
@@ -27,32 +166,33 @@ std::string TurnText(int state, std::uint8_t kind, std::uint8_t colour) {
         return {};
     switch (kind) {
     case KindEngine:
-        return "计算机正在思考" + ColourText(colour) + "...";
+        return Text(TextEngineThinking, {ColourText(colour)});
     case KindLocalHuman:
-        return "请走" + ColourText(colour);
+        return Text(TextYourMove, {ColourText(colour)});
     case KindRemoteHuman:
-        return "对方正在思考...";
+        return Text(TextOpponentThinking);
     default:
         return {};
     }
 }
 
 std::string MoveText(std::uint8_t colour, bool isPass, const std::string& vertex) {
-    return ColourText(colour) + (isPass ? std::string("弃权一手") : "落子:" + vertex);
+    return isPass ? Text(TextPass, {ColourText(colour)})
+                  : Text(TextMove, {ColourText(colour), vertex});
 }
 
 std::string GameOverText(int kind, double score) {
     switch (kind) {
     case GameOverByPasses:
-        return "对局结束, " + ScoreText(score);
+        return Text(TextGameOverByPasses, {ScoreText(score)});
     case GameOverWhiteWinsByResignation:
-        return "白棋中盘胜";
+        return Text(TextWhiteWinsByResignation);
     case GameOverBlackWinsByResignation:
-        return "黑棋中盘胜";
+        return Text(TextBlackWinsByResignation);
     case GameOverConnectionLost:
-        return "由于网络连接中断, 对局结束! ";
+        return Text(TextConnectionLost);
     case GameOverEngineStopped:
-        return "围棋引擎已停止运行, 对局结束!";
+        return Text(TextEngineStopped);
     default:
         return {};
     }
@@ -65,7 +205,45 @@ std::string GameOverPanelText(int kind) {
 }
 
 std::string UnexpectedErrorText(const std::string& message) {
-    return "程序出现未知错误: " + message + "\r建议立即退出本程序,然后重新启动本程序";
+    return Text(TextUnexpectedError, {message});
+}
+
+std::string InviteStateText(bool invite) {
+    return Text(invite ? TextInvite : TextTruce);
+}
+
+std::string CloseQuestionTitle() {
+    return Text(TextCloseTitle);
+}
+
+std::string CloseQuestionText() {
+    return Text(TextCloseQuestion);
+}
+
+std::string BoardName() {
+    return Text(TextBoard);
+}
+
+std::string BoardDescription(int boardSize) {
+    return Text(TextBoardDescription, {std::to_string(boardSize)});
+}
+
+std::string CursorText(TPoint point, int boardSize, const TBoardCell& cell) {
+    if (point.X < 1 || point.Y < 1 || point.X > boardSize || point.Y > boardSize)
+        return Text(TextCursorOffBoard);
+    const std::string vertex = PointToVertex(point);
+    if (cell.Stone == StoneEmpty)
+        return Text(TextCursorEmpty, {vertex});
+    const bool black = cell.Stone == StoneBlack;
+    // A stone that was never played (a handicap stone) has no move number.
+    if (cell.Order <= 0)
+        return Text(black ? TextCursorBlack : TextCursorWhite, {vertex});
+    return Text(black ? TextCursorBlackMove : TextCursorWhiteMove,
+                {vertex, std::to_string(cell.Order - 1)});
+}
+
+std::string MoveListName() {
+    return Text(TextMoveList);
 }
 
 } // namespace StatusTexts

@@ -5,6 +5,7 @@
 #include "BoardKeys.h"
 #include "BoardPaintBox.h"
 #include "GameFiles.h"
+#include "MoveList.h"
 #include "OptionsForm.h"
 #include "StatusTexts.h"
 #include "WebPages.h"
@@ -12,6 +13,7 @@
 #include "net/play/WebGameManager.h"
 #include "newGameForm.h"
 #include "platform/ProgramPath.h"
+#include "platform/QtTranslation.h"
 #include "platform/Shell.h"
 #include "settings/Config.h"
 #include "settings/LanguageHelper.h"
@@ -346,6 +348,7 @@ void TfrmMain::BuildClientArea() {
     pbxGameBoard = new TBoardPaintBox(FBoardPanel);
     pbxGameBoard->setObjectName("pbxGameBoard");
     pbxGameBoard->OnPaint = [this] { Board().Repaint(); };
+    pbxGameBoard->OnPixelRatioChange = [this] { pnlBoardResize(); };
     pbxGameBoard->OnMouseMove = [this](TPoint pixel) {
         Board().SetCursor(Board().PixelToPoint(pixel));
     };
@@ -475,17 +478,51 @@ void TfrmMain::LoadSettings() {
 // Relabelling gives every list box the items of its table entry, which would empty
 // the move list: it is kept aside and put back.
 void TfrmMain::BeforeLanguageChange() {
-    FRecordLines.clear();
-    for (int i = 0; i < lsbRecord->count(); ++i)
-        FRecordLines.append(lsbRecord->item(i)->text());
+    FRecordLines = MoveList::TakeAll(lsbRecord);
 }
 
 void TfrmMain::AfterLanguageChange() {
-    lsbRecord->clear();
-    lsbRecord->addItems(FRecordLines);
-    lsbRecord->scrollToBottom();
+    StatusTexts::SetLanguage(StatusTexts::TextLanguageOf(Languages().Current().value_or(0)));
+    MoveList::Restore(lsbRecord, FRecordLines);
+    FRecordLines.clear();
     setWindowTitle(QApplication::applicationName());
     UpdateToolTips();
+    RelabelFixedTexts();
+}
+
+void TfrmMain::RelabelFixedTexts() {
+    static const char* const QtLanguages[] = {"zh_CN", "zh_TW", "en"};
+    Platform::UseQtTranslation(QtLanguages[static_cast<int>(StatusTexts::Language())]);
+    ShowTurn(FTurn.State, FTurn.Kind, FTurn.Colour);
+    if (FScorePanel == TScorePanel::Estimate)
+        ShowScore(0, FScore);
+    else if (FScorePanel == TScorePanel::GameOver)
+        SetPanelText(PanelScore,
+                     QString::fromStdString(StatusTexts::GameOverPanelText(FGameOverKind)));
+    SetPanelText(PanelInvite, QString::fromStdString(StatusTexts::InviteStateText(FInviteState)));
+    lsbRecord->setAccessibleName(QString::fromStdString(StatusTexts::MoveListName()));
+    pbxGameBoard->setAccessibleName(QString::fromStdString(StatusTexts::BoardName()));
+    ReportBoardCursor();
+}
+
+void TfrmMain::ReportBoardCursor() {
+    const TGameBoard& board = Board();
+    const TPoint point = board.CursorPoint();
+    const bool onBoard = board.IsOnBoard(point);
+    const QString description =
+        QString::fromStdString(StatusTexts::BoardDescription(board.BoardSize()));
+    if (pbxGameBoard->accessibleDescription() != description)
+        pbxGameBoard->setAccessibleDescription(description);
+    QRect square;
+    if (onBoard) {
+        const TPoint centre = board.PointToPixel(point); // widget pixels: the board's own
+        const int r = std::max(board.StoneRadius(), 1);
+        square = QRect(centre.X - r, centre.Y - r, 2 * r + 1, 2 * r + 1);
+    }
+    pbxGameBoard->SetAccessibleCursor(
+        QString::fromStdString(StatusTexts::CursorText(point, board.BoardSize(),
+                                                       onBoard ? board.Cell(point) : TBoardCell{})),
+        square);
 }
 
 void TfrmMain::pnlBoardResize() {
@@ -493,9 +530,13 @@ void TfrmMain::pnlBoardResize() {
     pbxGameBoard->setGeometry((FBoardPanel->width() - side) / 2, (FBoardPanel->height() - side) / 2,
                               side, side);
     TBoardPaintBox* box = pbxGameBoard;
+    // Every finished picture also tells assistive technology where the cursor stands.
     Board().Attach(
-        [box](const QImage& picture, QPoint origin) { box->ShowPicture(picture, origin); },
-        QRect(0, 0, side, side));
+        [this, box](const QImage& picture, QPoint origin) {
+            box->ShowPicture(picture, origin);
+            ReportBoardCursor();
+        },
+        QRect(0, 0, side, side), pbxGameBoard->devicePixelRatioF());
     pbxGameBoard->update();
 }
 
@@ -503,6 +544,7 @@ bool TfrmMain::StartGame(const TGameSettings& settings) {
     if (GameManager().NewGame(settings)) {
         // The last game's estimate or result does not belong to this one.
         SetPanelText(PanelScore, {});
+        FScorePanel = TScorePanel::Empty;
         return true;
     }
     // Tell the user which engine could not be started, rather than doing nothing.
@@ -600,6 +642,7 @@ void TfrmMain::mnuViewFullscreenClick() {
 }
 
 void TfrmMain::ShowTurn(int state, std::uint8_t kind, std::uint8_t colour) {
+    FTurn = {state, kind, colour};
     pbxGameBoard->setCursor(state == TurnStateToMove && kind == KindLocalHuman
                                 ? Qt::PointingHandCursor
                                 : Qt::ForbiddenCursor);
@@ -607,6 +650,8 @@ void TfrmMain::ShowTurn(int state, std::uint8_t kind, std::uint8_t colour) {
 }
 
 void TfrmMain::ShowScore(int, double score) {
+    FScorePanel = TScorePanel::Estimate;
+    FScore = score;
     SetPanelText(PanelScore, QString::fromStdString(StatusTexts::EstimateText(score)));
 }
 
@@ -619,15 +664,18 @@ void TfrmMain::RecordMove(std::uint8_t colour, TPoint point, bool) {
     const int earlierMoves = std::max(GameManager().Recorder().Current() - 2, 0);
     while (lsbRecord->count() > earlierMoves)
         delete lsbRecord->takeItem(lsbRecord->count() - 1);
-    lsbRecord->addItem(QString::fromStdString(text));
+    MoveList::Append(lsbRecord, colour, IsPass(point), PointToVertex(point));
     lsbRecord->scrollToBottom();
 }
 
 void TfrmMain::GameEnded(int kind, double score) {
     FGameFiles->GameEnded(kind, score);
     const std::string panel = StatusTexts::GameOverPanelText(kind);
-    if (!panel.empty())
+    if (!panel.empty()) {
         SetPanelText(PanelScore, QString::fromStdString(panel));
+        FScorePanel = TScorePanel::GameOver;
+        FGameOverKind = kind;
+    }
     std::string text = StatusTexts::GameOverText(kind, score);
     if ((kind == GameOverEngineStopped || kind == GameOverConnectionLost) &&
         !GameManager().StopReason.empty())
@@ -665,7 +713,8 @@ bool TfrmMain::CloseNeedsQuestion() const {
 void TfrmMain::closeEvent(QCloseEvent* event) {
     // The question comes first: a failed save must not close a game unasked.
     const bool close =
-        !CloseNeedsQuestion() || Platform::AskYesNo("确认退出", "对局尚未结束, 退出程序吗?");
+        !CloseNeedsQuestion() ||
+        Platform::AskYesNo(StatusTexts::CloseQuestionTitle(), StatusTexts::CloseQuestionText());
     try {
         TConfig().SetShowStoneOrder(Board().ShowStoneOrder());
     } catch (const std::exception& e) {

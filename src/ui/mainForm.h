@@ -11,6 +11,7 @@
 class QAction;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QSplitter;
 class QTimer;
@@ -108,6 +109,11 @@ private:
     QLabel* Panel(int i) const; // PanelScore .. PanelClock
     void SetPanelText(int i, const QString& text);
     void UpdateToolTips();
+    // The texts that follow the interface language without a table entry: the game's
+    // status panels, the move list, Qt's standard buttons and the board's accessible
+    // texts.
+    void RelabelFixedTexts();
+    void ReportBoardCursor();
 
     std::unique_ptr<TGoManager> FGameManager;
     std::unique_ptr<TGameFiles> FGameFiles;
@@ -126,5 +132,13 @@ private:
     QSplitter* FSplitter = nullptr;
     std::vector<QLabel*> FPanels; // PanelScore..PanelClock; the hints have the bar's own area
     QTimer* FClock = nullptr;
-    QStringList FRecordLines; // the move list, kept while the tables relabel the window
+    QList<QListWidgetItem*> FRecordLines; // the move list, kept while the tables relabel the window
+    // What the game's panels show, to be written anew in another language.
+    struct {
+        int State = 0;
+        std::uint8_t Kind = 0, Colour = 0;
+    } FTurn;
+    enum class TScorePanel { Empty, Estimate, GameOver } FScorePanel = TScorePanel::Empty;
+    double FScore = 0;
+    int FGameOverKind = 0;
 };

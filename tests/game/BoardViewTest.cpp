@@ -329,3 +329,75 @@ TEST(BoardView, StonePicturesAreStretched) {
     EXPECT_EQ(PixelAt(board, b.X - r, b.Y - r), QColor(10, 20, 30)); // square corner
     EXPECT_EQ(PixelAt(board, w.X + r - 1, w.Y + r - 1), QColor(200, 210, 220));
 }
+
+namespace {
+
+// Sum of squared differences between horizontal neighbours: sharp edges score high,
+// the same edges smeared over more pixels score lower.
+double EdgeEnergy(const QImage& picture) {
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    double energy = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = 1; x < grey.width(); ++x) {
+            const double d = line[x] - line[x - 1];
+            energy += d * d;
+        }
+    }
+    return energy;
+}
+
+void SetUpGame(TGameBoard& board, double ratio) {
+    board.Attach({}, QRect(0, 0, 300, 300), ratio);
+    board.PlaceStone({4, 4}, {StoneWhite, 2});
+    board.PlaceStone({16, 16}, {StoneBlack, 13});
+    board.SetCursor({10, 10});
+    board.Render();
+}
+
+} // namespace
+
+TEST(BoardView, ADoubledPixelRatioDrawsEveryDevicePixel) {
+    TGameBoard single, doubled;
+    SetUpGame(single, 1);
+    SetUpGame(doubled, 2);
+    EXPECT_EQ(single.Picture().size(), QSize(300, 300));
+    EXPECT_EQ(doubled.Picture().size(), QSize(600, 600));
+    EXPECT_EQ(doubled.Picture().devicePixelRatio(), 2);
+    EXPECT_EQ(doubled.PixelRatio(), 2);
+
+    // Sizes and places stay in the board's own pixels: the mouse and the marks agree.
+    EXPECT_EQ(doubled.Width(), 300);
+    EXPECT_EQ(doubled.StoneRadius(), single.StoneRadius());
+    for (TPoint point : {TPoint{1, 1}, TPoint{4, 4}, TPoint{19, 19}}) {
+        EXPECT_EQ(doubled.PointToPixel(point), single.PointToPixel(point));
+        EXPECT_EQ(doubled.PixelToPoint(doubled.PointToPixel(point)), point);
+    }
+    // Not the small picture scaled up: its edges are as sharp as the screen allows.
+    const QImage blurred =
+        single.Picture().scaled(600, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_GT(EdgeEnergy(doubled.Picture()), 1.3 * EdgeEnergy(blurred));
+
+    // The same picture: stones, background and cursor where they were, at twice the
+    // pixels (without the numbers, whose glyphs differ in detail).
+    single.SetShowStoneOrder(false);
+    doubled.SetShowStoneOrder(false);
+    const int r = single.StoneRadius();
+    const TPoint white = single.PointToPixel({4, 4});
+    const TPoint black = single.PointToPixel({16, 16});
+    const TPoint cursor = single.PointToPixel({10, 10});
+    const QPoint probes[] = {{white.X + r / 2, white.Y + r / 2},
+                             {black.X + r / 2, black.Y - r / 2},
+                             {black.X + r + 3, black.Y + r + 3},
+                             {cursor.X + 3, cursor.Y}};
+    for (QPoint p : probes)
+        EXPECT_EQ(doubled.Picture().pixelColor(2 * p.x(), 2 * p.y()),
+                  single.Picture().pixelColor(p))
+            << p.x() << "," << p.y();
+
+    // Back at ratio 1 the picture and its placing numbers are drawn small again.
+    doubled.Attach({}, QRect(0, 0, 300, 300), 1);
+    doubled.Render();
+    EXPECT_EQ(doubled.Picture().size(), QSize(300, 300));
+    EXPECT_EQ(doubled.Picture(), single.Picture());
+}

@@ -1,6 +1,7 @@
 #include "ui/mainForm.h"
 
 #include "game/GameBoard.h"
+#include "platform/Accessibility.h"
 #include "platform/MainThread.h"
 #include "platform/Shell.h"
 #include "settings/Config.h"
@@ -8,8 +9,10 @@
 #include "support/FakeEnginePlayer.h"
 #include "support/TempDir.h"
 #include "ui/BoardPaintBox.h"
+#include "ui/StatusTexts.h"
 #include "ui/newGameForm.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -65,6 +69,7 @@ protected:
     }
     void TearDown() override {
         Window.reset();
+        StatusTexts::SetLanguage(StatusTexts::TTextLanguage::SimplifiedChinese);
         TSettings::SetDefaultFileName({});
         Platform::SetShowMessageHandler({});
         Platform::SetAskYesNoHandler({});
@@ -595,4 +600,180 @@ TEST_F(MainFormTest, ToolTipsShowTableCaptionsAsText) {
     EXPECT_FALSE(newGame->toolTip().contains("<img")) << newGame->toolTip().toStdString();
     EXPECT_TRUE(newGame->toolTip().contains("&lt;img")) << newGame->toolTip().toStdString();
     EXPECT_EQ(newGame->statusTip(), "<img src=\"/etc/x.png\">New");
+}
+
+// What a box of Qt's own says on its standard button in the current language.
+QString YesButtonText() {
+    QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No);
+    return box.button(QMessageBox::Yes)->text();
+}
+
+TEST_F(MainFormTest, EachLanguageWritesTheGamesTextsAndQtsButtonsInItsOwnWords) {
+    Open();
+    StartPersonAgainstEngine();
+    Referee()->Moves = {{5, 5}};
+    Referee()->Score = -7.5;
+    Window->GameManager().UserPlay({4, 4});
+    Settle();
+    ASSERT_EQ(Window->lsbRecord->count(), 2);
+    Window->SetInviteState(false);
+
+    const struct {
+        int Language;
+        const char* Turn;
+        const char* Estimate;
+        const char* Move;
+        const char* Truce;
+        const char* Yes;
+        const char* Pass;
+    } cases[] = {
+        {LanguageEnglish, "Black to play", "Estimate: White leads by 7.5", "White plays E5",
+         "Truce", "&Yes", "Black passes"},
+        {LanguageTraditionalChinese, "請走黑棋", "估計: 白棋領先7.5子", "白棋落子:E5", "休戰",
+         "是(&Y)", "黑棋棄權一手"},
+        {LanguageSimplifiedChinese, "请走黑棋", "估计: 白棋领先7.5子", "白棋落子:E5", "休战",
+         "是(&Y)", "黑棋弃权一手"},
+        {1, "请走黑棋", "估计: 白棋领先7.5子", "白棋落子:E5", "休战", "是(&Y)", "黑棋弃权一手"},
+    };
+    for (const auto& c : cases) {
+        Window->ChangeLanguage(c.Language);
+        EXPECT_EQ(Window->PanelText(Window->PanelTurn).toStdString(), c.Turn) << c.Language;
+        EXPECT_EQ(Window->PanelText(Window->PanelScore).toStdString(), c.Estimate) << c.Language;
+        EXPECT_EQ(Window->PanelText(Window->PanelInvite).toStdString(), c.Truce) << c.Language;
+        ASSERT_EQ(Window->lsbRecord->count(), 2) << c.Language;
+        EXPECT_EQ(Window->lsbRecord->item(1)->text().toStdString(), c.Move) << c.Language;
+        EXPECT_EQ(YesButtonText().toStdString(), c.Yes) << c.Language;
+        EXPECT_EQ(StatusTexts::MoveText(0, true, "pass"), c.Pass) << c.Language;
+    }
+
+    // A message raised by the game speaks the language chosen.
+    Window->ChangeLanguage(LanguageEnglish);
+    Messages.clear();
+    Window->GameManager().UserPlay(PassPoint);
+    Settle();
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_EQ(Messages[0], "Black passes");
+    EXPECT_EQ(Window->lsbRecord->item(2)->text().toStdString(), "Black passes");
+}
+
+TEST_F(MainFormTest, AResignationShownInThePanelFollowsTheLanguage) {
+    Open();
+    StartPersonAgainstEngine();
+    Window->GameManager().Resign();
+    Settle();
+    EXPECT_EQ(Window->PanelText(Window->PanelScore).toStdString(), "白棋中盘胜");
+    Window->ChangeLanguage(LanguageEnglish);
+    EXPECT_EQ(Window->PanelText(Window->PanelScore).toStdString(), "White wins by resignation");
+}
+
+// Records what reaches assistive technology while it is switched on.
+class TAccessibleEvents {
+public:
+    TAccessibleEvents() {
+        Recorded = {};
+        Platform::SetAccessibilityHandler(&Record);
+    }
+    ~TAccessibleEvents() { Platform::SetAccessibilityHandler({}); }
+    struct TEvent {
+        QAccessible::Event Type;
+        std::string Name;
+    };
+    static inline std::vector<TEvent> Recorded;
+
+private:
+    static void Record(QAccessibleEvent* event) {
+        QAccessibleInterface* target = event->accessibleInterface();
+        Recorded.push_back(
+            {event->type(), target ? target->text(QAccessible::Name).toStdString() : ""});
+    }
+};
+
+TEST_F(MainFormTest, TheBoardTellsAssistiveTechnologyWhereTheCursorIsAndWhatStandsThere) {
+    Open();
+    TAccessibleEvents events;
+    StartPersonAgainstEngine(9);
+    Window->show();
+    Window->activateWindow();
+    Window->pbxGameBoard->setFocus();
+    ServeEvents();
+    ASSERT_TRUE(Window->pbxGameBoard->hasFocus());
+    QAccessibleInterface* board = QAccessible::queryAccessibleInterface(Window->pbxGameBoard);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->role(), QAccessible::Canvas);
+    EXPECT_EQ(board->text(QAccessible::Name).toStdString(), "棋盘");
+    EXPECT_EQ(board->text(QAccessible::Description).toStdString(),
+              "9路棋盘. 方向键移动光标, 回车键落子.");
+    ASSERT_EQ(board->childCount(), 1);
+    QAccessibleInterface* cursor = board->child(0);
+    EXPECT_EQ(cursor->parent(), board);
+    EXPECT_EQ(board->indexOfChild(cursor), 0);
+    EXPECT_EQ(cursor->text(QAccessible::Name).toStdString(), "棋盘外");
+
+    Window->ChangeLanguage(LanguageEnglish);
+    EXPECT_EQ(board->text(QAccessible::Name).toStdString(), "Board");
+    EXPECT_EQ(board->text(QAccessible::Description).toStdString(),
+              "9 by 9 board. The arrow keys move the cursor, Enter plays there.");
+
+    // Each step of the cursor is announced as a focus on the cursor and a new name.
+    const struct {
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        const char* Heard;
+    } steps[] = {
+        {Qt::Key_Right, Qt::NoModifier, "off the board"}, // (1, 0) is not a point yet
+        {Qt::Key_Up, Qt::NoModifier, "A1, empty"},
+        {Qt::Key_Right, Qt::ControlModifier, "F1, empty"},
+        {Qt::Key_Up, Qt::ControlModifier, "F6, empty"},
+        {Qt::Key_Left, Qt::NoModifier, "E6, empty"},
+    };
+    for (const auto& step : steps) {
+        Key(step.Key, step.Modifiers);
+        EXPECT_EQ(cursor->text(QAccessible::Name).toStdString(), step.Heard);
+    }
+    const auto heard = [](QAccessible::Event type) {
+        std::vector<std::string> names;
+        for (const auto& e : TAccessibleEvents::Recorded)
+            if (e.Type == type)
+                names.push_back(e.Name);
+        return names;
+    };
+    EXPECT_EQ(heard(QAccessible::Focus),
+              (std::vector<std::string>{"A1, empty", "F1, empty", "F6, empty", "E6, empty"}));
+    const auto named = heard(QAccessible::NameChanged);
+    ASSERT_FALSE(named.empty());
+    EXPECT_EQ(named.back(), "E6, empty");
+    EXPECT_TRUE(cursor->state().focused);
+    EXPECT_FALSE(cursor->rect().isEmpty());
+    EXPECT_TRUE(board->rect().contains(cursor->rect()));
+
+    // A stone played on the cursor point is heard with its move number.
+    Referee()->Moves = {{3, 3}};
+    Key(Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(cursor->text(QAccessible::Name).toStdString(), "E6, black stone, move 1");
+    EXPECT_EQ(heard(QAccessible::NameChanged).back(), "E6, black stone, move 1");
+    Key(Qt::Key_Down, Qt::ControlModifier); // to E1, then two steps left to C3
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Up);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(cursor->text(QAccessible::Name).toStdString(), "C3, white stone, move 2");
+    Window->ChangeLanguage(LanguageSimplifiedChinese);
+    EXPECT_EQ(cursor->text(QAccessible::Name).toStdString(), "C3, 白子, 第2手");
+
+    // The move list and the status panels read as they show.
+    QAccessibleInterface* moves = QAccessible::queryAccessibleInterface(Window->lsbRecord);
+    ASSERT_NE(moves, nullptr);
+    EXPECT_EQ(moves->text(QAccessible::Name).toStdString(), "着法记录");
+    std::vector<std::string> lines;
+    for (int i = 0; i < moves->childCount(); ++i)
+        lines.push_back(moves->child(i)->text(QAccessible::Name).toStdString());
+    EXPECT_EQ(lines, (std::vector<std::string>{"黑棋落子:E6", "白棋落子:C3"}));
+    for (int panel : {Window->PanelScore, Window->PanelTurn, Window->PanelInvite}) {
+        auto* label = Window->statusBar()->findChildren<QLabel*>().at(panel - 1);
+        ASSERT_EQ(label->text(), Window->PanelText(panel));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name),
+                  Window->PanelText(panel))
+            << panel;
+    }
 }

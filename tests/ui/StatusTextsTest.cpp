@@ -48,3 +48,116 @@ TEST(StatusTexts, UnexpectedErrorsReachTheUserThroughOneBox) {
     Platform::SetShowMessageHandler({});
     EXPECT_EQ(shown, "程序出现未知错误: disk full\r建议立即退出本程序,然后重新启动本程序");
 }
+
+TEST(StatusTexts, LanguageIdsChooseTheirColumn) {
+    const struct {
+        int Id;
+        TTextLanguage Language;
+    } cases[] = {
+        {0, TTextLanguage::SimplifiedChinese},
+        {1, TTextLanguage::SimplifiedChinese},
+        {2, TTextLanguage::SimplifiedChinese},
+        {3, TTextLanguage::TraditionalChinese},
+        {4, TTextLanguage::English},
+        {5, TTextLanguage::SimplifiedChinese},
+        {-1, TTextLanguage::SimplifiedChinese},
+        {99, TTextLanguage::SimplifiedChinese},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextLanguageOf(c.Id), c.Language) << c.Id;
+}
+
+// Every text in each language; the Simplified Chinese column is the program's own.
+TEST(StatusTexts, EachLanguageHasItsOwnTexts) {
+    struct TTexts {
+        std::string Estimate, Draw, Thinking, YourMove, Opponent, Move, Pass, PassesOver, Resigned,
+            ConnectionLost, Error, Invite, Truce, CloseTitle, CloseText;
+    };
+    const auto texts = [] {
+        return TTexts{EstimateText(-7.5),
+                      ScoreText(0),
+                      TurnText(2, KindEngine, 1),
+                      TurnText(2, KindLocalHuman, 0),
+                      TurnText(2, KindRemoteHuman, 0),
+                      MoveText(1, false, "Q16"),
+                      MoveText(0, true, "pass"),
+                      GameOverText(GameOverByPasses, 12),
+                      GameOverPanelText(GameOverBlackWinsByResignation),
+                      GameOverText(GameOverConnectionLost, 0),
+                      UnexpectedErrorText("x%2"),
+                      InviteStateText(true),
+                      InviteStateText(false),
+                      CloseQuestionTitle(),
+                      CloseQuestionText()};
+    };
+    const struct {
+        TTextLanguage Language;
+        TTexts Expected;
+    } cases[] = {
+        {TTextLanguage::SimplifiedChinese,
+         {"估计: 白棋领先7.5子", "平局", "计算机正在思考白棋...", "请走黑棋", "对方正在思考...",
+          "白棋落子:Q16", "黑棋弃权一手", "对局结束, 黑棋领先12子", "黑棋中盘胜",
+          "由于网络连接中断, 对局结束! ",
+          "程序出现未知错误: x%2\r建议立即退出本程序,然后重新启动本程序", "邀战", "休战",
+          "确认退出", "对局尚未结束, 退出程序吗?"}},
+        {TTextLanguage::TraditionalChinese,
+         {"估計: 白棋領先7.5子", "平局", "計算機正在思考白棋...", "請走黑棋", "對方正在思考...",
+          "白棋落子:Q16", "黑棋棄權一手", "對局結束, 黑棋領先12子", "黑棋中盤勝",
+          "由於網絡連接中斷, 對局結束! ",
+          "程序出現未知錯誤: x%2\r建議立即退出本程序,然後重新啟動本程序", "邀戰", "休戰",
+          "確認退出", "對局尚未結束, 退出程序嗎?"}},
+        {TTextLanguage::English,
+         {"Estimate: White leads by 7.5", "even", "Computer thinking for White...", "Black to play",
+          "Opponent thinking...", "White plays Q16", "Black passes", "Game over, Black leads by 12",
+          "Black wins by resignation", "The network connection was lost, the game is over! ",
+          "Unexpected error in the program: x%2\rPlease quit the program now and start it again",
+          "Invite", "Truce", "Confirm exit", "The game is not over yet. Exit the program?"}},
+    };
+    for (const auto& c : cases) {
+        SetLanguage(c.Language);
+        const TTexts t = texts();
+        const TTexts& e = c.Expected;
+        const int language = static_cast<int>(c.Language);
+        EXPECT_EQ(t.Estimate, e.Estimate) << language;
+        EXPECT_EQ(t.Draw, e.Draw) << language;
+        EXPECT_EQ(t.Thinking, e.Thinking) << language;
+        EXPECT_EQ(t.YourMove, e.YourMove) << language;
+        EXPECT_EQ(t.Opponent, e.Opponent) << language;
+        EXPECT_EQ(t.Move, e.Move) << language;
+        EXPECT_EQ(t.Pass, e.Pass) << language;
+        EXPECT_EQ(t.PassesOver, e.PassesOver) << language;
+        EXPECT_EQ(t.Resigned, e.Resigned) << language;
+        EXPECT_EQ(t.ConnectionLost, e.ConnectionLost) << language;
+        EXPECT_EQ(t.Error, e.Error) << language;
+        EXPECT_EQ(t.Invite, e.Invite) << language;
+        EXPECT_EQ(t.Truce, e.Truce) << language;
+        EXPECT_EQ(t.CloseTitle, e.CloseTitle) << language;
+        EXPECT_EQ(t.CloseText, e.CloseText) << language;
+    }
+    SetLanguage(TTextLanguage::SimplifiedChinese);
+}
+
+TEST(StatusTexts, CursorTextNamesThePointAndWhatStandsOnIt) {
+    const struct {
+        TPoint Point;
+        int BoardSize;
+        TBoardCell Cell;
+        const char* English;
+        const char* Chinese;
+    } cases[] = {
+        {{4, 4}, 19, {StoneBlack, 13}, "D4, black stone, move 12", "D4, 黑子, 第12手"},
+        {{16, 17}, 19, {StoneWhite, 3}, "Q17, white stone, move 2", "Q17, 白子, 第2手"},
+        {{10, 10}, 19, {StoneEmpty, 0}, "K10, empty", "K10, 空"},
+        {{3, 3}, 9, {StoneBlack, 0}, "C3, black stone", "C3, 黑子"}, // a handicap stone
+        {{0, 0}, 19, {}, "off the board", "棋盘外"},
+        {{1, 0}, 19, {}, "off the board", "棋盘外"},
+        {{10, 10}, 9, {}, "off the board", "棋盘外"},
+        {{-1, -1}, 19, {}, "off the board", "棋盘外"},
+    };
+    for (const auto& c : cases) {
+        SetLanguage(TTextLanguage::English);
+        EXPECT_EQ(CursorText(c.Point, c.BoardSize, c.Cell), c.English);
+        SetLanguage(TTextLanguage::SimplifiedChinese);
+        EXPECT_EQ(CursorText(c.Point, c.BoardSize, c.Cell), c.Chinese);
+    }
+}

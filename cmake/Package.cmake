@@ -1,0 +1,24 @@
+# cpack: the Debian package kestrun_<version>_amd64.deb of the installed tree (see
+# Install.cmake) under /usr. Library dependencies come from dpkg-shlibdeps; the
+# programs also need GNU Go and a CJK font, which no library link shows.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kestrun)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Kestrun developers")
+set(CPACK_PACKAGE_CONTACT "The Kestrun developers <kestrun@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Go game against GNU Go or over the network, and an English-Chinese dictionary")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Kestrun plays Go on boards of 9 to 19 lines against the GNU Go engine, against a\n"
+    "person at the same computer or against another Kestrun over the network; GNU Go\n"
+    "referees every game. Loomvale is an English-Chinese / Chinese-English dictionary\n"
+    "that looks words up as they are typed.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # kestrun_<version>_<architecture>.deb
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gnugo, fonts-wqy-zenhei")
+# Qt's own translations give its standard buttons the interface's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
+include(CPack)

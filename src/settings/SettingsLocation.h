@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Where a program of the suite keeps its settings file. A program folder the user may
+// write to (a copied folder, the build folder) keeps the file beside the program; an
+// installed one that the user cannot write to sends it to the user's configuration
+// folder, seeded once from the defaults installed beside the program.
+namespace SettingsLocation {
+
+// The suite's folder among the user's configuration, with a trailing "/":
+// $XDG_CONFIG_HOME/kestrun/, or ~/.config/kestrun/ when that variable is unset, empty
+// or not an absolute path. Empty when neither gives a folder.
+std::string UserConfigFolder(const char* xdgConfigHome, const char* home);
+
+struct TPlaces {
+    std::string ProgramFolder; // with a trailing "/"
+    std::string ConfigFolder;  // with a trailing "/"; empty: there is none
+    std::function<bool(const std::string& folder)> IsWritable;
+};
+
+// The settings file fileName ("Kestrun.ini") for a program in places.ProgramFolder.
+// Choosing the user's folder creates it and, when the file is not there yet, copies
+// the file of the same name from the program folder into it. When the user's folder
+// cannot be made, the file stays beside the program (and writes then fail there,
+// loudly, as they would anyway).
+std::string ChooseSettingsFile(const TPlaces& places, const std::string& fileName);
+
+// The running program's settings file: its own name with ".ini" added, placed by
+// ChooseSettingsFile with the program's folder, the user's environment and the
+// system's write permission for the program's user.
+std::string ProgramSettingsFile();
+
+} // namespace SettingsLocation

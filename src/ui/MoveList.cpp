@@ -1,0 +1,47 @@
+#include "MoveList.h"
+
+#include "StatusTexts.h"
+
+#include <QListWidget>
+
+namespace MoveList {
+
+namespace {
+
+enum TRole : int { RoleColour = Qt::UserRole, RolePass, RoleVertex };
+
+QString LineText(const QListWidgetItem& item) {
+    return QString::fromStdString(StatusTexts::MoveText(
+        static_cast<std::uint8_t>(item.data(RoleColour).toInt()), item.data(RolePass).toBool(),
+        item.data(RoleVertex).toString().toStdString()));
+}
+
+} // namespace
+
+void Append(QListWidget* list, std::uint8_t colour, bool isPass, const std::string& vertex) {
+    auto* item = new QListWidgetItem;
+    item->setData(RoleColour, colour);
+    item->setData(RolePass, isPass);
+    item->setData(RoleVertex, QString::fromStdString(vertex));
+    item->setText(LineText(*item));
+    list->addItem(item);
+}
+
+QList<QListWidgetItem*> TakeAll(QListWidget* list) {
+    QList<QListWidgetItem*> lines;
+    while (list->count() > 0)
+        lines.prepend(list->takeItem(list->count() - 1));
+    return lines;
+}
+
+void Restore(QListWidget* list, const QList<QListWidgetItem*>& lines) {
+    list->clear();
+    for (QListWidgetItem* item : lines) {
+        if (item->data(RoleColour).isValid())
+            item->setText(LineText(*item));
+        list->addItem(item);
+    }
+    list->scrollToBottom();
+}
+
+} // namespace MoveList
