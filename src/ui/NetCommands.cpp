@@ -38,16 +38,24 @@ QString TNetCommands::InviteStateText(bool invite) {
 }
 
 QString TNetCommands::PeersText(int count) {
-    return "在线棋友数: " + QString::number(count);
+    return QString::fromStdString(StatusTexts::PeersOnlineText(count));
 }
 
 QString TNetCommands::PortText(int port) {
-    return "服务端口:" + QString::number(port);
+    return QString::fromStdString(StatusTexts::ServicePortText(port));
 }
 
 std::string TNetCommands::InvitationQuestion(const std::string& name, std::int32_t rank) {
-    return "在线棋友" + name + "(Kestrun级别: " + std::to_string(rank) +
-           ")请求进行网络对局, 接受吗?";
+    return StatusTexts::InvitationQuestion(name, rank);
+}
+
+void TNetCommands::RelabelPanels() {
+    if (!FWebGameManager)
+        return;
+    FWindow.SetPanelText(TfrmMain::PanelPort, PortText(FWebGameManager->ServicePort()));
+    if (FTickCount > 0) // the count shows from the first tick on
+        FWindow.SetPanelText(TfrmMain::PanelPeers,
+                             PeersText(FWebGameManager->Peers().PeerCount()));
 }
 
 void TNetCommands::Start() {

@@ -47,6 +47,8 @@ public:
     void ChatArrived(const std::string& text);
     // The network steps of one tick of the window's one-second timer.
     void TimerStep();
+    // Writes the port and on-line panels again, in the language now chosen.
+    void RelabelPanels();
 
     static QString InviteStateText(bool invite);
     static QString PeersText(int count);

@@ -43,6 +43,9 @@ enum TText {
     TextCursorEmpty,
     TextCursorOffBoard,
     TextMoveList,
+    TextPeersOnline,
+    TextServicePort,
+    TextInvitationQuestion,
     TextCount
 };
 
@@ -95,6 +98,13 @@ constexpr TRow Rows[] = {
     {TextCursorEmpty, {"%1, 空", "%1, 空", "%1, empty"}},
     {TextCursorOffBoard, {"棋盘外", "棋盤外", "off the board"}},
     {TextMoveList, {"着法记录", "著法記錄", "Moves"}},
+    {TextPeersOnline, {"在线棋友数: %1", "在線棋友數: %1", "Players on line: %1"}},
+    {TextServicePort, {"服务端口:%1", "服務端口:%1", "Service port: %1"}},
+    // The peer's name goes last, so a name holding "%1" is not filled in again.
+    {TextInvitationQuestion,
+     {"在线棋友%2(Kestrun级别: %1)请求进行网络对局, 接受吗?",
+      "在線棋友%2(Kestrun級別: %1)請求進行網絡對局, 接受嗎?",
+      "%2 (Kestrun level %1) invites you to a network game. Accept?"}},
 };
 
 // The table in key order, checked when the program is built.
@@ -244,6 +254,18 @@ std::string CursorText(TPoint point, int boardSize, const TBoardCell& cell) {
 
 std::string MoveListName() {
     return Text(TextMoveList);
+}
+
+std::string PeersOnlineText(int count) {
+    return Text(TextPeersOnline, {std::to_string(count)});
+}
+
+std::string ServicePortText(int port) {
+    return Text(TextServicePort, {std::to_string(port)});
+}
+
+std::string InvitationQuestion(const std::string& name, std::int32_t rank) {
+    return Text(TextInvitationQuestion, {std::to_string(rank), name});
 }
 
 } // namespace StatusTexts

@@ -47,4 +47,10 @@ std::string BoardDescription(int boardSize);
 std::string CursorText(TPoint point, int boardSize, const TBoardCell& cell);
 std::string MoveListName();
 
+// The network panels, "在线棋友数: 3" and "服务端口:1976", and the question when a peer
+// invites to a game.
+std::string PeersOnlineText(int count);
+std::string ServicePortText(int port);
+std::string InvitationQuestion(const std::string& name, std::int32_t rank);
+
 } // namespace StatusTexts

@@ -500,6 +500,8 @@ void TfrmMain::RelabelFixedTexts() {
         SetPanelText(PanelScore,
                      QString::fromStdString(StatusTexts::GameOverPanelText(FGameOverKind)));
     SetPanelText(PanelInvite, QString::fromStdString(StatusTexts::InviteStateText(FInviteState)));
+    if (FNet)
+        FNet->RelabelPanels();
     lsbRecord->setAccessibleName(QString::fromStdString(StatusTexts::MoveListName()));
     pbxGameBoard->setAccessibleName(QString::fromStdString(StatusTexts::BoardName()));
     ReportBoardCursor();

@@ -612,7 +612,7 @@ TEST_F(MainFormTest, EachLanguageWritesTheGamesTextsAndQtsButtonsInItsOwnWords) 
     Open();
     StartPersonAgainstEngine();
     Referee()->Moves = {{5, 5}};
-    Referee()->Score = -7.5;
+    EngineScore = -7.5; // the estimator starts with the first move
     Window->GameManager().UserPlay({4, 4});
     Settle();
     ASSERT_EQ(Window->lsbRecord->count(), 2);

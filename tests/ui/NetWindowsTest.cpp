@@ -527,6 +527,13 @@ TEST_F(NetCommandsTest, StatusPanelsShowTheInviteStateThePeersOnLineAndThePort) 
     EXPECT_EQ(Window->PanelText(TfrmMain::PanelPeers), "在线棋友数: 1");
     EXPECT_EQ(Window->Net().TickCount(), 6);
 
+    // A change of language writes both panels again in the new words.
+    Window->ChangeLanguage(LanguageEnglish);
+    EXPECT_EQ(Window->PanelText(TfrmMain::PanelPeers), "Players on line: 1");
+    EXPECT_EQ(Window->PanelText(TfrmMain::PanelPort), "Service port: " + QString::number(Port()));
+    Window->ChangeLanguage(LanguageSimplifiedChinese);
+    EXPECT_EQ(Window->PanelText(TfrmMain::PanelPeers), "在线棋友数: 1");
+
     const struct {
         QAction* Item;
         const char* Panel;

@@ -161,3 +161,28 @@ TEST(StatusTexts, CursorTextNamesThePointAndWhatStandsOnIt) {
         EXPECT_EQ(CursorText(c.Point, c.BoardSize, c.Cell), c.Chinese);
     }
 }
+
+// The network panels and the invitation question; a peer's name is shown as it came,
+// also when it looks like a place for a value.
+TEST(StatusTexts, NetworkTextsInEachLanguage) {
+    const struct {
+        TTextLanguage Language;
+        const char* Peers;
+        const char* Port;
+        const char* Question;
+    } cases[] = {
+        {TTextLanguage::SimplifiedChinese, "在线棋友数: 3", "服务端口:1977",
+         "在线棋友Cy%1%2(Kestrun级别: 4)请求进行网络对局, 接受吗?"},
+        {TTextLanguage::TraditionalChinese, "在線棋友數: 3", "服務端口:1977",
+         "在線棋友Cy%1%2(Kestrun級別: 4)請求進行網絡對局, 接受嗎?"},
+        {TTextLanguage::English, "Players on line: 3", "Service port: 1977",
+         "Cy%1%2 (Kestrun level 4) invites you to a network game. Accept?"},
+    };
+    for (const auto& c : cases) {
+        SetLanguage(c.Language);
+        EXPECT_EQ(PeersOnlineText(3), c.Peers);
+        EXPECT_EQ(ServicePortText(1977), c.Port);
+        EXPECT_EQ(InvitationQuestion("Cy%1%2", 4), c.Question);
+    }
+    SetLanguage(TTextLanguage::SimplifiedChinese);
+}
