@@ -8,6 +8,7 @@
 #include "net/datagram/SmartUdp.h"
 #include "platform/MainThread.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace DatagramFormat;
@@ -22,17 +23,24 @@ struct TSender {
 constexpr TSender Senders[] = {
     {"127.0.0.1", 1976}, {"127.0.0.1", 1977}, {"127.0.0.2", 1976}, {"127.0.0.3", 2000}};
 
-// The content of bulk message id: known to the harness, so that blocks can be right.
-std::uint8_t ContentByte(std::int32_t id, std::size_t at) {
-    return static_cast<std::uint8_t>((at * 7 + static_cast<std::size_t>(id) * 13 + at / 251) &
-                                     0xFF);
+// The contents of bulk messages 0..7, known to the harness so that blocks can be right:
+// made once, as long as the largest message taken.
+constexpr int ContentCount = 8;
+std::vector<std::uint8_t> Contents[ContentCount];
+
+void MakeContents() {
+    for (int id = 0; id < ContentCount; ++id) {
+        Contents[id].resize(TSmartUDP::MaxAnnouncedSize);
+        for (std::size_t at = 0; at < Contents[id].size(); ++at)
+            Contents[id][at] = static_cast<std::uint8_t>((at * 7 + id * 13 + at / 251) & 0xFF);
+    }
 }
 
 std::vector<std::uint8_t> Content(std::int32_t id, std::size_t from, std::size_t count) {
-    std::vector<std::uint8_t> bytes(count);
-    for (std::size_t i = 0; i < count; ++i)
-        bytes[i] = ContentByte(id, from + i);
-    return bytes;
+    const std::vector<std::uint8_t>& all = Contents[id];
+    from = std::min(from, all.size());
+    count = std::min(count, all.size() - from);
+    return std::vector<std::uint8_t>(all.begin() + from, all.begin() + from + count);
 }
 
 void Arrive(TSmartUDP& endpoint, const TBuffer& buffer, std::size_t length, const TSender& from) {
@@ -45,6 +53,7 @@ void Arrive(TSmartUDP& endpoint, const TBuffer& buffer, std::size_t length, cons
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Platform::TMainThread::Init();
+    MakeContents();
     return 0;
 }
 
@@ -91,10 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     total = -total;
             }
             std::uint32_t crc = 0;
-            if (total >= 0 && total <= TSmartUDP::MaxAnnouncedSize) {
-                TVantorCRC c;
-                crc = c.CrcOfBytes(Content(id, 0, static_cast<std::size_t>(total)));
-            }
+            if (total >= 0 && total <= TSmartUDP::MaxAnnouncedSize)
+                crc = TVantorCRC().CrcOfBytes(Contents[id].data(), static_cast<std::size_t>(total));
             Arrive(endpoint, buffer, BuildAnnounce(buffer, total, id, spoil ? crc ^ 1 : crc), from);
             break;
         }
