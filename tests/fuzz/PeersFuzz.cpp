@@ -15,7 +15,13 @@
 
 namespace {
 
+std::string SettingsFolder;
 std::string SettingsFile;
+
+void RemoveSettingsFolder() {
+    unlink(SettingsFile.c_str());
+    rmdir(SettingsFolder.c_str());
+}
 
 // Stands in for the datagram endpoint: sends nothing, counts what is handed over.
 class TCountingLink : public TDatagramLink {
@@ -39,7 +45,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char folder[] = "/tmp/kestrun-fuzz-peers-XXXXXX";
     if (!mkdtemp(folder))
         std::abort();
-    SettingsFile = std::string(folder) + "/peers.ini";
+    SettingsFolder = folder;
+    SettingsFile = SettingsFolder + "/peers.ini";
+    std::atexit(RemoveSettingsFolder);
     return 0;
 }
 
