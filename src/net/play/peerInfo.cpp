@@ -77,7 +77,7 @@ bool IsDottedIPv4(const std::string& address) {
         const std::size_t dot = address.find('.', start);
         const std::size_t end = dot == std::string::npos ? address.size() : dot;
         const std::size_t length = end - start;
-        if (length == 0 || length > 3)
+        if (length == 0 || length > 3 || (length > 1 && address[start] == '0'))
             return false;
         int value = 0;
         for (std::size_t i = start; i < end; ++i) {

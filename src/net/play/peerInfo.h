@@ -43,7 +43,8 @@ public:
 // Reads a peer text into a new peer (for callers that only need the fields).
 TPeer ReadPeerText(const std::string& text);
 
-// A dotted IPv4 address in its plain form: four decimal parts of 0..255, nothing else.
-// Peers learned from outside are only kept with such an address, so a peer text can
-// never make the program look up a name or send anywhere it did not mean to.
+// A dotted IPv4 address in its plain form: four decimal parts of 0..255 without leading
+// zeros, nothing else. Peers learned from outside are only kept with such an address, so
+// a peer text can never make the program look up a name or send anywhere it did not mean
+// to (a resolver reads "010.0.0.1" as octal, 8.0.0.1, which is not the address shown).
 bool IsDottedIPv4(const std::string& address);

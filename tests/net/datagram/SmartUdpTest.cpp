@@ -682,6 +682,58 @@ TEST(SmartUdp, AThreadedEndpointAnswersAPlainPeer) {
     EXPECT_EQ(done->Id, 0);
 }
 
+// A flood over the real socket: thousands of datagrams of every kind, good, unwanted and
+// malformed, faster than the main thread takes the deliveries. The endpoint never holds
+// more than its bounds, delivers only what was sound, and serves the next good datagram
+// once the flood is over.
+TEST(SmartUdp, AThreadedEndpointStaysBoundedUnderAFloodAndServesTheNextGoodDatagram) {
+    TSmartUDP endpoint;
+    endpoint.SetActive(true);
+    TDeliveries deliveries;
+    deliveries.Attach(endpoint);
+    TPeer peer;
+    const std::vector<TMalformed> malformed = MalformedDatagrams();
+    const TBytes huge(60000, 0x63); // junk as large as a datagram gets
+    for (int i = 0; i < 4000; ++i) {
+        switch (i % 5) {
+        case 0:
+            peer.SendTo(endpoint.BoundPort(), SingleDatagram(i, "flood"));
+            break;
+        case 1:
+            peer.SendTo(endpoint.BoundPort(), AnnounceDatagram(100000, i, 0));
+            break;
+        case 2:
+            peer.SendTo(endpoint.BoundPort(), BlockDatagram(i - 1, 0, Pattern(512)));
+            break;
+        case 3:
+            peer.SendTo(endpoint.BoundPort(), malformed[i / 5 % malformed.size()].Datagram);
+            break;
+        default:
+            peer.SendTo(endpoint.BoundPort(), i % 500 == 4 ? huge : WindowRequestDatagram(i, 0));
+            break;
+        }
+        EXPECT_LE(endpoint.IncomingCount(), TSmartUDP::MaxIncoming);
+        if (i % 20 == 0)
+            Platform::TMainThread::ServePending();
+    }
+    // The socket's buffer may still be full and drop it, so the peer tries again, as a
+    // peer would.
+    const auto served = [&] {
+        return !deliveries.Texts.empty() && deliveries.Texts.back().Text == "after the flood";
+    };
+    for (int attempt = 0; attempt < 50 && !served(); ++attempt) {
+        peer.SendTo(endpoint.BoundPort(), SingleDatagram(1, "after the flood"));
+        Platform::TMainThread::ProcessUntil(served, std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(served());
+    for (const TReceivedText& text : deliveries.Texts)
+        ASSERT_TRUE(text.Text == "flood" || text.Text == "after the flood") << text.Text;
+    EXPECT_TRUE(deliveries.Packages.empty());
+    // What is left are announced messages of the one peer address, within its bound.
+    EXPECT_LE(endpoint.IncomingCount(), TSmartUDP::MaxBulkPerAddress);
+    EXPECT_TRUE(deliveries.AllOnMainThread);
+}
+
 TEST(SmartUdp, AThreadedEndpointTakesABulkMessageFromAPeerThatAnswersItsRequests) {
     TSmartUDP endpoint;
     endpoint.SetActive(true);

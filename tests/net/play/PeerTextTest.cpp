@@ -106,6 +106,7 @@ TEST(PeerText, ReadingWithoutAGivenTimeTakesNow) {
     EXPECT_LE(peer.LastSeen, Platform::NowDayNumber());
 }
 
+// Leading zeros are refused: a resolver reads such a part as octal.
 TEST(PeerText, DottedAddresses) {
     struct {
         const char* Address;
@@ -117,6 +118,8 @@ TEST(PeerText, DottedAddresses) {
         {"1.2.3.", false},    {"localhost", false},  {"", false},
         {"1.2.3.4 ", false},  {"1.2.3.0004", false}, {"a.b.c.d", false},
         {"-1.2.3.4", false},  {"1.2.3.4/", false},   {"example.com", false},
+        {"010.0.0.1", false}, {"1.2.3.000", false},  {"1.02.3.4", false},
+        {"10.0.0.0", true},   {"100.200.0.9", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsDottedIPv4(c.Address), c.Dotted) << c.Address;

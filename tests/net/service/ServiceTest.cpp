@@ -479,6 +479,38 @@ TEST_P(ServiceClose, MoreThan10240CharactersWithoutAFrameClose) {
     EXPECT_TRUE(ends.Open.Events.Messages.empty());
 }
 
+// The far side goes away in the middle of a frame, with an orderly close or a reset: what
+// came whole is delivered, the half frame is not, the close is reported once, and the
+// service takes the next connection.
+TEST_P(ServiceClose, APeerThatVanishesMidFrameLeavesOnlyItsWholeMessages) {
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "closed");
+        TEnds ends(GetParam());
+        ASSERT_NE(ends.Info.ID, 0);
+        const std::string half = FrameOf("never whole");
+        ASSERT_TRUE(ends.Far->Send(FrameOf("whole") + half.substr(0, half.size() / 2)));
+        ASSERT_TRUE(
+            WaitUntil([&] { return ends.Open.Events.MessagesOf(ends.Info.ID).size() == 1; }));
+        if (reset) {
+            const linger abort{1, 0}; // closing now sends a reset, not an orderly end
+            ASSERT_EQ(setsockopt(ends.Far->Fd(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+        }
+        ends.Far->Close();
+        EXPECT_TRUE(ends.Open.ClosedOnce(ends.Info.ID));
+        EXPECT_TRUE(WaitUntil([&] { return ends.Open.Service.ConnectionCount() == 0; }));
+        EXPECT_EQ(ends.Open.Events.MessagesOf(ends.Info.ID), std::vector<std::string>{"whole"});
+
+        TRawPeer next(ends.Open.Port());
+        const TConnectionInfo nextInfo = ends.Open.AcceptedFrom(next);
+        ASSERT_NE(nextInfo.ID, 0);
+        ASSERT_TRUE(next.Send(FrameOf("next")));
+        EXPECT_TRUE(
+            WaitUntil([&] { return ends.Open.Events.MessagesOf(nextInfo.ID).size() == 1; }));
+        EXPECT_EQ(ends.Open.Events.Count(TSimpleBrisvaneManager::StateClosed, ends.Info.ID), 1);
+        EXPECT_TRUE(ends.Open.Events.AllOnMainThread);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Origins, ServiceClose,
                          ::testing::Values(TConnectionInfo::OriginAccepted,
                                            TConnectionInfo::OriginConnected),
