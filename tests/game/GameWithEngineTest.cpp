@@ -255,9 +255,10 @@ TEST_F(GameWithEngineTest, HandicapStonesShowAtTheStartAndWhiteMovesFirst) {
         };
         ASSERT_TRUE(WaitUntil([&] { return blackStones() == c.Handicap; }));
         EXPECT_EQ(Manager->Recorder().Count(), 1);
-        if (c.Handicap == 4)
+        if (c.Handicap == 4) {
             for (const char* v : {"C3", "G3", "C7", "G7"})
                 EXPECT_EQ(StoneAt(v), StoneBlack) << v;
+        }
 
         // White moves first: the engine answers, or the person is asked.
         if (c.WhiteKind == KindEngine) {

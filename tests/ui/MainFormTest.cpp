@@ -572,8 +572,9 @@ TEST_F(MainFormTest, TheStatusBarShowsItsTextsAndTheBoardStaysInSight) {
         EXPECT_GE(panels.front()->x(), 120) << name; // the room of the hints
         for (int i = 0; i < panels.size(); ++i) {
             EXPECT_GE(panels[i]->width(), panels[i]->minimumSizeHint().width()) << name << i;
-            if (i + 1 < panels.size())
+            if (i + 1 < panels.size()) {
                 EXPECT_LE(panels[i]->geometry().right(), panels[i + 1]->x()) << name << i;
+            }
         }
         EXPECT_GE(std::min(Window->pbxGameBoard->width(), Window->pbxGameBoard->height()), 240)
             << name;
