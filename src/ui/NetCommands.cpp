@@ -33,10 +33,6 @@ TNetCommands::~TNetCommands() {
     FWebGameManager.reset();
 }
 
-QString TNetCommands::InviteStateText(bool invite) {
-    return QString::fromStdString(StatusTexts::InviteStateText(invite));
-}
-
 QString TNetCommands::PeersText(int count) {
     return QString::fromStdString(StatusTexts::PeersOnlineText(count));
 }

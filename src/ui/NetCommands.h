@@ -50,7 +50,6 @@ public:
     // Writes the port and on-line panels again, in the language now chosen.
     void RelabelPanels();
 
-    static QString InviteStateText(bool invite);
     static QString PeersText(int count);
     static QString PortText(int port);
     static std::string InvitationQuestion(const std::string& name, std::int32_t rank);

@@ -610,7 +610,7 @@ void TfrmMain::SetInviteState(bool on) {
     mnuSystemGameStatusInvite->setChecked(on);
     mnuSystemGameStatusTruce->setChecked(!on);
     FInviteState = on;
-    SetPanelText(PanelInvite, TNetCommands::InviteStateText(on));
+    SetPanelText(PanelInvite, QString::fromStdString(StatusTexts::InviteStateText(on)));
 }
 
 void TfrmMain::VisitStartPage(int chance) {
