@@ -1,11 +1,13 @@
 // The connection service under load: 200 clients on loopback connect at once and each
 // sends 5 messages of 2576 bytes (a game record's size). Measured: the time until all
 // 1000 messages have been delivered, against the limit the delivery pace sets
-// (1000 x pace), whether each connection's messages arrived complete and in order, the
-// peak memory of the process, and the CPU an idle service uses over 10 seconds.
+// (4 x pace, each connection being paced on its own), whether each connection's messages arrived
+// complete and in order, the peak memory of the process, and the CPU an idle service uses over 10
+// seconds.
 //
 //   service_bench            fast pace (none) only, then the idle measurements
-//   service_bench --paced    also the default pace of 200 ms (takes about 200 s)
+//   service_bench --paced    also the default pace of 200 ms (each connection is paced on
+//                            its own: about 1 s)
 //
 // The clients run on one driver thread with non-blocking sockets; the service runs as
 // in the program, its events served on the main thread.
@@ -176,10 +178,19 @@ struct TLoadResult {
     bool DriverFailed = false;
 };
 
-TLoadResult RunLoad(std::chrono::milliseconds pace) {
+// The load comes from one address and holds more connections than a stranger may: the
+// limits on what strangers hold are lifted here.
+TServiceOptions Unlimited(std::chrono::milliseconds pace) {
     TServiceOptions options;
     options.DeliveryPace = pace;
-    TSimpleBrisvaneManager service(options);
+    options.Server.MaxConnections = 100000;
+    options.Server.MaxConnectionsPerAddress = 100000;
+    options.Server.GreetingTimeout = 3600s;
+    return options;
+}
+
+TLoadResult RunLoad(std::chrono::milliseconds pace) {
+    TSimpleBrisvaneManager service(Unlimited(pace));
     TLoadResult result;
     std::map<int, int> clientOf; // connection ID -> client
     std::map<int, int> nextSeq;  // connection ID -> expected sequence number
@@ -207,7 +218,7 @@ TLoadResult RunLoad(std::chrono::milliseconds pace) {
     TClientDriver driver(service.ServerPort());
     const auto start = TClock::now();
     driver.Run(true);
-    const auto limit = start + pace * Total + 120s;
+    const auto limit = start + pace * MessagesPerClient + 120s;
     Platform::TMainThread::ServeUntil([&] {
         return result.Delivered + result.Malformed >= Total || TClock::now() > limit ||
                driver.Failed();
@@ -221,16 +232,22 @@ TLoadResult RunLoad(std::chrono::milliseconds pace) {
 }
 
 void Report(const char* name, std::chrono::milliseconds pace, const TLoadResult& r) {
-    const double limit = static_cast<double>(Total) * static_cast<double>(pace.count()) / 1000.0;
+    // Each connection is paced on its own: its messages take at least this long.
+    const double limit =
+        static_cast<double>(MessagesPerClient - 1) * static_cast<double>(pace.count()) / 1000.0;
     std::printf("%s (pace %lld ms): %d of %d messages delivered in %.3f s over %d connections\n",
                 name, static_cast<long long>(pace.count()), r.Delivered, Total, r.Seconds,
                 r.Connections);
     if (limit > 0)
-        std::printf("  pace limit %d x %lld ms = %.1f s; measured / limit = %.4f\n", Total,
-                    static_cast<long long>(pace.count()), limit, r.Seconds / limit);
+        std::printf("  pace limit per connection (%d - 1) x %lld ms = %.1f s; measured / limit = "
+                    "%.4f\n",
+                    MessagesPerClient, static_cast<long long>(pace.count()), limit,
+                    r.Seconds / limit);
     else
-        std::printf("  against the default pace limit (%d x 200 ms = %.1f s): %.5f of it\n", Total,
-                    Total * 0.2, r.Seconds / (Total * 0.2));
+        std::printf("  against the default pace limit per connection ((%d - 1) x 200 ms = %.1f "
+                    "s): %.5f of it\n",
+                    MessagesPerClient, (MessagesPerClient - 1) * 0.2,
+                    r.Seconds / ((MessagesPerClient - 1) * 0.2));
     std::printf("  connections with all %d messages in order: %d of %d; out of order: %d; "
                 "malformed: %d; lost: %d%s\n",
                 MessagesPerClient, r.CompleteConnections, Clients, r.OutOfOrder, r.Malformed,
@@ -241,7 +258,7 @@ void Report(const char* name, std::chrono::milliseconds pace, const TLoadResult&
 
 // CPU of the whole process (the service's threads; the main thread sleeps) over 10 s.
 double IdleCpuPercent(int heldConnections) {
-    TSimpleBrisvaneManager service;
+    TSimpleBrisvaneManager service(Unlimited(200ms));
     service.OpenServer(21976, 50);
     TClientDriver driver(service.ServerPort());
     if (heldConnections > 0) {
