@@ -18,6 +18,7 @@
 #include "platform/MainThread.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -277,6 +278,119 @@ double IdleCpuPercent(int heldConnections) {
     return 100.0 * used / seconds;
 }
 
+int CountEntries(const char* folder) {
+    int count = 0;
+    if (DIR* dir = opendir(folder)) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+struct TFloodResult {
+    int Connected = 0;
+    int Threads = 0;
+    int Descriptors = 0;
+    double GreetingMs = -1;
+    double ProbeMs = -1;
+};
+
+// A non-blocking connection to 127.0.0.1:port from the loopback address source.
+int ConnectFrom(const std::string& source, int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &local.sin_addr);
+    sockaddr_in far{};
+    far.sin_family = AF_INET;
+    far.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    far.sin_port = htons(static_cast<uint16_t>(port));
+    bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    connect(fd, reinterpret_cast<sockaddr*>(&far), sizeof far);
+    return fd;
+}
+
+// sockets idle connections, each from an address of its own, then a peer that greets and
+// a browser that asks for the probe page: how long each waits for its answer, and the
+// threads and descriptors of the process meanwhile (the idle sockets' own included).
+TFloodResult IdleFlood(int sockets, const TServiceOptions& options) {
+    TSimpleBrisvaneManager service(options);
+    TFloodResult result;
+    TClock::time_point greeted{};
+    service.OnPackage = [&](TSimpleBrisvaneManager*, const TConnectionInfo&,
+                            TMemoryStream& stream) {
+        if (stream.Data() == "hello")
+            greeted = TClock::now();
+    };
+    service.OpenServer(21976, 50);
+    const int port = service.ServerPort();
+    std::vector<int> idle;
+    for (int i = 0; i < sockets; ++i)
+        idle.push_back(ConnectFrom(
+            "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1), port));
+    // Until every one has connected (or failed), serving the service's events meanwhile.
+    std::vector<bool> settled(idle.size(), false);
+    const auto deadline = TClock::now() + 60s;
+    int left = sockets;
+    while (left > 0 && TClock::now() < deadline) {
+        for (std::size_t i = 0; i < idle.size(); ++i) {
+            if (settled[i])
+                continue;
+            pollfd fd{idle[i], POLLOUT, 0};
+            if (poll(&fd, 1, 0) > 0) {
+                settled[i] = true;
+                --left;
+                result.Connected += (fd.revents & POLLOUT) != 0 && (fd.revents & POLLERR) == 0;
+            }
+        }
+        Platform::TMainThread::ProcessUntil([] { return false; }, 10ms);
+    }
+    Platform::TMainThread::ProcessUntil([] { return false; }, 500ms);
+    result.Threads = CountEntries("/proc/self/task");
+    result.Descriptors = CountEntries("/proc/self/fd");
+
+    THexEncoder encoder;
+    const int greeter = ConnectFrom("127.0.9.1", port);
+    const int probe = ConnectFrom("127.0.9.2", port);
+    const auto start = TClock::now();
+    const std::string frame = MakeFrame(encoder.Encode("hello"), false);
+    const std::string request = "GET / HTTP/1.1\r\n\r\n";
+    bool greetingSent = false, probeSent = false;
+    std::string page;
+    const auto until = TClock::now() + 30s;
+    while (TClock::now() < until && (result.GreetingMs < 0 || result.ProbeMs < 0)) {
+        if (!greetingSent)
+            greetingSent = send(greeter, frame.data(), frame.size(), MSG_NOSIGNAL) ==
+                           static_cast<ssize_t>(frame.size());
+        if (!probeSent)
+            probeSent = send(probe, request.data(), request.size(), MSG_NOSIGNAL) ==
+                        static_cast<ssize_t>(request.size());
+        char buffer[4096];
+        ssize_t n;
+        while ((n = recv(probe, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+            page.append(buffer, static_cast<std::size_t>(n));
+        if (result.ProbeMs < 0 && page.find("This is Kestrun.") != std::string::npos)
+            result.ProbeMs =
+                std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+        if (result.GreetingMs < 0 && greeted != TClock::time_point{})
+            result.GreetingMs = std::chrono::duration<double, std::milli>(greeted - start).count();
+        Platform::TMainThread::ProcessUntil([] { return false; }, 1ms);
+    }
+    close(greeter);
+    close(probe);
+    for (int fd : idle)
+        close(fd);
+    return result;
+}
+
+void ReportFlood(const char* name, int sockets, const TFloodResult& r) {
+    std::printf("  %-24s %5d of %d connected; process: %5d threads, %5d descriptors; greeting "
+                "delivered after %.1f ms, probe page after %.1f ms\n",
+                name, r.Connected, sockets, r.Threads, r.Descriptors, r.GreetingMs, r.ProbeMs);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -296,6 +410,23 @@ int main(int argc, char** argv) {
     } else {
         std::printf("default pace (200 ms) skipped; run with --paced (about 200 s)\n");
     }
+
+    // Room for the sockets of both ends of the flood without any limit.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    constexpr int FloodSockets = 2000;
+    std::printf("%d idle sockets from as many loopback addresses, then a greeting and a probe "
+                "(descriptor limit %llu):\n",
+                FloodSockets, static_cast<unsigned long long>(files.rlim_cur));
+    std::printf("  before the flood: %d threads, %d descriptors\n", CountEntries("/proc/self/task"),
+                CountEntries("/proc/self/fd"));
+    const TFloodResult limited = IdleFlood(FloodSockets, TServiceOptions{});
+    ReportFlood("program's limits", FloodSockets, limited);
+    const TFloodResult unlimited = IdleFlood(FloodSockets, Unlimited(200ms));
+    ReportFlood("without limits", FloodSockets, unlimited);
+    ok = ok && limited.GreetingMs >= 0 && limited.ProbeMs >= 0;
 
     std::printf("idle service, server open, no connections: %.3f %% of a core over 10 s\n",
                 IdleCpuPercent(0));

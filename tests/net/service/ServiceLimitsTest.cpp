@@ -260,10 +260,10 @@ TEST(ServiceLimits, ServiceAcceptsAgainAfterItsDescriptorsRanOut) {
 
         // The probe page is answered again, and what the attack took is given back.
         bool answered = false;
-        for (int attempt = 0; attempt < 50 && !answered; ++attempt) {
+        for (int attempt = 0; attempt < 10 && !answered; ++attempt) {
             TRawPeer probe(port);
             probe.Send("GET / HTTP/1.1\r\n\r\n");
-            WaitUntil([&] { return probe.Closed(); }, 1000);
+            WaitUntil([&] { return probe.Closed(); }, 500);
             answered = probe.Received().find("This is Kestrun.") != std::string::npos;
         }
         EXPECT_TRUE(answered);
