@@ -408,7 +408,7 @@ int main(int argc, char** argv) {
         Report("default", 200ms, slow);
         ok = ok && slow.Delivered == Total && slow.OutOfOrder == 0 && slow.Malformed == 0;
     } else {
-        std::printf("default pace (200 ms) skipped; run with --paced (about 200 s)\n");
+        std::printf("default pace (200 ms) skipped; run with --paced (about 1 s more)\n");
     }
 
     // Room for the sockets of both ends of the flood without any limit.
