@@ -87,10 +87,11 @@ void TPeersManager::LoadSavedPeers() {
 }
 
 void TPeersManager::SaveActivePeers() {
-    TConfig config(FSettingsFile);
-    config.SetPeerHistoryCount(PeerCount());
-    for (int i = 0; i < PeerCount(); ++i)
-        config.SetPeerHistory(i, FActivePeers[static_cast<std::size_t>(i)]->ToText());
+    std::vector<std::string> texts;
+    texts.reserve(FActivePeers.size());
+    for (const auto& peer : FActivePeers)
+        texts.push_back(peer->ToText());
+    TConfig(FSettingsFile).SetPeerHistoryList(texts);
 }
 
 std::string TPeersManager::OwnPeerText() const {
