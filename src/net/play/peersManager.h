@@ -19,7 +19,8 @@
 //
 //   | kind | body      | on receipt                                                    |
 //   |------|-----------|---------------------------------------------------------------|
-//   | "Q"  | none      | "R" + own peer text when the own address is public; then "R"  |
+//   | "Q"  | none      | "R" + own peer text when the own address is public (and a     |
+//   |      |           | directory would take the text); then "R"                      |
 //   |      |           | + peer text for up to 11 peers seen in the last 20 minutes,   |
 //   |      |           | from the last active peer backwards                           |
 //   | "R"  | peer text | the peer is added, when we queried the sender lately          |

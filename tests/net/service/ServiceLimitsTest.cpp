@@ -241,21 +241,11 @@ TEST(ServiceLimits, ServiceAcceptsAgainAfterItsDescriptorsRanOut) {
         std::vector<TRawPeer> attackers;
         for (int i = 0; i < 60; ++i)
             attackers.push_back(TRawPeer(port));
-        // Until it has taken all it can: nothing tells from outside, so until its count
-        // of descriptors has not changed for a while.
-        int last = -1;
-        auto since = TClock::now();
-        WaitUntil(
-            [&] {
-                const int now = CountEntries(childFds.c_str());
-                if (now != last) {
-                    last = now;
-                    since = TClock::now();
-                }
-                return TClock::now() - since >= 300ms;
-            },
-            5000);
-        EXPECT_GT(last, before + 30);
+        // Until it has taken all it can: every spare descriptor but perhaps the one that
+        // a connection could not pair with its wake event.
+        const int spareCount = std::atoi(spare);
+        EXPECT_TRUE(WaitUntil(
+            [&] { return CountEntries(childFds.c_str()) >= before + spareCount - 1; }, 5000));
         attackers.clear();
 
         // The probe page is answered again, and what the attack took is given back.
