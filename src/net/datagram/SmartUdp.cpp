@@ -495,8 +495,17 @@ void TSmartUDP::Execute() {
             // The pass is lost, the endpoint goes on (after a wait, so that a fault that
             // repeats cannot make it spin).
         }
-        if (result == 0)
+        if (result == 0) {
             WaitForWork();
-        // Delivered or dropped: the next pass at once.
+        } else if (auto socket = CurrentSocket()) {
+            // Delivered or dropped: the next pass at once, but what has come meanwhile
+            // is read first, so that a busy stretch does not leave the socket's buffer
+            // to overflow and drop what a peer sends.
+            int count = 0;
+            try {
+                ReadFrom(*socket, MaxReadsPerWake, count);
+            } catch (...) {
+            }
+        }
     }
 }
