@@ -42,6 +42,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -257,6 +258,29 @@ double ResidentMegabytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
 }
 
+// Datagrams the system dropped because a socket's buffer was full (all sockets).
+long ReceiveBufferDrops() {
+    long drops = -1;
+    if (FILE* f = std::fopen("/proc/net/snmp", "r")) {
+        char line[512];
+        bool header = true;
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::strncmp(line, "Udp:", 4) != 0)
+                continue;
+            if (header) {
+                header = false;
+                continue;
+            }
+            long in = 0, noPorts = 0, errors = 0, out = 0;
+            if (std::sscanf(line + 4, "%ld %ld %ld %ld %ld", &in, &noPorts, &errors, &out,
+                            &drops) != 5)
+                drops = -1;
+        }
+        std::fclose(f);
+    }
+    return drops;
+}
+
 std::vector<std::uint8_t> Single(const std::string& text) {
     DatagramFormat::TBuffer buffer;
     const std::size_t n = DatagramFormat::BuildSingle(buffer, 1, text.data(), text.size());
@@ -384,6 +408,7 @@ void FloodFigures(double seconds, double roundsPerSecond) {
     for (int i = 0; i < 5; ++i)
         quiet.push_back(program.EchoMs());
     const double before = ResidentMegabytes();
+    const long dropsBefore = ReceiveBufferDrops();
 
     std::atomic<bool> stop{false};
     std::atomic<long> sent{0};
@@ -423,6 +448,7 @@ void FloodFigures(double seconds, double roundsPerSecond) {
     stop = true;
     flood.join();
     const double after = ResidentMegabytes();
+    const long drops = ReceiveBufferDrops() - dropsBefore;
     const TStats q = Summarise(quiet);
     std::vector<double> answered;
     int lost = 0;
@@ -440,6 +466,7 @@ void FloodFigures(double seconds, double roundsPerSecond) {
                 q.Median, d.Median,
                 answered.empty() ? 0.0 : *std::max_element(answered.begin(), answered.end()), lost,
                 during.size());
+    std::printf("  datagrams the system dropped for a full socket buffer meanwhile: %ld\n", drops);
 }
 
 void AmplificationFigures() {

@@ -145,7 +145,7 @@ public:
     // ordinary one.
     static constexpr std::size_t MaxOutgoing = 1024;
     static constexpr std::int64_t MaxOutgoingBytes = 256 << 10;
-    static constexpr std::size_t MaxOutgoingPerAddress = 32;
+    static constexpr std::size_t MaxOutgoingPerAddress = 64;
     static constexpr std::size_t MaxOutgoingLow = 128;
 
     enum class TPriority { Normal, Low };
