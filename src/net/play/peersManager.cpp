@@ -221,6 +221,19 @@ void TPeersManager::AnswerQuery(const std::string& address, int port) {
     }
 }
 
+// At most MaxAskedBack strangers wait for their answer; the list is cleared of old
+// ones at most once a second, so that a flood of strangers costs no scan per datagram.
+bool TPeersManager::RoomToAskBack() {
+    const double now = Now();
+    if (FAskedBack.size() >= MaxAskedBack &&
+        (now - FAskedBackCleared >= OneSecond || now < FAskedBackCleared)) {
+        FAskedBackCleared = now;
+        std::erase_if(FAskedBack,
+                      [now](const auto& entry) { return now - entry.second.At > QueryMemory; });
+    }
+    return FAskedBack.size() < MaxAskedBack;
+}
+
 bool TPeersManager::AskedBack(const std::string& address) const {
     const auto found = FAskedBack.find(address);
     return found != FAskedBack.end() && Now() - found->second.At <= QueryMemory &&
@@ -236,14 +249,9 @@ void TPeersManager::HandleMessage(const std::string& text, const std::string& ad
     case 'Q':
         if (!stranger) {
             AnswerQuery(address, port);
-        } else if (!AskedBack(address)) {
+        } else if (!AskedBack(address) && RoomToAskBack()) {
             // Our own "Q", as large as its own; its question waits for the answer.
-            const double now = Now();
-            if (FAskedBack.size() > 4096)
-                std::erase_if(FAskedBack, [now](const auto& entry) {
-                    return now - entry.second.At > QueryMemory;
-                });
-            FAskedBack[address] = {port, now};
+            FAskedBack[address] = {port, Now()};
             SendTo("Q", address, port, true);
         }
         break;
@@ -321,9 +329,13 @@ bool TPeersManager::Exchanged(const std::string& address) {
 
 bool TPeersManager::SendAllowed(const std::string& address) {
     const double now = Now();
-    if (FSent.size() > 4096)
+    // Cleared of past windows at most once a second, so that a flood from many
+    // addresses costs no scan per datagram.
+    if (FSent.size() > 4096 && (now - FSentCleared >= OneSecond || now < FSentCleared)) {
+        FSentCleared = now;
         std::erase_if(FSent,
                       [now](const auto& entry) { return now - entry.second.Start >= OneSecond; });
+    }
     TSendWindow& window = FSent[address];
     if (now - window.Start >= OneSecond || now < window.Start)
         window = {now, 0};

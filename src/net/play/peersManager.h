@@ -66,6 +66,7 @@ public:
     static constexpr double SweepRangePause = 60.0 / 1440; // a range is swept once an hour
     static constexpr double ExchangeMemory = 30.0 / 1440;  // an address stays no stranger
     static constexpr std::size_t MaxNoteLength = 64;
+    static constexpr std::size_t MaxAskedBack = 4096; // strangers waiting for their answer
     static constexpr int RegularDirectoryRequests = 5;
     static constexpr int FewPeers = 10;
     static constexpr int MaxQueryCount = 100;
@@ -121,6 +122,7 @@ private:
     void AnswerQuery(const std::string& address, int port);
     // A stranger's "Q" was answered with ours lately.
     bool AskedBack(const std::string& address) const;
+    bool RoomToAskBack();
     void NoteExchange(const std::string& address);
     bool SweepOneRange();
     void LoadSavedPeers();
@@ -157,6 +159,8 @@ private:
         double At = 0;
     };
     std::map<std::string, TAskedBack> FAskedBack;
+    double FAskedBackCleared = 0;
+    double FSentCleared = 0;
     // When each address range ("10.0.0.") was last swept.
     std::map<std::string, double> FSwept;
     bool FSweep = true; // the neighbourhood sweep is on

@@ -340,6 +340,31 @@ TEST_F(PeersManagerTest, AStrangersDatagramDrawsAboutItsOwnSize) {
     EXPECT_TRUE(Sent[0].ToStranger);
 }
 
+// Strangers asked back wait for their answer in a bounded list: a flood from ever new
+// addresses finds it full, and old entries make room again.
+TEST_F(PeersManagerTest, StrangersAskedBackAreBounded) {
+    auto m = Make();
+    const auto address = [](std::size_t i) {
+        return "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+    };
+    for (std::size_t i = 0; i < TPeersManager::MaxAskedBack; ++i)
+        m->HandleMessage("Q", address(i), 5000);
+    EXPECT_EQ(Sent.size(), TPeersManager::MaxAskedBack);
+    Sent.clear();
+    Now += Second;
+    m->HandleMessage("Q", address(TPeersManager::MaxAskedBack), 5000);
+    EXPECT_TRUE(Sent.empty()) << "all still waiting";
+    Now += TPeersManager::QueryMemory;
+    m->HandleMessage("Q", address(TPeersManager::MaxAskedBack + 1), 5000);
+    EXPECT_EQ(Sent.size(), 1u) << "the old ones made room";
+    // One asked back long ago answers now: too late, it is a stranger still.
+    Sent.clear();
+    m->HandleMessage("R", address(0), 5000);
+    m->HandleMessage("Q", address(0), 5000);
+    ASSERT_EQ(Sent.size(), 1u);
+    EXPECT_EQ(Sent[0].Text, "Q");
+}
+
 TEST_F(PeersManagerTest, NoAddressGetsMoreThanItsShareOfRepliesPerSecond) {
     auto m = Make();
     AddPeers(*m, 12, Now);
