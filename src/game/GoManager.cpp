@@ -90,20 +90,37 @@ void TGoManager::FreePlayers() {
     Black = White = Referee = nullptr;
 }
 
-bool TGoManager::NewGame(const TGameSettings& settings) {
+TGameStart TGoManager::NewGame(const TGameSettings& settings) {
     FreePlayers();
+    TGameStart result;
+    // The first engine that cannot be made or started is the one named.
+    const auto failed = [&result](const TPlayerSettings& player) {
+        if (result.FailedEngine == 0 && player.Kind == KindEngine)
+            result.FailedEngine = player.EnginIndex;
+    };
     Black = CreatePlayer(settings.Black);
+    if (!Black)
+        failed(settings.Black);
     White = CreatePlayer(settings.White);
+    if (!White)
+        failed(settings.White);
     if (!Black || !White) {
         FreePlayers();
-        return false;
+        return result;
     }
     Black->Colour = ::Black;
     White->Colour = ::White;
     Black->Opponent = White;
     White->Opponent = Black;
-    bool started = Black->Start(settings, settings.Black);
-    started = White->Start(settings, settings.White) && started;
+    bool started = true;
+    if (!Black->Start(settings, settings.Black)) {
+        started = false;
+        failed(settings.Black);
+    }
+    if (!White->Start(settings, settings.White)) {
+        started = false;
+        failed(settings.White);
+    }
 
     TPlayerSettings refereeSettings;
     if (IsEngine(Black)) {
@@ -120,14 +137,18 @@ bool TGoManager::NewGame(const TGameSettings& settings) {
         Referee = CreatePlayer(refereeSettings);
         if (Referee) {
             Referee->Colour = ::Black;
-            started = Referee->Start(settings, refereeSettings) && started;
+            if (!Referee->Start(settings, refereeSettings)) {
+                started = false;
+                failed(refereeSettings);
+            }
         } else {
             started = false;
+            failed(refereeSettings);
         }
     }
     if (!started) {
         FreePlayers();
-        return false;
+        return result;
     }
     GameSettings = settings;
     // The estimator runs the referee's engine and level.
@@ -146,7 +167,8 @@ bool TGoManager::NewGame(const TGameSettings& settings) {
         Referee->RequestBoard();
     }
     StartTurn();
-    return true;
+    result.Started = true;
+    return result;
 }
 
 bool TGoManager::LoadRecord(const TGameSettings& settings, const std::vector<TPlayStep>& steps) {

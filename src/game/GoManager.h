@@ -24,6 +24,16 @@ inline constexpr int GameOverBlackWinsByResignation = 2;
 inline constexpr int GameOverConnectionLost = 3;
 inline constexpr int GameOverEngineStopped = 4;
 
+// What NewGame tells: whether the game started, and when an engine could not be made
+// or started, which.
+struct TGameStart {
+    bool Started = false;
+    // The engine list index of the engine that could not be started; 0 when the game
+    // failed for another reason.
+    int FailedEngine = 0;
+    explicit operator bool() const { return Started; }
+};
+
 // Runs one game at a time: creates the players and the referee, passes the turn, keeps
 // board and record in step with the referee's positions, counts passes, handles
 // resignation, hints and scores, and lets the user step through the record. Everything
@@ -81,7 +91,7 @@ public:
     // Replaces the board (the window installs its drawing board). Call before a game.
     void SetBoard(std::unique_ptr<TGameBoard> board);
 
-    bool NewGame(const TGameSettings& settings);
+    TGameStart NewGame(const TGameSettings& settings);
     // Starts a game from a record read from a file: NewGame(settings), then the steps laid
     // down as the record without pauses — steps[0] holds the position before the first
     // move, each further step one move and the referee's position after it — the engines

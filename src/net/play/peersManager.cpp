@@ -1,6 +1,8 @@
 #include "peersManager.h"
 
 #include "directoryReply.h"
+#include "directoryRequest.h"
+#include "platform/NetAddress.h"
 #include "settings/Config.h"
 #include "util/Tools.h"
 
@@ -15,7 +17,7 @@ constexpr double OneSecond = 1.0 / 86400;
 TPeersManager::TPeersManager(int basePort, int portCount, const std::string& settingsFile,
                              std::unique_ptr<TDatagramLink> link, TDayClock clock)
     : FSettingsFile(settingsFile), FClock(std::move(clock)),
-      FCipher(TConfig(settingsFile).GetPeerKey()), FLink(std::move(link)) {
+      FCipher(PeerKeyOrDefault(TConfig(settingsFile).GetPeerKey())), FLink(std::move(link)) {
     if (!FLink)
         FLink = MakeDatagramEndpoint();
     if (FLink) {
@@ -121,9 +123,9 @@ void TPeersManager::RequestDirectory() {
     if (DirectoryServers.empty())
         return;
     std::uniform_int_distribution<std::size_t> pick(0, DirectoryServers.size() - 1);
-    std::string url = DirectoryServers[pick(FRandom)];
-    if (IsPublicIP(FOwnAddress))
-        url += "?peerinfo=3" + FCipher.EncipherText(OwnPeerText());
+    const std::string& directory = DirectoryServers[pick(FRandom)];
+    const std::string url = DirectoryAnnouncementUrl(
+        directory, IsPublicIP(FOwnAddress) ? FCipher.EncipherText(OwnPeerText()) : std::string());
     LastDirectoryRequest = Now();
     ++DirectoryRequestCount;
     OnRequestUrl(this, url);
@@ -142,12 +144,12 @@ void TPeersManager::DiscoverStep() {
         std::uniform_int_distribution<std::size_t> pick(0, FSavedPeers.size() - 1);
         for (int i = 0; i < SweepRanges; ++i) {
             const TPeer& peer = *FSavedPeers[pick(FRandom)];
-            if (!IsDottedIPv4(peer.Address))
+            const auto address = Platform::TNetAddress::Parse(peer.Address);
+            if (!address)
                 continue;
-            const int p = LastPos(".", peer.Address);
-            const std::string prefix = peer.Address.substr(0, static_cast<std::size_t>(p));
-            for (int n = 1; n <= SweepLastPart; ++n)
-                SendTo("Q", prefix + std::to_string(n), peer.Port);
+            const std::uint32_t range = address->Value() & 0xFFFFFF00u;
+            for (std::uint32_t n = 1; n <= static_cast<std::uint32_t>(SweepLastPart); ++n)
+                SendTo("Q", Platform::TNetAddress(range | n).ToString(), peer.Port);
         }
         return;
     }
