@@ -51,6 +51,10 @@ TAddressScope TNetAddress::Scope() const {
     return notRouted ? TAddressScope::Private : TAddressScope::Public;
 }
 
+std::string EndpointKey(const std::string& address, int port) {
+    return address + ":" + std::to_string(port);
+}
+
 std::optional<TNetAddress> ResolveIPv4(const std::string& host) {
     if (auto plain = TNetAddress::Parse(host))
         return plain;

@@ -35,6 +35,9 @@ private:
     std::uint32_t FValue = 0;
 };
 
+// The text that keys one peer's endpoint: "address:port".
+std::string EndpointKey(const std::string& address, int port);
+
 // The first IPv4 address of host: host itself when it is one, else what the system's
 // name resolution gives; none when it gives nothing. Blocks while the system resolves.
 std::optional<TNetAddress> ResolveIPv4(const std::string& host);

@@ -27,6 +27,7 @@ TEST(NetAddress, ReadsAndWritesDottedText) {
     EXPECT_EQ(TNetAddress::Parse("1.2.3.4")->Value(), 0x01020304u);
     EXPECT_EQ(TNetAddress::Parse("1.2.3.4")->Part(3), 4);
     EXPECT_LT(*TNetAddress::Parse("1.2.3.4"), *TNetAddress::Parse("1.2.3.5"));
+    EXPECT_EQ(Platform::EndpointKey("127.0.0.1", 1976), "127.0.0.1:1976");
 }
 
 TEST(NetAddress, Scopes) {

@@ -104,7 +104,7 @@ void TWebGameManager::Connect(const std::string& host, int port) {
     // The service reports the peer by its address, so a name must become one first or
     // the invitation would never find its connection.
     const std::string address = ResolveIPv4(host);
-    PendingInvite = address + ":" + std::to_string(port);
+    PendingInvite = Platform::EndpointKey(address, port);
     FInviteConnection = 0;
     if (FService)
         FService->Connect(address, port);
@@ -255,7 +255,7 @@ void TWebGameManager::HelloArrived(TKestrunProtocol* sender, std::int32_t connec
     const TConnection* connection = Find(connectionId);
     if (!connection || PendingInvite.empty())
         return;
-    if (connection->Info.PeerIP + ":" + std::to_string(connection->Info.PeerPort) != PendingInvite)
+    if (Platform::EndpointKey(connection->Info.PeerIP, connection->Info.PeerPort) != PendingInvite)
         return;
     PendingInvite.clear();
     FInviteConnection = connectionId;
