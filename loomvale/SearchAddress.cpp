@@ -1,5 +1,7 @@
 #include "SearchAddress.h"
 
+#include "platform/TextTrim.h"
+
 #include <cctype>
 
 namespace SearchAddress {
@@ -53,12 +55,7 @@ std::string PercentEncode(const std::string& utf8Text) {
 }
 
 std::string Trim(const std::string& text) {
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
-        --end;
-    return text.substr(begin, end - begin);
+    return std::string(Platform::TrimBlanks(text));
 }
 
 std::string Build(const std::string& server, const std::string& versionText,

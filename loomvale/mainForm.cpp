@@ -57,8 +57,7 @@ bool IsEnterKey(int key) {
 } // namespace
 
 TLoomvalePaths TLoomvalePaths::OfProgram() {
-    return {Platform::ProgramFolder(), Platform::ProgramFilePath(),
-            TSettings::DefaultFileName()};
+    return {Platform::ProgramFolder(), Platform::ProgramFilePath(), TSettings::DefaultFileName()};
 }
 
 TfrmDictionary::TfrmDictionary(const TLoomvalePaths& paths, QWidget* parent)

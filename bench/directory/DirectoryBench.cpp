@@ -43,7 +43,7 @@ std::string PeerAddress(std::size_t i) {
 }
 
 void Fill(TPeerStore& store, std::size_t count) {
-    TVantorDES cipher(TConfig::DefaultPeerKey);
+    TVantorDES cipher(DefaultPeerKey);
     const auto now = std::chrono::system_clock::now();
     for (std::size_t i = 0; i < count; ++i) {
         const TPeer peer = MakePeer("peer" + std::to_string(i), 1, PeerAddress(i), 1976);
@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
 
         // The fixed text is a full reply of this table.
         TDirectory directory({}, memory);
-        const std::string reply = directory.Answer({DirectoryRequestTag, std::nullopt, "127.0.0.1"});
+        const std::string reply =
+            directory.Answer({DirectoryRequestTag, std::nullopt, "127.0.0.1"});
 
         const TResult ceiling = RunFixedText(reply, clients, seconds);
         Print(peers, "fixed text", ceiling, ceiling);

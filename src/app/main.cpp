@@ -18,8 +18,9 @@ int main(int argc, char* argv[]) {
     TLanguageHelper languages;
     // The web game manager's connection service is the program's own, with the shutdown
     // watchdog armed.
-    TfrmMain window(languages, [] { return new TGNUGoEnginPlayer; },
-                    [](TGoManager* game) { return std::make_unique<TWebGameManager>(game); });
+    TfrmMain window(
+        languages, [] { return new TGNUGoEnginPlayer; },
+        [](TGoManager* game) { return std::make_unique<TWebGameManager>(game); });
     InstallFirstPaintProbe(window.pbxGameBoard);
     window.show();
     // A game record named on the command line (a file manager's "open with") opens

@@ -1,21 +1,23 @@
 #include "GoManager.h"
 
-#include "platform/MainThread.h"
-
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 TGoManager::TGoManager(TEngineFactory engineFactory)
-    : FEngineFactory(std::move(engineFactory)), FBoard(std::make_unique<TGameBoard>()) {
+    : FEngineFactory(std::move(engineFactory)), FBoard(std::make_unique<TGameBoard>()),
+      // One factory makes every engine of the game, the estimator's too.
+      FScoreEstimator([this] { return FEngineFactory ? FEngineFactory() : nullptr; }, FRecorder,
+                      FRetired, [this] { return !EngineThinksForAPerson(); }) {
+    BindEstimator();
     FRecorder.OnStep = [this](TGameRecorder* sender, TPoint point, const TBoardPosition& position) {
         StepShown(sender, point, position);
     };
 }
 
 TGoManager::~TGoManager() {
-    *FAlive = false;
     FreePlayers();
-    FreeRetired();
+    FRetired.FreeAll();
 }
 
 void TGoManager::SetBoard(std::unique_ptr<TGameBoard> board) {
@@ -27,10 +29,11 @@ TGoPlayer* TGoManager::CreatePlayer(const TPlayerSettings& settings) {
     TGoPlayer* player = nullptr;
     switch (settings.Kind) {
     case KindEngine:
-        player = FEngineFactory ? FEngineFactory() : nullptr;
+        if (TGoPlayer* engine = FEngineFactory ? FEngineFactory() : nullptr)
+            player = FOwned.emplace_back(engine).get();
         break;
     case KindLocalHuman:
-        player = new THumanPlayer;
+        player = FOwned.emplace_back(std::make_unique<THumanPlayer>()).get();
         break;
     case KindRemoteHuman:
         if (settings.RemotePlayer && settings.RemotePlayer->Kind == KindRemoteHuman)
@@ -67,34 +70,19 @@ void TGoManager::Release(TGoPlayer* player) {
     if (!player)
         return;
     // A released player must not reach this manager any more, whatever it still hears.
-    player->OnTurn = nullptr;
-    player->OnMove = nullptr;
-    player->OnBoard = nullptr;
-    player->OnScore = nullptr;
-    player->OnLegal = nullptr;
-    player->OnGone = nullptr;
-    // Its opponent is freed with this game: a peer's late message must not reach it.
-    player->Opponent = nullptr;
-    if (player->Kind == KindRemoteHuman)
-        return; // the web game manager owns it
-    FRetired.emplace_back(player);
-    Platform::TMainThread::Later(FAlive, [this] { FreeRetired(); });
-}
-
-void TGoManager::FreeRetired() {
-    std::vector<std::unique_ptr<TGoPlayer>> retired;
-    retired.swap(FRetired);
-    for (auto& player : retired) {
-        try {
-            player.reset();
-        } catch (...) {
-            // Freeing a player must never take the program down.
-        }
-    }
+    TRetiredPlayers::Unbind(*player);
+    const auto owned = std::find_if(FOwned.begin(), FOwned.end(),
+                                    [player](const auto& p) { return p.get() == player; });
+    if (owned == FOwned.end())
+        return; // a remote player: its maker frees it
+    std::unique_ptr<TGoPlayer> retired = std::move(*owned);
+    FOwned.erase(owned);
+    FRetired.Retire(std::move(retired));
 }
 
 void TGoManager::FreePlayers() {
-    ReleaseEstimator();
+    FScoreEstimator.End();
+    FPendingGameOver = -1;
     if (Referee && Referee != Black && Referee != White)
         Release(Referee);
     Release(Black);
@@ -102,47 +90,69 @@ void TGoManager::FreePlayers() {
     Black = White = Referee = nullptr;
 }
 
-bool TGoManager::NewGame(const TGameSettings& settings) {
+TGameStart TGoManager::NewGame(const TGameSettings& settings) {
     FreePlayers();
+    TGameStart result;
+    // The first engine that cannot be made or started is the one named.
+    const auto failed = [&result](const TPlayerSettings& player) {
+        if (result.FailedEngine == 0 && player.Kind == KindEngine)
+            result.FailedEngine = player.EnginIndex;
+    };
     Black = CreatePlayer(settings.Black);
+    if (!Black)
+        failed(settings.Black);
     White = CreatePlayer(settings.White);
+    if (!White)
+        failed(settings.White);
     if (!Black || !White) {
         FreePlayers();
-        return false;
+        return result;
     }
     Black->Colour = ::Black;
     White->Colour = ::White;
     Black->Opponent = White;
     White->Opponent = Black;
-    bool started = Black->Start(settings, settings.Black);
-    started = White->Start(settings, settings.White) && started;
+    bool started = true;
+    if (!Black->Start(settings, settings.Black)) {
+        started = false;
+        failed(settings.Black);
+    }
+    if (!White->Start(settings, settings.White)) {
+        started = false;
+        failed(settings.White);
+    }
 
-    FEstimatorFailed = false;
+    TPlayerSettings refereeSettings;
     if (IsEngine(Black)) {
         Referee = Black;
-        FRefereeSettings = settings.Black;
+        refereeSettings = settings.Black;
     } else if (IsEngine(White)) {
         Referee = White;
-        FRefereeSettings = settings.White;
+        refereeSettings = settings.White;
     } else {
-        TPlayerSettings refereeSettings = settings.Black;
+        refereeSettings = settings.Black;
         refereeSettings.Kind = KindEngine;
         refereeSettings.EnginIndex = 1;
         refereeSettings.Level = 10;
-        FRefereeSettings = refereeSettings;
         Referee = CreatePlayer(refereeSettings);
         if (Referee) {
             Referee->Colour = ::Black;
-            started = Referee->Start(settings, refereeSettings) && started;
+            if (!Referee->Start(settings, refereeSettings)) {
+                started = false;
+                failed(refereeSettings);
+            }
         } else {
             started = false;
+            failed(refereeSettings);
         }
     }
     if (!started) {
         FreePlayers();
-        return false;
+        return result;
     }
     GameSettings = settings;
+    // The estimator runs the referee's engine and level.
+    FScoreEstimator.NewGame(settings, refereeSettings, Referee->Colour);
     NextTurn();
     // The board is ready before anyone is asked: a handler of the first turn may act.
     FBoard->SetBoardSize(static_cast<int>(settings.BoardSize));
@@ -157,7 +167,8 @@ bool TGoManager::NewGame(const TGameSettings& settings) {
         Referee->RequestBoard();
     }
     StartTurn();
-    return true;
+    result.Started = true;
+    return result;
 }
 
 bool TGoManager::LoadRecord(const TGameSettings& settings, const std::vector<TPlayStep>& steps) {
@@ -389,16 +400,16 @@ bool TGoManager::GameOver(int kind) {
     // The game is over before anyone hears of it: a handler may start the next one.
     State = StateGameOver;
     NextTurn();
-    if (kind == GameOverByPasses && OwnEstimator && !FEstimatorFailed &&
-        FEstimateShown != FPosition) {
+    if (kind == GameOverByPasses && OwnEstimator) {
         // The end tells the score of the final position: it waits for its estimate.
         FPendingGameOver = kind;
-        AskForEstimate(nullptr);
-        if (FPendingGameOver >= 0)
+        if (FScoreEstimator.AskForNewest())
             return true;
-        // The estimator could not be started: the end goes with the last estimate.
+        // Shown already, or the estimator could not be started: the end goes with the
+        // last estimate.
     }
-    ReleaseEstimator();
+    FScoreEstimator.End();
+    FPendingGameOver = -1;
     return AnnounceGameOver(kind);
 }
 
@@ -436,12 +447,7 @@ int TGoManager::Navigate(int delta, bool animate) {
 
 void TGoManager::ReplayIntoEngines() {
     const bool thirdReferee = Referee && Referee != Black && Referee != White;
-    // After the game the estimator has at most the final estimate to give; it follows
-    // the record only while the game can go on from the step shown.
-    TGoPlayer* estimator = State == StateGameOver ? nullptr : FEstimator;
-    if (estimator)
-        ForgetEstimates();
-    for (TGoPlayer* player : {Black, White, thirdReferee ? Referee : nullptr, estimator})
+    for (TGoPlayer* player : {Black, White, thirdReferee ? Referee : nullptr})
         if (IsEngine(player))
             player->ResetEngine();
     for (int k = 2; k <= FRecorder.Current(); ++k) {
@@ -450,24 +456,22 @@ void TGoManager::ReplayIntoEngines() {
         White->MovePlayed(step->Colour, step->Point);
         if (thirdReferee)
             Referee->MovePlayed(step->Colour, step->Point);
-        if (estimator)
-            estimator->MovePlayed(step->Colour, step->Point);
     }
+    // After the game the estimator has at most the final estimate to give; it follows
+    // the record only while the game can go on from the step shown.
+    if (State != StateGameOver)
+        FScoreEstimator.FollowRecord();
 }
 
 void TGoManager::EstimateAfter(std::uint8_t colour, TPoint point) {
-    ++FPosition;
-    if (!OwnEstimator && FEstimator)
-        ReleaseEstimator(); // switched off during the game: it would fall out of step
-    if (!OwnEstimator || FEstimatorFailed) {
+    if (!OwnEstimator && FScoreEstimator.Engine())
+        FScoreEstimator.End(); // switched off during the game: it would fall out of step
+    if (!OwnEstimator || FScoreEstimator.Failed()) {
+        FScoreEstimator.SkipPosition();
         Referee->RequestScore(true);
         return;
     }
-    if (FEstimator)
-        FEstimator->MovePlayed(colour, point);
-    FEstimateWanted = true;
-    const TPlayStep move{colour, point, {}};
-    AskForEstimate(&move);
+    FScoreEstimator.MovePlayed(colour, point);
 }
 
 bool TGoManager::EngineThinksForAPerson() const {
@@ -475,83 +479,21 @@ bool TGoManager::EngineThinksForAPerson() const {
     return State == StatePlaying && IsEngine(toMove) && !(IsEngine(Black) && IsEngine(White));
 }
 
-void TGoManager::AskForEstimate(const TPlayStep* unrecorded) {
-    if (!FEstimateWanted || FEstimateAsked != 0)
-        return; // the estimate under way asks for the newest when it arrives
-    // An engine that a person waits for keeps the processor to itself; its move is
-    // estimated when it comes. The end of the game waits for nobody's move.
-    if (FPendingGameOver < 0 && EngineThinksForAPerson())
-        return;
-    if (!FEstimator && !StartEstimator(unrecorded)) {
-        FEstimatorFailed = true;
-        FEstimateWanted = false;
-        FPendingGameOver = -1;
-        if (State == StatePlaying)
+void TGoManager::BindEstimator() {
+    FScoreEstimator.OnEstimate = [this](TScoreEstimator*, int kind, double score) {
+        EstimateArrived(kind, score);
+    };
+    // Without an estimator of its own the referee estimates the game from now on.
+    FScoreEstimator.OnUnavailable = [this](TScoreEstimator*) {
+        if (State == StatePlaying && Referee)
             Referee->RequestScore(true);
-        return;
-    }
-    RequestEstimate();
-}
-
-bool TGoManager::StartEstimator(const TPlayStep* unrecorded) {
-    TGoPlayer* estimator = FEngineFactory ? FEngineFactory() : nullptr;
-    if (!estimator)
-        return false;
-    // It only estimates: it answers nothing else, and its end ends the game.
-    estimator->Colour = Referee->Colour;
-    estimator->OnScore = [this](TGoPlayer* s, int kind, double score) {
-        EstimateArrived(s, kind, score);
     };
-    estimator->OnGone = [this](TGoPlayer* s, const std::string& reason) {
-        EstimatorGone(s, reason);
+    FScoreEstimator.OnGone = [this](TScoreEstimator*, const std::string& reason) {
+        EstimatorGone(reason);
     };
-    estimator->RunAtLowPriority(); // the referee and an engine opponent go first
-    FEstimator = estimator;
-    if (!estimator->Start(GameSettings, FRefereeSettings)) {
-        Release(estimator);
-        FEstimator = nullptr;
-        return false;
-    }
-    for (int k = 2; k <= FRecorder.Current(); ++k) {
-        const TPlayStep* step = FRecorder.GetStep(k);
-        estimator->MovePlayed(step->Colour, step->Point);
-    }
-    if (unrecorded)
-        estimator->MovePlayed(unrecorded->Colour, unrecorded->Point);
-    return true;
 }
 
-void TGoManager::RequestEstimate() {
-    FEstimateAsked = FPosition;
-    FEstimateWanted = false;
-    FEstimator->Turn = FPosition; // handed back with the answer
-    FEstimator->RequestScore(true);
-}
-
-void TGoManager::ForgetEstimates() {
-    ++FPosition;
-    FEstimateAsked = 0;
-    FEstimateWanted = false;
-}
-
-void TGoManager::ReleaseEstimator() {
-    ForgetEstimates();
-    FPendingGameOver = -1;
-    TGoPlayer* estimator = FEstimator;
-    FEstimator = nullptr;
-    Release(estimator);
-}
-
-void TGoManager::EstimateArrived(TGoPlayer* sender, int kind, double score) {
-    if (sender != FEstimator || FEstimateAsked == 0 || sender->AnswerTurn() != FEstimateAsked)
-        return; // asked for a line of play that was left
-    FEstimateAsked = 0;
-    if (FEstimateWanted) {
-        // The game moved on while this position was estimated: the newest is estimated.
-        AskForEstimate(nullptr);
-        return;
-    }
-    FEstimateShown = FPosition;
+void TGoManager::EstimateArrived(int kind, double score) {
     LastScore = score;
     OnScore(this, kind, score);
     AnnouncePendingGameOver(); // a handler that started a new game has cleared it
@@ -561,13 +503,12 @@ bool TGoManager::AnnouncePendingGameOver() {
     if (FPendingGameOver < 0)
         return true;
     const int over = FPendingGameOver;
-    ReleaseEstimator();
+    FScoreEstimator.End();
+    FPendingGameOver = -1;
     return AnnounceGameOver(over);
 }
 
-void TGoManager::EstimatorGone(TGoPlayer* sender, const std::string& reason) {
-    if (sender != FEstimator)
-        return;
+void TGoManager::EstimatorGone(const std::string& reason) {
     if (FPendingGameOver >= 0) {
         // The game is over already: it ends with the last estimate there is.
         AnnouncePendingGameOver();

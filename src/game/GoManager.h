@@ -4,15 +4,13 @@
 #include "GameRecorder.h"
 #include "GameSettings.h"
 #include "GoPlayer.h"
+#include "RetiredPlayers.h"
+#include "ScoreEstimator.h"
 #include "platform/Event.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
-
-// Makes the engine player for one side (or the referee); the engine link supplies it,
-// so the game core needs no link to it. Returns nullptr when it cannot.
-using TEngineFactory = std::function<TGoPlayer*()>;
 
 inline constexpr std::uint8_t StateNoGame = 0;
 inline constexpr std::uint8_t StatePlaying = 1;
@@ -26,6 +24,16 @@ inline constexpr int GameOverBlackWinsByResignation = 2;
 inline constexpr int GameOverConnectionLost = 3;
 inline constexpr int GameOverEngineStopped = 4;
 
+// What NewGame tells: whether the game started, and when an engine could not be made
+// or started, which.
+struct TGameStart {
+    bool Started = false;
+    // The engine list index of the engine that could not be started; 0 when the game
+    // failed for another reason.
+    int FailedEngine = 0;
+    explicit operator bool() const { return Started; }
+};
+
 // Runs one game at a time: creates the players and the referee, passes the turn, keeps
 // board and record in step with the referee's positions, counts passes, handles
 // resignation, hints and scores, and lets the user step through the record. Everything
@@ -35,19 +43,15 @@ inline constexpr int GameOverEngineStopped = 4;
 // with every record command, resignation, end of game and new game; an answer for an
 // earlier turn belongs to a line of play the person has left and is dropped.
 //
-// Score estimates come from an engine of their own (the estimator: the referee's program
-// and level, made by the same factory), so that no move waits behind an estimate, which
-// can take the better part of a second on a large board. It is started at the first move
-// of a game, told every move and every replay of the record, asked for one estimate at a
-// time (a position passed by before its estimate arrived is not estimated; only the
-// newest position's estimate is shown), and ended with the game. While an engine thinks
-// about its move against a person, no estimate is asked: the engine keeps the processor,
-// and the position after its move is estimated. A game ended by passes
-// is announced once the estimate for its final position has arrived. When the estimator
-// cannot be started, the referee estimates, in turn with its other questions.
+// Score estimates come from a TScoreEstimator, told every move and every replay of the
+// record; while an engine thinks about its move against a person it asks nothing, so the
+// engine keeps the processor. A game ended by passes is announced once the estimate for
+// its final position has arrived. When the estimator cannot be started, the referee
+// estimates, in turn with its other questions.
 //
-// Players the manager created are its own; a remote player (kind 3) belongs to the
-// web game manager and is never freed here.
+// Players the manager created (engines, the person here) are its own and go with the
+// game; a remote player is handed in through TPlayerSettings::RemotePlayer, stays its
+// maker's and is only unbound here.
 class TGoManager {
 public:
     explicit TGoManager(TEngineFactory engineFactory);
@@ -82,12 +86,12 @@ public:
     // questions (a move then waits behind the previous estimate). Read at each move.
     bool OwnEstimator = true;
     // The engine that estimates the score, while one runs for the current game.
-    TGoPlayer* Estimator() const { return FEstimator; }
+    TGoPlayer* Estimator() const { return FScoreEstimator.Engine(); }
 
     // Replaces the board (the window installs its drawing board). Call before a game.
     void SetBoard(std::unique_ptr<TGameBoard> board);
 
-    bool NewGame(const TGameSettings& settings);
+    TGameStart NewGame(const TGameSettings& settings);
     // Starts a game from a record read from a file: NewGame(settings), then the steps laid
     // down as the record without pauses — steps[0] holds the position before the first
     // move, each further step one move and the referee's position after it — the engines
@@ -115,7 +119,6 @@ private:
     void Bind(TGoPlayer* player);
     void Release(TGoPlayer* player);
     void FreePlayers();
-    void FreeRetired();
     void StartTurn();
     // Leaves the current turn: answers still to come for it will be dropped.
     void NextTurn();
@@ -127,25 +130,16 @@ private:
     void ReplayIntoEngines();
     // The score estimate after a move (the move already told to the other players).
     void EstimateAfter(std::uint8_t colour, TPoint point);
-    // Asks for the estimate of the newest position when one is wanted, none is under way
-    // and no engine is thinking while a person waits; starts the estimator if need be.
-    // Unrecorded: the newest move when its position has not been recorded yet.
-    void AskForEstimate(const TPlayStep* unrecorded);
     bool EngineThinksForAPerson() const;
-    // Starts the estimator and brings it to the record's position (and the move given).
-    bool StartEstimator(const TPlayStep* unrecorded);
-    void RequestEstimate();
-    // Estimates asked so far belong to a line of play that was left.
-    void ForgetEstimates();
-    void ReleaseEstimator();
+    void BindEstimator();
+    void EstimateArrived(int kind, double score);
+    void EstimatorGone(const std::string& reason);
     // Raises the end of the game: OnGameOver, then OnTurn for both players. False when a
     // handler started a new game.
     bool AnnounceGameOver(int kind);
     // A game ended by passes that waits for its final estimate is announced now, with
     // the last estimate there is. False when a handler started a new game.
     bool AnnouncePendingGameOver();
-    void EstimateArrived(TGoPlayer* sender, int kind, double score);
-    void EstimatorGone(TGoPlayer* sender, const std::string& reason);
     static bool IsEngine(const TGoPlayer* player) { return player && player->Kind == KindEngine; }
 
     void PlayerTurn(TGoPlayer* sender, int state, std::uint8_t kind, std::uint8_t colour);
@@ -159,21 +153,14 @@ private:
     TEngineFactory FEngineFactory;
     std::unique_ptr<TGameBoard> FBoard;
     TGameRecorder FRecorder;
-    // Released players wait here until the event loop is back at the top: a player may
-    // be released from inside one of its own events (or an engine's hand-over).
-    std::vector<std::unique_ptr<TGoPlayer>> FRetired;
+    // The players this manager made; Black, White and Referee point into it or at a
+    // remote player.
+    std::vector<std::unique_ptr<TGoPlayer>> FOwned;
+    TRetiredPlayers FRetired;
     std::uint32_t FTurn = 0;
     // A handicap game waits for the referee's position after its set-up.
     bool FAwaitingStart = false;
 
-    // The score estimates of the current game.
-    TPlayerSettings FRefereeSettings; // the estimator runs the same engine and level
-    TGoPlayer* FEstimator = nullptr;  // owned; none before the first move
-    bool FEstimatorFailed = false;    // could not be started: the referee estimates
-    std::uint32_t FPosition = 0;      // the position in play; moves on with every move
-    std::uint32_t FEstimateAsked = 0; // the position of the estimate under way, 0 for none
-    bool FEstimateWanted = false;     // a newer position waits for the one under way
-    std::uint32_t FEstimateShown = 0; // the position of the last estimate shown
-    int FPendingGameOver = -1;        // ended by passes, waiting for the final estimate
-    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    TScoreEstimator FScoreEstimator;
+    int FPendingGameOver = -1; // ended by passes, waiting for the final estimate
 };

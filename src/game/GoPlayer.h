@@ -5,6 +5,7 @@
 #include "platform/Event.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // OnTurn's State: a player is asked for a move, or the game ended and nobody is.
@@ -79,3 +80,8 @@ public:
     bool MovePlayed(std::uint8_t /*colour*/, TPoint /*point*/) override { return true; }
     void PlayAt(TPoint point) override;
 };
+
+// Makes the engine player for one side (or the referee); the engine link supplies it,
+// so the game core needs no link to it. Returns nullptr when it cannot; the caller owns
+// what it returns.
+using TEngineFactory = std::function<TGoPlayer*()>;

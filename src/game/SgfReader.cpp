@@ -2,11 +2,12 @@
 
 #include "platform/Codec.h"
 #include "platform/FloatText.h"
+#include "platform/TextTrim.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -36,13 +37,9 @@ std::string Upper(std::string text) {
     return text;
 }
 
+// Blanks as the C library's isspace knows them.
 std::string Trim(const std::string& text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
+    return std::string(Platform::TrimChars(text, " \t\n\v\f\r"));
 }
 
 // The value of the root's CA, found in the raw bytes before anything is decoded: its

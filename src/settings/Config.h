@@ -37,13 +37,9 @@ public:
     int GetLanguage() const { return ReadInteger("Language"); }
     void SetLanguage(int language) { WriteInteger("Language", language); }
 
-    // The key of the text cipher shared with the peer directories; a missing or empty
-    // setting gives the key every directory knows.
-    static constexpr char DefaultPeerKey[] = "Q2MWRT59607XPV3A";
-    std::string GetPeerKey() const {
-        const std::string key = ReadString("PeerKey");
-        return key.empty() ? DefaultPeerKey : key;
-    }
+    // The key of the text cipher shared with the peer directories; empty when not set
+    // (network play then uses the key every directory knows).
+    std::string GetPeerKey() const { return ReadString("PeerKey"); }
     void SetPeerKey(const std::string& key) { WriteString("PeerKey", key); }
 
     // Remembered peers are counted from 0.

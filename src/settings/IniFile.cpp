@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "platform/TextTrim.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,10 +20,7 @@
 namespace {
 
 std::string Trim(const std::string& text) {
-    const auto begin = text.find_first_not_of(" \t\r");
-    if (begin == std::string::npos)
-        return {};
-    return text.substr(begin, text.find_last_not_of(" \t\r") - begin + 1);
+    return std::string(Platform::TrimChars(text, " \t\r"));
 }
 
 bool SameName(const std::string& a, const std::string& b) {

@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QLocale>
@@ -462,29 +461,19 @@ void TfrmMain::pnlBoardResize() {
 }
 
 bool TfrmMain::StartGame(const TGameSettings& settings) {
-    if (GameManager().NewGame(settings)) {
+    const TGameStart start = GameManager().NewGame(settings);
+    if (start) {
         // The last game's estimate or result does not belong to this one.
         SetPanelText(PanelScore, {});
         FScorePanel = TScorePanel::Empty;
         return true;
     }
     // Tell the user which engine could not be started, rather than doing nothing.
-    TConfig config;
-    std::vector<int> engines;
-    if (settings.Black.Kind == KindEngine)
-        engines.push_back(settings.Black.EnginIndex);
-    if (settings.White.Kind == KindEngine)
-        engines.push_back(settings.White.EnginIndex);
-    if (engines.empty())
-        engines.push_back(1); // the referee of a game between two people
     std::string text = "无法启动围棋引擎, 新局没有开始.";
-    for (int index : engines) {
-        const TGoEnginConfig engine = config.GetEngin(index);
-        if (!QFileInfo(QString::fromStdString(engine.EnginFile)).isExecutable()) {
-            text = "无法启动围棋引擎 \"" + engine.Description + "\": " + engine.EnginFile +
-                   "\n请在选项中检查引擎的设置.";
-            break;
-        }
+    if (start.FailedEngine != 0) {
+        const TGoEnginConfig engine = TConfig().GetEngin(start.FailedEngine);
+        text = "无法启动围棋引擎 \"" + engine.Description + "\": " + engine.EnginFile +
+               "\n请在选项中检查引擎的设置.";
     }
     Platform::ShowMessage(Platform::TMessageKind::Warning, "Kestrun", text);
     return false;

@@ -4,6 +4,7 @@
 #include "FuzzInput.h"
 
 #include "net/service/ProbePage.h"
+#include "platform/TextTrim.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TFuzzInput input(data, size);
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!request || received.rfind("GET ", 0) == 0);
 
     const std::string command = ProbeCommand(received);
-    FUZZ_CHECK(command == TrimBlanks(command));
+    FUZZ_CHECK(command == Platform::TrimBlanks(command));
     FUZZ_CHECK(command.find(' ') == std::string::npos);
     FUZZ_CHECK(command.size() <= received.size());
 

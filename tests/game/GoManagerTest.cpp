@@ -627,7 +627,7 @@ protected:
             }
             return Manager.State == StateGameOver;
         case TAfter::NewGame:
-            return Manager.NewGame(Settings(KindLocalHuman, KindEngine));
+            return static_cast<bool>(Manager.NewGame(Settings(KindLocalHuman, KindEngine)));
         }
         return false;
     }
@@ -1091,5 +1091,29 @@ TEST_F(GoManagerTest, TheRefereeEstimatesWhenThereIsNoEstimator) {
         EXPECT_EQ(Manager.LastScore, 1.5);
         ServeEvents();
         EXPECT_EQ(TFakeEnginePlayer::Alive, 1);
+    }
+}
+
+TEST_F(GoManagerTest, AGameThatCannotStartNamesTheEngine) {
+    // Engines are made in the order black, white, referee; each case fails one start.
+    const struct {
+        const char* Case;
+        std::uint8_t Black, White;
+        int FailingStart; // the engine made in this place fails to start; 0 for none
+        int Named;
+    } cases[] = {
+        {"all start", KindEngine, KindEngine, 0, 0},
+        {"black's engine", KindEngine, KindLocalHuman, 1, 1},
+        {"white's engine", KindEngine, KindEngine, 2, 2},
+        {"the referee of two people", KindLocalHuman, KindLocalHuman, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        int made = 0;
+        NextEngineSetup = {
+            [&made, &c](TFakeEnginePlayer& e) { e.StartResult = ++made != c.FailingStart; }};
+        const TGameStart start = Manager.NewGame(Settings(c.Black, c.White));
+        EXPECT_EQ(static_cast<bool>(start), c.FailingStart == 0);
+        EXPECT_EQ(start.FailedEngine, c.Named);
     }
 }

@@ -109,12 +109,13 @@ TEST(Config, HandEditedBooleanTwoReadsTrue) {
     EXPECT_TRUE(TConfig(dir.File("k.ini")).GetShowStoneOrder());
 }
 
-TEST(Config, PeerKeyDefaultsToTheDirectoriesKey) {
+// Network play puts the directories' key in place of an empty one.
+TEST(Config, PeerKeyIsEmptyUntilSet) {
     TTempDir dir;
     TConfig c(dir.File("k.ini"));
-    EXPECT_EQ(c.GetPeerKey(), "Q2MWRT59607XPV3A");
+    EXPECT_EQ(c.GetPeerKey(), "");
     c.SetPeerKey("ABCDEFGH12345678");
     EXPECT_EQ(TConfig(dir.File("k.ini")).GetPeerKey(), "ABCDEFGH12345678");
     c.SetPeerKey("");
-    EXPECT_EQ(c.GetPeerKey(), "Q2MWRT59607XPV3A");
+    EXPECT_EQ(c.GetPeerKey(), "");
 }

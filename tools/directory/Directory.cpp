@@ -3,7 +3,7 @@
 #include "net/play/directoryReply.h"
 #include "net/play/peerInfo.h"
 #include "platform/DayNumber.h"
-#include "settings/Config.h"
+#include "platform/NetAddress.h"
 #include "util/MyDES.h"
 
 #include <algorithm>
@@ -18,23 +18,11 @@ bool IsHexText(const std::string& text) {
     });
 }
 
-std::array<int, 4> AddressParts(const std::string& address) {
-    std::array<int, 4> parts{};
-    std::size_t start = 0;
-    for (int& part : parts) {
-        const std::size_t dot = address.find('.', start);
-        part = std::stoi(address.substr(start, dot - start));
-        start = dot + 1;
-    }
-    return parts;
-}
-
 } // namespace
 
 TDirectory::TDirectory(TDirectorySettings settings, TPeerStore& store, TDirectoryClock clock)
     : FSettings(std::move(settings)), FStore(store), FClock(std::move(clock)) {
-    if (FSettings.PeerKey.empty())
-        FSettings.PeerKey = TConfig::DefaultPeerKey;
+    FSettings.PeerKey = PeerKeyOrDefault(FSettings.PeerKey);
     if (!FClock)
         FClock = [] { return std::chrono::system_clock::now(); };
 }
@@ -116,20 +104,8 @@ std::optional<TAnnouncedPeer> TDirectory::ReadAnnouncement(const std::string& pe
 }
 
 bool IsPublicIPv4(const std::string& address) {
-    if (!IsDottedIPv4(address))
-        return false;
-    const auto [a, b, c, d] = AddressParts(address);
-    (void)d;
-    const bool notPublic = a == 0 || a == 10 || a == 127 || a >= 224 ||  // this net, private,
-                           (a == 100 && b >= 64 && b <= 127) ||          // loopback, multicast,
-                           (a == 169 && b == 254) ||                     // shared, link-local,
-                           (a == 172 && b >= 16 && b <= 31) ||           // private,
-                           (a == 192 && b == 168) ||                     // private,
-                           (a == 192 && b == 0 && (c == 0 || c == 2)) || // protocol, documentation,
-                           (a == 198 && (b == 18 || b == 19)) ||         // benchmark,
-                           (a == 198 && b == 51 && c == 100) ||          // documentation,
-                           (a == 203 && b == 0 && c == 113);             // documentation
-    return !notPublic;
+    const auto parsed = Platform::TNetAddress::Parse(address);
+    return parsed && parsed->Scope() == Platform::TAddressScope::Public;
 }
 
 std::string PlainSourceAddress(const std::string& address) {

@@ -2,6 +2,7 @@
 
 #include "PeerStore.h"
 #include "net/play/directoryReply.h"
+#include "net/play/directoryRequest.h"
 
 #include <cstddef>
 #include <functional>
@@ -12,10 +13,6 @@
 #include <vector>
 
 class TVantorDES;
-
-// The query parameter with which a program announces itself: "3" and its enciphered
-// peer text.
-inline constexpr char PeerInfoName[] = "peerinfo";
 
 // A peer text longer than this would not fit into the one datagram in which programs
 // pass peers on to each other, so the directory does not take it.

@@ -2,6 +2,10 @@
 
 #include "util/MemoryStream.h"
 
+// The service's connection states pass through unchanged.
+static_assert(TServiceLink::ConnectionOpened == TSimpleBrisvaneManager::StateOpened);
+static_assert(TServiceLink::ConnectionClosed == TSimpleBrisvaneManager::StateClosed);
+
 TServiceAdapter::TServiceAdapter(TServiceOptions options)
     : FService(std::make_unique<TSimpleBrisvaneManager>(options)) {
     FService->OnConnection = [this](TSimpleBrisvaneManager*, const TConnectionInfo& info,

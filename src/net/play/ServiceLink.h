@@ -16,12 +16,16 @@ using TLinkInfo = TConnectionInfo;
 // in its place.
 class TServiceLink {
 public:
+    // OnConnection's State.
+    static constexpr int ConnectionOpened = 0;
+    static constexpr int ConnectionClosed = 1;
+
     virtual ~TServiceLink() = default;
 
     // Opens the server on the first of firstPort .. firstPort + extraTries that works.
     virtual void OpenServer(int firstPort, int extraTries) = 0;
     virtual int ServerPort() const = 0;
-    // Opens a connection; OnConnection (state 0) follows when it is made.
+    // Opens a connection; OnConnection (ConnectionOpened) follows when it is made.
     virtual void Connect(const std::string& host, int port) = 0;
     virtual void Send(const TLinkInfo& info, const std::string& message) = 0;
     virtual void DisconnectById(std::int32_t id) = 0;
@@ -29,7 +33,7 @@ public:
     // Stops delivering events and waits for the service's own thread.
     virtual void Stop() = 0;
 
-    // State 0: a connection opened; 1: it closed.
+    // State: ConnectionOpened or ConnectionClosed.
     Platform::TEvent<TServiceLink*, const TLinkInfo&, int /*State*/> OnConnection;
     Platform::TEvent<TServiceLink*, const TLinkInfo&, const std::string& /*Message*/> OnPackage;
     Platform::TEvent<TServiceLink*, const TLinkInfo&, const std::string& /*Url*/,

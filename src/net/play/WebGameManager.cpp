@@ -1,12 +1,10 @@
 #include "WebGameManager.h"
 
 #include "Trace.h"
+#include "directoryRequest.h"
 #include "game/GoManager.h"
 #include "platform/MainThread.h"
-
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <sys/socket.h>
+#include "platform/NetAddress.h"
 
 #include <random>
 
@@ -94,31 +92,19 @@ TLinkInfo TWebGameManager::InfoOf(std::int32_t connectionId) const {
 }
 
 std::string TWebGameManager::BuildUrl(const std::string& url, const std::string& tag) {
-    return url + (url.find('?') != std::string::npos ? "&" : "?") + RequestTagName + "=" + tag;
+    return TaggedRequestUrl(url, tag);
 }
 
 std::string TWebGameManager::ResolveIPv4(const std::string& host) {
-    in_addr plain{};
-    if (inet_pton(AF_INET, host.c_str(), &plain) == 1)
-        return host;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return host;
-    char text[INET_ADDRSTRLEN] = {};
-    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-    const bool ok = inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
-    freeaddrinfo(found);
-    return ok ? std::string(text) : host;
+    const auto address = Platform::ResolveIPv4(host);
+    return address ? address->ToString() : host;
 }
 
 void TWebGameManager::Connect(const std::string& host, int port) {
     // The service reports the peer by its address, so a name must become one first or
     // the invitation would never find its connection.
     const std::string address = ResolveIPv4(host);
-    PendingInvite = address + ":" + std::to_string(port);
+    PendingInvite = Platform::EndpointKey(address, port);
     FInviteConnection = 0;
     if (FService)
         FService->Connect(address, port);
@@ -154,7 +140,7 @@ void TWebGameManager::KeepAlive() {
 }
 
 void TWebGameManager::ConnectionChanged(const TLinkInfo& info, int state) {
-    if (state == 0) {
+    if (state == TServiceLink::ConnectionOpened) {
         auto player = std::make_unique<TRemoteHumanPlayer>(
             static_cast<std::int64_t>(static_cast<std::int32_t>(Identity)), FClock);
         TKestrunProtocol& protocol = *player->Protocol;
@@ -178,12 +164,12 @@ void TWebGameManager::ConnectionChanged(const TLinkInfo& info, int state) {
         protocol.ConnectionId = info.ID;
         TRemoteHumanPlayer* opened = player.get();
         FConnections.push_back({info, std::move(player)});
-        if (info.Origin == 1)
+        if (info.Origin == TLinkInfo::OriginConnected)
             opened->Protocol->SendHello(1);
         Trace("connectedm ID= " + std::to_string(info.ID));
         return;
     }
-    if (state != 1)
+    if (state != TServiceLink::ConnectionClosed)
         return;
     for (auto it = FConnections.begin(); it != FConnections.end(); ++it) {
         if (it->Info.ID != info.ID)
@@ -269,7 +255,7 @@ void TWebGameManager::HelloArrived(TKestrunProtocol* sender, std::int32_t connec
     const TConnection* connection = Find(connectionId);
     if (!connection || PendingInvite.empty())
         return;
-    if (connection->Info.PeerIP + ":" + std::to_string(connection->Info.PeerPort) != PendingInvite)
+    if (Platform::EndpointKey(connection->Info.PeerIP, connection->Info.PeerPort) != PendingInvite)
         return;
     PendingInvite.clear();
     FInviteConnection = connectionId;

@@ -3,6 +3,7 @@
 #include "platform/Codec.h"
 #include "platform/DayNumber.h"
 #include "platform/FloatText.h"
+#include "platform/NetAddress.h"
 #include "util/Tools.h"
 
 #include <charconv>
@@ -71,27 +72,5 @@ TPeer ReadPeerText(const std::string& text) {
 }
 
 bool IsDottedIPv4(const std::string& address) {
-    int parts = 0;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t dot = address.find('.', start);
-        const std::size_t end = dot == std::string::npos ? address.size() : dot;
-        const std::size_t length = end - start;
-        if (length == 0 || length > 3 || (length > 1 && address[start] == '0'))
-            return false;
-        int value = 0;
-        for (std::size_t i = start; i < end; ++i) {
-            const char c = address[i];
-            if (c < '0' || c > '9')
-                return false;
-            value = value * 10 + (c - '0');
-        }
-        if (value > 255)
-            return false;
-        ++parts;
-        if (dot == std::string::npos)
-            break;
-        start = dot + 1;
-    }
-    return parts == 4;
+    return Platform::TNetAddress::Parse(address).has_value();
 }

@@ -1,6 +1,7 @@
 #include "peersManager.h"
 
 #include "directoryReply.h"
+#include "directoryRequest.h"
 #include "settings/Config.h"
 #include "util/Tools.h"
 
@@ -21,7 +22,7 @@ std::string RangeOf(const std::string& address) {
 TPeersManager::TPeersManager(int basePort, int portCount, const std::string& settingsFile,
                              std::unique_ptr<TDatagramLink> link, TDayClock clock)
     : FSettingsFile(settingsFile), FClock(std::move(clock)),
-      FCipher(TConfig(settingsFile).GetPeerKey()), FLink(std::move(link)) {
+      FCipher(PeerKeyOrDefault(TConfig(settingsFile).GetPeerKey())), FLink(std::move(link)) {
     if (!FLink)
         FLink = MakeDatagramEndpoint();
     if (FLink) {
@@ -148,20 +149,22 @@ void TPeersManager::RequestDirectory() {
     if (DirectoryServers.empty())
         return;
     std::uniform_int_distribution<std::size_t> pick(0, DirectoryServers.size() - 1);
-    std::string url = DirectoryServers[pick(FRandom)];
+    const std::string& directory = DirectoryServers[pick(FRandom)];
+    std::string announcement; // none: the request only asks for the list
     if (IsPublicIP(FOwnAddress)) {
         // A text the directory would refuse only asks for the list; the person hears why
         // the program is not listed, once, instead of it being announced in vain.
         const std::string own = OwnPeerText();
         const TAnnounceProblem problem = AnnounceProblem(own);
         if (problem == TAnnounceProblem::None) {
-            url += "?peerinfo=3" + FCipher.EncipherText(own);
+            announcement = FCipher.EncipherText(own);
         } else if (std::find(FReportedProblems.begin(), FReportedProblems.end(), problem) ==
                    FReportedProblems.end()) {
             FReportedProblems.push_back(problem);
             OnAnnounceRefused(this, problem);
         }
     }
+    const std::string url = DirectoryAnnouncementUrl(directory, announcement);
     LastDirectoryRequest = Now();
     ++DirectoryRequestCount;
     OnRequestUrl(this, url);

@@ -1,8 +1,8 @@
 #include "HttpClient.h"
 
 #include "ProbePage.h"
-
 #include "platform/MainThread.h"
+#include "platform/TextTrim.h"
 
 #include <curl/curl.h>
 
@@ -129,7 +129,7 @@ bool TThreadHttpClient::Fetch() {
             FPeerIP = ip;
         if (curl_easy_getinfo(e, CURLINFO_PRIMARY_PORT, &port) == CURLE_OK)
             FPeerPort = static_cast<int>(port);
-        FResultText = TrimBlanks(FBody);
+        FResultText = Platform::TrimBlanks(FBody);
     }
     curl_multi_remove_handle(multi.get(), e);
     FBody.clear();

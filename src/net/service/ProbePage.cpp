@@ -1,38 +1,25 @@
 #include "ProbePage.h"
 
+#include "platform/TextTrim.h"
+
+#include <algorithm>
 #include <ctime>
-
-namespace {
-
-bool IsBlankOrControl(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-} // namespace
-
-std::string TrimBlanks(std::string_view text) {
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && IsBlankOrControl(text[begin]))
-        ++begin;
-    while (end > begin && IsBlankOrControl(text[end - 1]))
-        --end;
-    return std::string(text.substr(begin, end - begin));
-}
 
 bool IsProbeRequest(std::string_view received) {
     return received.starts_with("GET ") && received.find("HTTP/1") != std::string_view::npos;
 }
 
 std::string ProbeCommand(std::string_view request) {
-    const std::string rest = TrimBlanks(request.size() > 3 ? request.substr(3) : "");
+    const std::string rest(Platform::TrimBlanks(
+        std::string_view(request).substr(std::min<std::size_t>(3, request.size()))));
     constexpr std::string_view key = "command=";
     const std::size_t at = rest.find(key);
     if (at == std::string::npos)
         return {};
     const std::size_t start = at + key.size();
     const std::size_t blank = rest.find(' ', start);
-    return TrimBlanks(std::string_view(rest).substr(
-        start, blank == std::string::npos ? std::string::npos : blank - start));
+    return std::string(Platform::TrimBlanks(std::string_view(rest).substr(
+        start, blank == std::string::npos ? std::string::npos : blank - start)));
 }
 
 std::string ProbeAnswer(std::string_view request, std::string_view versionText,

@@ -41,6 +41,3 @@ std::string ProbeAnswer(std::string_view request, std::string_view versionText,
                         std::string_view timeText);
 // The current local date and time in the forms the user's locale gives them.
 std::string ProbeTimeText();
-
-// Drops blanks and control characters at both ends.
-std::string TrimBlanks(std::string_view text);

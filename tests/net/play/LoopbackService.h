@@ -53,8 +53,8 @@ public:
             FInfos[here.ID] = here;
             far->FInfos[there.ID] = there;
             // The far side learns of the connection before anything sent on it.
-            far->Later([far, there] { far->OnConnection(far, there, 0); });
-            OnConnection(this, here, 0);
+            far->Later([far, there] { far->OnConnection(far, there, ConnectionOpened); });
+            OnConnection(this, here, ConnectionOpened);
         }
 
         void Send(const TLinkInfo& info, const std::string& message) override {
@@ -116,7 +116,7 @@ public:
                 return;
             const TLinkInfo info = known->second;
             FInfos.erase(known);
-            OnConnection(this, info, 1);
+            OnConnection(this, info, ConnectionClosed);
         }
 
         TLoopbackNetwork& FNetwork;

@@ -1,4 +1,5 @@
 #include "net/play/directoryReply.h"
+#include "net/play/directoryRequest.h"
 #include "net/play/peerInfo.h"
 
 #include "platform/DayNumber.h"
@@ -170,6 +171,25 @@ TEST(DirectoryReply, ItemsRoundTripThroughTheCipher) {
     ASSERT_EQ(items.size(), 1u);
     const TPeer read = ReadPeerText(cipher.DecipherText(items[0]));
     EXPECT_EQ(read.ToText(), peer.ToText());
+}
+
+TEST(DirectoryRequest, KeyAndUrlForms) {
+    EXPECT_EQ(PeerKeyOrDefault(""), "Q2MWRT59607XPV3A");
+    EXPECT_EQ(PeerKeyOrDefault("ABCDEFGH12345678"), "ABCDEFGH12345678");
+    const struct {
+        const char* Directory;
+        const char* Text;
+        const char* Url;
+    } announcements[] = {
+        {"http://127.0.0.1/peers", "", "http://127.0.0.1/peers"},
+        {"http://127.0.0.1/peers", "0A1B", "http://127.0.0.1/peers?peerinfo=30A1B"},
+    };
+    for (const auto& a : announcements)
+        EXPECT_EQ(DirectoryAnnouncementUrl(a.Directory, a.Text), a.Url) << a.Text;
+    EXPECT_EQ(TaggedRequestUrl("http://127.0.0.1/p", "T"),
+              "http://127.0.0.1/p?6A0B018EBC4307E00D59871951F07070=T");
+    EXPECT_EQ(TaggedRequestUrl(DirectoryAnnouncementUrl("http://127.0.0.1/p", "AB"), "T"),
+              "http://127.0.0.1/p?peerinfo=3AB&6A0B018EBC4307E00D59871951F07070=T");
 }
 
 // A directory lists peer texts of up to 511 bytes; longer items are skipped unread, a

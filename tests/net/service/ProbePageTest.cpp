@@ -1,4 +1,5 @@
 #include "net/service/ProbePage.h"
+#include "platform/TextTrim.h"
 
 #include <gtest/gtest.h>
 
@@ -89,10 +90,10 @@ TEST(ProbePage, TimeTextHoldsADateAndATime) {
 }
 
 TEST(ProbePage, TrimDropsBlanksAndControlCharactersAtBothEnds) {
-    EXPECT_EQ(TrimBlanks(" \t\r\n peer list \r\n\x01"), "peer list");
-    EXPECT_EQ(TrimBlanks(" \r\n "), "");
-    EXPECT_EQ(TrimBlanks("a"), "a");
-    EXPECT_EQ(TrimBlanks("\xB0\xA1 "), "\xB0\xA1"); // bytes above 0x7F are text
+    EXPECT_EQ(Platform::TrimBlanks(" \t\r\n peer list \r\n\x01"), "peer list");
+    EXPECT_EQ(Platform::TrimBlanks(" \r\n "), "");
+    EXPECT_EQ(Platform::TrimBlanks("a"), "a");
+    EXPECT_EQ(Platform::TrimBlanks("\xB0\xA1 "), "\xB0\xA1"); // bytes above 0x7F are text
 }
 
 } // namespace

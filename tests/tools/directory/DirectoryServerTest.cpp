@@ -222,7 +222,7 @@ TEST_P(DirectoryServer, AnswersBadRequestsWithAnEmptyListAndStoresNothing) {
     directory->Announce(PeerA);
 
     TPeer tooLong = MakePeer(std::string(600, 'n'), 1, "127.0.0.4", 1976);
-    TVantorDES cipher(TConfig::DefaultPeerKey);
+    TVantorDES cipher(DefaultPeerKey);
     const std::string good = Announcement(MakePeer("x", 1, "127.0.0.4", 1976));
     struct TCase {
         const char* What;

@@ -55,8 +55,9 @@ TEST(Announcement, WithCheckedSourceTheAskerIsLeftOutAndOthersListed) {
               std::vector<std::string>{"1.2.3.4"});
     // Someone announcing another's address is not taken and gets nothing.
     EXPECT_EQ(directory.Answer({DirectoryRequestTag, a, "9.9.9.9"}), "");
-    EXPECT_EQ(Addresses(ReadReply(directory.Answer({DirectoryRequestTag, std::nullopt, "9.9.9.9"}))),
-              (std::vector<std::string>{"5.6.7.8", "1.2.3.4"}));
+    EXPECT_EQ(
+        Addresses(ReadReply(directory.Answer({DirectoryRequestTag, std::nullopt, "9.9.9.9"}))),
+        (std::vector<std::string>{"5.6.7.8", "1.2.3.4"}));
 }
 
 TEST(Announcement, UsesTheKeyItIsGiven) {

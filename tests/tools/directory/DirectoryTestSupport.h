@@ -195,15 +195,14 @@ inline std::string DirectoryPath(const std::string& announcement = {}) {
     return path + (announcement.empty() ? "?" : "&") + RequestTagName + "=" + DirectoryRequestTag;
 }
 
-inline std::string Announcement(const TPeer& peer,
-                                const std::string& key = TConfig::DefaultPeerKey) {
+inline std::string Announcement(const TPeer& peer, const std::string& key = DefaultPeerKey) {
     TVantorDES cipher(key);
     return "3" + cipher.EncipherText(peer.ToText());
 }
 
 // The peers of a reply body, read as a Kestrun program reads them.
 inline std::vector<TPeer> ReadReply(const std::string& body) {
-    TVantorDES cipher(TConfig::DefaultPeerKey);
+    TVantorDES cipher(DefaultPeerKey);
     std::vector<TPeer> peers;
     for (const std::string& item : DirectoryReplyItems(body))
         peers.push_back(ReadPeerText(cipher.DecipherText(item)));

@@ -6,6 +6,7 @@
 
 #include "net/play/ServiceAdapter.h"
 #include "net/play/directoryReply.h"
+#include "net/play/directoryRequest.h"
 #include "net/play/peerInfo.h"
 #include "util/MyDES.h"
 #include "util/uHexEncode.h"
@@ -28,7 +29,7 @@ TPeer MakePeer(const std::string& name, int rank, const std::string& address, in
 // A directory request made by hand, with or without an announcement; the addresses of
 // the peers in the reply.
 std::vector<std::string> AskDirectory(int port, const TPeer* announced = nullptr) {
-    TVantorDES cipher(TConfig::DefaultPeerKey);
+    TVantorDES cipher(DefaultPeerKey);
     std::string path = "/?";
     if (announced)
         path += "peerinfo=3" + cipher.EncipherText(announced->ToText()) + "&";
