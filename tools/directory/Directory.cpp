@@ -3,8 +3,11 @@
 #include "net/play/directoryReply.h"
 #include "net/play/peerInfo.h"
 #include "platform/DayNumber.h"
+#include "platform/FloatText.h"
 #include "settings/Config.h"
 #include "util/MyDES.h"
+#include "util/Tools.h"
+#include "util/uHexEncode.h"
 
 #include <algorithm>
 #include <array>
@@ -70,22 +73,16 @@ std::string TDirectory::Answer(const TDirectoryRequest& request) {
             return {};
         // Written afresh: only the fields the directory checked travel on, and the time
         // is the directory's own, so a peer cannot place itself in the future.
-        TPeer peer;
-        peer.Name = announced->Name;
-        peer.Rank = announced->Rank;
-        peer.Address = announced->Address;
-        peer.Port = announced->Port;
-        peer.LastSeen = Platform::DayNumberFromTime(now);
-        const std::string text = peer.ToText();
+        const std::string text = ListedPeerText(*announced, now);
         if (text.size() > MaxPeerTextLength) // the directory's time is written longer
             return {};
         std::unique_ptr<TVantorDES> cipher = BorrowCipher();
         const std::string enciphered = cipher->EncipherText(text);
         ReturnCipher(std::move(cipher));
-        if (enciphered.empty() || !FStore.Remember(peer.Address, enciphered, now))
+        if (enciphered.empty() || !FStore.Remember(announced->Address, enciphered, now))
             return {};
-        if (peer.Address != source)
-            leaveOut.push_back(peer.Address);
+        if (announced->Address != source)
+            leaveOut.push_back(announced->Address);
     }
     std::string body;
     for (const std::string& item : FStore.Recent(now, FSettings.Limit, leaveOut))
@@ -112,7 +109,17 @@ std::optional<TAnnouncedPeer> TDirectory::ReadAnnouncement(const std::string& pe
     if (FSettings.CheckSource &&
         (peer.Address != PlainSourceAddress(source) || !IsPublicIPv4(peer.Address)))
         return std::nullopt;
-    return TAnnouncedPeer{peer.Name, peer.Rank, peer.Address, peer.Port};
+    // The peer reads its name into text of this system; the directory keeps the bytes.
+    std::string nameField = text;
+    std::string nameHex;
+    SplitFirst(nameField, PeerTextSeparator, nameHex);
+    return TAnnouncedPeer{THexEncoder().Decode(nameHex), peer.Rank, peer.Address, peer.Port};
+}
+
+std::string TDirectory::ListedPeerText(const TAnnouncedPeer& peer, TDirectoryTime seen) {
+    return THexEncoder().Encode(peer.Name) + PeerTextSeparator + std::to_string(peer.Rank) +
+           PeerTextSeparator + peer.Address + PeerTextSeparator + std::to_string(peer.Port) +
+           PeerTextSeparator + Platform::FloatToText(Platform::DayNumberFromTime(seen));
 }
 
 bool IsPublicIPv4(const std::string& address) {

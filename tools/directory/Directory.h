@@ -36,7 +36,9 @@ struct TDirectoryRequest {
 
 // A peer as the directory takes it from an announcement.
 struct TAnnouncedPeer {
-    std::string Name; // UTF-8
+    // The name's bytes exactly as announced: in whatever code page the peer's system
+    // writes names, which only a program showing the name decodes.
+    std::string Name;
     int Rank = 0;
     std::string Address;
     int Port = 0;
@@ -64,6 +66,9 @@ public:
                                                    const std::string& source) const;
 
     const TDirectorySettings& Settings() const { return FSettings; }
+
+    // The peer text the directory lists for a peer seen at the given time.
+    static std::string ListedPeerText(const TAnnouncedPeer& peer, TDirectoryTime seen);
 
 private:
     // Making a cipher builds its tables, which costs more than a peer text's worth of

@@ -123,6 +123,49 @@ TEST_P(DirectoryServer, ListsTheAnnouncedPeersMostRecentFirst) {
     EXPECT_NEAR(listed[0].LastSeen - listed[1].LastSeen, 1.0 / 24 / 60, 1e-6);
 }
 
+std::string Bytes(std::initializer_list<unsigned char> bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_P(DirectoryServer, KeepsTheBytesOfEveryNameAsAnnounced) {
+    std::string lowHalf, highHalf;
+    for (int b = 0; b < 128; ++b) {
+        lowHalf += static_cast<char>(b);
+        highHalf += static_cast<char>(b + 128);
+    }
+    struct TCase {
+        const char* CodePage;
+        std::string Name;
+    };
+    const TCase cases[] = {
+        {"Big5", Bytes({0xA7, 0xF5, 0xA9, 0xFA})},
+        {"Big5, not GBK", Bytes({0x80, 0xFF})},
+        {"GBK", Bytes({0xC0, 0xEE, 0xC3, 0xF7})},
+        {"Shift_JIS", Bytes({0x82, 0xB1, 0x82, 0xF1, 0x82, 0xC9, 0x82, 0xBF, 0x82, 0xCD})},
+        {"EUC-KR", Bytes({0xC7, 0xD1, 0xB1, 0xB9})},
+        {"KOI8-R", Bytes({0xF0, 0xD2, 0xC9, 0xD7, 0xC5, 0xD4})},
+        {"windows-1252", Bytes({0xE9, 0xE8, 0xE0, 0x80, 0x9F})},
+        {"UTF-8", "\xE6\xA3\x8B\xE6\x89\x8B"},
+        {"every byte below 128", lowHalf},
+        {"every byte from 128", highHalf},
+        {"no name", ""},
+    };
+    const auto directory = Start();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].CodePage);
+        const std::string address = "127.0.7." + std::to_string(i + 1);
+        ASSERT_EQ(
+            directory->Get(DirectoryPath(AnnouncementWithNameBytes(cases[i].Name, address, 1976)))
+                .find("(s"),
+            std::string::npos);
+        Clock.Advance(1s);
+        // Listed first, being the latest.
+        const std::vector<std::string> names = ListedNameBytes(directory->Get(DirectoryPath()));
+        ASSERT_FALSE(names.empty());
+        EXPECT_EQ(names.front(), cases[i].Name);
+    }
+}
+
 TEST_P(DirectoryServer, LeavesOutTheAskingPeer) {
     const auto directory = Start();
     directory->Announce(PeerA);
