@@ -1,5 +1,6 @@
 #include "Directory.h"
 
+#include "RefusalLog.h"
 #include "net/play/directoryReply.h"
 #include "net/play/peerInfo.h"
 #include "platform/DayNumber.h"
@@ -62,25 +63,39 @@ void TDirectory::ReturnCipher(std::unique_ptr<TVantorDES> cipher) const {
 }
 
 std::string TDirectory::Answer(const TDirectoryRequest& request) {
-    if (!request.Tag || *request.Tag != DirectoryRequestTag)
+    if (!request.Tag || *request.Tag != DirectoryRequestTag) {
+        if (FLog)
+            FLog->Note("request without the directory tag");
         return {};
+    }
     const std::string source = PlainSourceAddress(request.Source);
     const TDirectoryTime now = FClock();
     std::vector<std::string> leaveOut{source};
     if (request.PeerInfo) {
-        const std::optional<TAnnouncedPeer> announced = ReadAnnouncement(*request.PeerInfo, source);
-        if (!announced)
+        std::string refusal;
+        const std::optional<TAnnouncedPeer> announced =
+            ReadAnnouncement(*request.PeerInfo, source, &refusal);
+        if (!announced) {
+            if (FLog)
+                FLog->Note(refusal);
             return {};
+        }
         // Written afresh: only the fields the directory checked travel on, and the time
         // is the directory's own, so a peer cannot place itself in the future.
         const std::string text = ListedPeerText(*announced, now);
-        if (text.size() > MaxPeerTextLength) // the directory's time is written longer
+        if (text.size() > MaxPeerTextLength) { // the directory's time is written longer
+            if (FLog)
+                FLog->Note("bad announcement");
             return {};
+        }
         std::unique_ptr<TVantorDES> cipher = BorrowCipher();
         const std::string enciphered = cipher->EncipherText(text);
         ReturnCipher(std::move(cipher));
-        if (enciphered.empty() || !FStore.Remember(announced->Address, enciphered, now))
+        if (enciphered.empty() || !FStore.Remember(announced->Address, enciphered, now)) {
+            if (FLog)
+                FLog->Note("peer table not reachable");
             return {};
+        }
         if (announced->Address != source)
             leaveOut.push_back(announced->Address);
     }
@@ -91,7 +106,11 @@ std::string TDirectory::Answer(const TDirectoryRequest& request) {
 }
 
 std::optional<TAnnouncedPeer> TDirectory::ReadAnnouncement(const std::string& peerInfo,
-                                                           const std::string& source) const {
+                                                           const std::string& source,
+                                                           std::string* refusal) const {
+    std::string ignored;
+    std::string& reason = refusal ? *refusal : ignored;
+    reason = "bad announcement";
     if (peerInfo.size() < 2 || peerInfo[0] != DirectoryItemForm)
         return std::nullopt;
     const std::string hex = peerInfo.substr(1);
@@ -107,8 +126,10 @@ std::optional<TAnnouncedPeer> TDirectory::ReadAnnouncement(const std::string& pe
     if (!IsDottedIPv4(peer.Address) || peer.Port < 1 || peer.Port > 65535)
         return std::nullopt;
     if (FSettings.CheckSource &&
-        (peer.Address != PlainSourceAddress(source) || !IsPublicIPv4(peer.Address)))
+        (peer.Address != PlainSourceAddress(source) || !IsPublicIPv4(peer.Address))) {
+        reason = "announced address is not the public source address";
         return std::nullopt;
+    }
     // The peer reads its name into text of this system; the directory keeps the bytes.
     std::string nameField = text;
     std::string nameHex;

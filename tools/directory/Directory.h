@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class TRefusalLog;
 class TVantorDES;
 
 // The query parameter with which a program announces itself: "3" and its enciphered
@@ -61,9 +62,14 @@ public:
     // The reply body: one bracketed item per line.
     std::string Answer(const TDirectoryRequest& request);
 
-    // The peer an announcement names, when the directory takes it from that source.
+    // The peer an announcement names, when the directory takes it from that source;
+    // otherwise the kind of refusal goes into refusal, when given.
     std::optional<TAnnouncedPeer> ReadAnnouncement(const std::string& peerInfo,
-                                                   const std::string& source) const;
+                                                   const std::string& source,
+                                                   std::string* refusal = nullptr) const;
+
+    // Where refused requests are noted; none by default.
+    void SetRefusalLog(TRefusalLog* log) { FLog = log; }
 
     const TDirectorySettings& Settings() const { return FSettings; }
 
@@ -79,6 +85,7 @@ private:
     TDirectorySettings FSettings;
     TPeerStore& FStore;
     TDirectoryClock FClock;
+    TRefusalLog* FLog = nullptr;
     mutable std::mutex FCiphersLock;
     mutable std::vector<std::unique_ptr<TVantorDES>> FCiphers;
 };

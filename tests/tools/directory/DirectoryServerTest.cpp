@@ -353,7 +353,6 @@ TEST_P(DirectoryServer, SurvivesManyConnectionsAtOnce) {
     TSetup setup;
     setup.Server = LoopbackServer();
     setup.Server.Threads = 4;
-    setup.Server.Queue = 8;
     const auto directory = Start(setup);
     directory->Announce(PeerA);
 
@@ -460,7 +459,7 @@ TEST(DirectoryStop, EndsWithinTheIdleLimitWhileAClientKeepsItsConnection) {
     TTestClock clock;
     TSetup setup;
     setup.Server = LoopbackServer();
-    setup.Server.ReadTimeoutSeconds = 1;
+    setup.Server.RequestSeconds = 1;
     auto directory = std::make_unique<TRunningDirectory>(TStoreKind::Memory, nullptr, clock, setup);
     httplib::Client client("127.0.0.1", directory->Port());
     client.set_keep_alive(true);
