@@ -91,13 +91,14 @@ std::string TDirectory::Answer(const TDirectoryRequest& request) {
         std::unique_ptr<TVantorDES> cipher = BorrowCipher();
         const std::string enciphered = cipher->EncipherText(text);
         ReturnCipher(std::move(cipher));
-        if (enciphered.empty() || !FStore.Remember(announced->Address, enciphered, now)) {
+        const std::string key = PeerKey(announced->Address, announced->Port);
+        if (enciphered.empty() || !FStore.Remember(key, enciphered, now)) {
             if (FLog)
                 FLog->Note("peer table not reachable");
             return {};
         }
-        if (announced->Address != source)
-            leaveOut.push_back(announced->Address);
+        if (key != source)
+            leaveOut.push_back(key);
     }
     std::string body;
     for (const std::string& item : FStore.Recent(now, FSettings.Limit, leaveOut))
@@ -141,6 +142,10 @@ std::string TDirectory::ListedPeerText(const TAnnouncedPeer& peer, TDirectoryTim
     return THexEncoder().Encode(peer.Name) + PeerTextSeparator + std::to_string(peer.Rank) +
            PeerTextSeparator + peer.Address + PeerTextSeparator + std::to_string(peer.Port) +
            PeerTextSeparator + Platform::FloatToText(Platform::DayNumberFromTime(seen));
+}
+
+std::string PeerKey(const std::string& address, int port) {
+    return address == ThisMachine ? address + ":" + std::to_string(port) : address;
 }
 
 bool IsPublicIPv4(const std::string& address) {

@@ -90,6 +90,15 @@ private:
     mutable std::vector<std::unique_ptr<TVantorDES>> FCiphers;
 };
 
+// Programs on the directory's own machine all announce 127.0.0.1: there the port tells
+// them apart. So a directory on loopback lists every other program of its machine, and a
+// program asking from 127.0.0.1 without announcing itself is listed to itself (the
+// programs leave themselves out).
+inline constexpr char ThisMachine[] = "127.0.0.1";
+
+// The key of a peer in the table: its address, with the port on this machine.
+std::string PeerKey(const std::string& address, int port);
+
 // A dotted IPv4 address that can be reached from the Internet: not private, shared,
 // loopback, link-local, documentation, benchmark, multicast or reserved.
 bool IsPublicIPv4(const std::string& address);

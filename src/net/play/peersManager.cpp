@@ -93,14 +93,49 @@ void TPeersManager::SaveActivePeers() {
         config.SetPeerHistory(i, FActivePeers[static_cast<std::size_t>(i)]->ToText());
 }
 
-std::string TPeersManager::OwnPeerText() const {
+namespace {
+
+// Programs on one machine all have the address 127.0.0.1 for each other: there the
+// port tells them apart. Elsewhere an address is one program.
+constexpr char ThisMachine[] = "127.0.0.1";
+
+bool SamePeer(const std::string& address, int port, const TPeer& peer) {
+    return peer.Address == address && (address != ThisMachine || peer.Port == port);
+}
+
+std::string OwnPeerTextAt(const TPeersManager& manager, const std::string& address, double now) {
     TPeer own;
-    own.Name = UserName;
-    own.Rank = UserRank;
-    own.Address = FOwnAddress;
-    own.Port = FOwnPort;
-    own.LastSeen = Now();
+    own.Name = manager.UserName;
+    own.Rank = manager.UserRank;
+    own.Address = address;
+    own.Port = manager.OwnPort();
+    own.LastSeen = now;
     return own.ToText();
+}
+
+// The host of an address such as "http://host:port/path?query".
+std::string UrlHost(const std::string& url) {
+    std::size_t start = url.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    const std::size_t end = url.find_first_of(":/?#", start);
+    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+} // namespace
+
+std::string TPeersManager::OwnPeerText() const {
+    return OwnPeerTextAt(*this, FOwnAddress, Now());
+}
+
+bool TPeersManager::IsOwnPeer(const TPeer& peer) const {
+    return !FOwnAddress.empty() && peer.Address == FOwnAddress && peer.Port == FOwnPort;
+}
+
+const TPeer* TPeersManager::FindPeer(const std::string& address, int port) const {
+    for (const auto& known : FActivePeers)
+        if (SamePeer(address, port, *known))
+            return known.get();
+    return nullptr;
 }
 
 bool TPeersManager::AddPeer(const std::string& text) {
@@ -110,9 +145,9 @@ bool TPeersManager::AddPeer(const std::string& text) {
     // name or send to a port that cannot be.
     if (!IsDottedIPv4(peer->Address) || peer->Port <= 0 || peer->Port > 65535)
         return false;
-    for (const auto& known : FActivePeers)
-        if (known->Address == peer->Address)
-            return false;
+    // Ourselves, relayed back by a peer or listed by a directory on this machine.
+    if (IsOwnPeer(*peer) || FindPeer(peer->Address, peer->Port))
+        return false;
     FActivePeers.push_back(std::move(peer));
     return true;
 }
@@ -121,9 +156,21 @@ void TPeersManager::RequestDirectory() {
     if (DirectoryServers.empty())
         return;
     std::uniform_int_distribution<std::size_t> pick(0, DirectoryServers.size() - 1);
-    std::string url = DirectoryServers[pick(FRandom)];
+    RequestDirectoryFrom(DirectoryServers[pick(FRandom)]);
+}
+
+void TPeersManager::RequestDirectoryFrom(const std::string& server) {
+    std::string url = server;
+    // Where the server has answered before, it told which own address reaches it and
+    // where it stands; else its address may be written in its URL.
+    const auto route = FRoutes.find(server);
+    const std::string local = route != FRoutes.end() ? route->second.Local : FOwnAddress;
+    const std::string directory =
+        route != FRoutes.end() ? route->second.Directory : UrlHost(server);
     if (IsPublicIP(FOwnAddress))
         url += "?peerinfo=3" + FCipher.EncipherText(OwnPeerText());
+    else if (ReachableLocally(local, directory))
+        url += "?peerinfo=3" + FCipher.EncipherText(OwnPeerTextAt(*this, local, Now()));
     LastDirectoryRequest = Now();
     ++DirectoryRequestCount;
     OnRequestUrl(this, url);
@@ -189,13 +236,44 @@ void TPeersManager::SetOwnAddress(const std::string& address) {
         RequestDirectory();
 }
 
+std::string TPeersManager::ServerOf(const std::string& url) const {
+    std::string server;
+    for (const std::string& candidate : DirectoryServers)
+        if (url.starts_with(candidate) && candidate.size() > server.size())
+            server = candidate;
+    return server;
+}
+
+void TPeersManager::DirectoryAnswered(const std::string& url, const std::string& localAddress,
+                                      const std::string& directoryAddress) {
+    const std::string server = ServerOf(url);
+    if (server.empty() || IsPublicIP(localAddress)) {
+        SetOwnAddress(localAddress);
+        return;
+    }
+    TDirectoryRoute& route = FRoutes[server];
+    route.Local = localAddress;
+    route.Directory = directoryAddress;
+    FOwnAddress = localAddress;
+    // A directory on this machine lists this program too, before it knew its address.
+    std::erase_if(FActivePeers,
+                  [this](const std::unique_ptr<TPeer>& peer) { return IsOwnPeer(*peer); });
+    if (ReachableLocally(localAddress, directoryAddress) && route.Announced != localAddress) {
+        route.Announced = localAddress;
+        RequestDirectoryFrom(server);
+    }
+}
+
 void TPeersManager::HandleMessage(const std::string& text, const std::string& address, int port) {
     if (text.empty())
         return;
     const std::string body = text.substr(1);
     switch (text[0]) {
     case 'Q': {
-        if (IsPublicIP(FOwnAddress))
+        // Without a public address, this program is still reached from its own machine or
+        // private network.
+        const bool local = !IsPublicIP(FOwnAddress) && ReachableLocally(FOwnAddress, address);
+        if (IsPublicIP(FOwnAddress) || local)
             SendTo("R" + OwnPeerText(), address, port);
         const double now = Now();
         int replies = 0;
@@ -206,6 +284,11 @@ void TPeersManager::HandleMessage(const std::string& text, const std::string& ad
                 ++replies;
             }
         }
+        // A program beside us that asks knows us, but we may not know it (it came to the
+        // directory after us): ask it in turn, so that both list each other.
+        if (local && IsDottedIPv4(address) && port > 0 && !FindPeer(address, port) &&
+            PeerCount() < DiscoverBelow)
+            SendTo("Q", address, port);
         break;
     }
     case 'R':

@@ -19,9 +19,11 @@
 //
 //   | kind | body      | on receipt                                                    |
 //   |------|-----------|---------------------------------------------------------------|
-//   | "Q"  | none      | "R" + own peer text when the own address is public; then "R"  |
+//   | "Q"  | none      | "R" + own peer text when the own address is public or the     |
+//   |      |           | sender is on the same machine or private network; then "R"    |
 //   |      |           | + peer text for up to 11 peers seen in the last 20 minutes,   |
-//   |      |           | from the last active peer backwards                           |
+//   |      |           | from the last active peer backwards; a sender not on the list |
+//   |      |           | is asked a "Q" in turn, so that it is learned                 |
 //   | "R"  | peer text | the peer is added, when we queried the sender lately          |
 //   | "E"  | any       | "echo:" + the whole text + "[" + address + ":" + port + "]"   |
 //   | "S"  | any       | the body is kept as a note; the 10 newest notes are kept      |
@@ -86,15 +88,25 @@ public:
     void LoadUser();
     void ParseDirectoryReply(const std::string& body);
     void SetOwnAddress(const std::string& address);
+    // A directory answered the request for url, on a connection from localAddress to
+    // directoryAddress: the own address as that directory reaches it. Announces it there
+    // at once when the directory can reach it: a public address anywhere, a loopback one
+    // to a directory on this machine, a private one to a directory on a private network.
+    void DirectoryAnswered(const std::string& url, const std::string& localAddress,
+                           const std::string& directoryAddress);
     void SetOwnPort(int port) { FOwnPort = port; }
 
     // The parts of the periodic step, for the owner and for tests.
     void DiscoverStep();
     void RequestDirectory();
+    // A request to one server of the list.
+    void RequestDirectoryFrom(const std::string& server);
     void Prune();
     // Adds the peer of a peer text unless its address is already known or unusable.
     bool AddPeer(const std::string& text);
     std::string OwnPeerText() const;
+    // Whether a peer text names this program itself.
+    bool IsOwnPeer(const TPeer& peer) const;
     void SaveActivePeers();
 
     // A datagram text from a peer.
@@ -108,6 +120,8 @@ private:
     void NoteQuery(const std::string& address);
     bool WasQueried(const std::string& address);
     double Now() const;
+    const TPeer* FindPeer(const std::string& address, int port) const;
+    std::string ServerOf(const std::string& url) const;
 
     std::string FSettingsFile;
     TDayClock FClock;
@@ -118,6 +132,14 @@ private:
     std::vector<std::unique_ptr<TPeer>> FSavedPeers;
     TVantorDES FCipher;
     std::string FOwnAddress;
+    // What each directory server's last answer told: the own address on the connection to
+    // it and its own address; and the own address last announced to it for its scope.
+    struct TDirectoryRoute {
+        std::string Local;
+        std::string Directory;
+        std::string Announced;
+    };
+    std::map<std::string, TDirectoryRoute> FRoutes;
     std::mt19937 FRandom{std::random_device{}()};
     // When each address was last sent a "Q" (an "R" is only taken from those).
     std::map<std::string, double> FQueried;

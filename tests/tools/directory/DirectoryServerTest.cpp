@@ -174,9 +174,18 @@ TEST_P(DirectoryServer, LeavesOutTheAskingPeer) {
     Clock.Advance(1s);
     EXPECT_EQ(Addresses(directory->Announce(PeerA)), std::vector<std::string>{"127.0.0.3"});
     Clock.Advance(1s);
-    // The address the request came from is the asker too.
-    directory->Announce(MakePeer("me", 1, "127.0.0.1", 1976));
-    EXPECT_EQ(Addresses(directory->List()), (std::vector<std::string>{"127.0.0.2", "127.0.0.3"}));
+    // A program announcing from 127.0.0.1 is left out, as is that address...
+    directory->Get(DirectoryPath(Announcement(MakePeer("me", 1, "127.0.0.4", 1976))));
+    Clock.Advance(1s);
+    EXPECT_EQ(Addresses(directory->Announce(MakePeer("me", 1, "127.0.0.1", 1976))),
+              (std::vector<std::string>{"127.0.0.4", "127.0.0.2", "127.0.0.3"}));
+    // ...except on the directory's own machine, where every program has that address: there
+    // the programs announcing from 127.0.0.1 are told apart by their port, and only the
+    // announcing one is left out.
+    Clock.Advance(1s);
+    EXPECT_EQ(Addresses(directory->Announce(MakePeer("you", 1, "127.0.0.1", 1977))),
+              (std::vector<std::string>{"127.0.0.1", "127.0.0.4", "127.0.0.2", "127.0.0.3"}));
+    EXPECT_EQ(directory->List().size(), 5u);
 }
 
 TEST_P(DirectoryServer, OneAddressAnnouncingManyTimesIsOneEntry) {
