@@ -24,7 +24,7 @@ namespace {
 using TSteady = std::chrono::steady_clock;
 
 constexpr std::size_t OldServerThreads = 64;
-constexpr std::size_t ServerThreads = 4;
+std::size_t ServerThreads = TServerSettings().Threads;
 constexpr int SlowClients = 200;
 
 struct TResult {
@@ -236,8 +236,11 @@ void Print(std::size_t peers, const char* name, const TResult& result, const TRe
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20;
     const int clients = argc > 2 ? std::atoi(argv[2]) : 50;
+    if (argc > 3)
+        ServerThreads = static_cast<std::size_t>(std::max(1, std::atoi(argv[3])));
     if (seconds <= 0 || clients <= 0) {
-        std::fprintf(stderr, "usage: directory_bench [seconds per run] [clients]\n");
+        std::fprintf(stderr,
+                     "usage: directory_bench [seconds per run] [clients] [server threads]\n");
         return 2;
     }
     TRedisServer redis;
