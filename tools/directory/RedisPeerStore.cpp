@@ -103,10 +103,10 @@ bool TRedisPeerStore::Check(std::string& error) {
 
 bool TRedisPeerStore::Remember(const std::string& address, const std::string& item,
                                TDirectoryTime now) {
-    return static_cast<bool>(
-        Command({"EVAL", RememberScript, "1", FPrefix + "seen", address, item,
-                 std::to_string(Milliseconds(now)), std::to_string(LifetimeMilliseconds),
-                 std::to_string(FMaxPeers), FPrefix + "peer:"}));
+    return static_cast<bool>(Script(
+        RememberScript, FRememberDigest,
+        {"1", FPrefix + "seen", address, item, std::to_string(Milliseconds(now)),
+         std::to_string(LifetimeMilliseconds), std::to_string(FMaxPeers), FPrefix + "peer:"}));
 }
 
 std::vector<std::string> TRedisPeerStore::Recent(TDirectoryTime now, std::size_t limit,
@@ -114,15 +114,11 @@ std::vector<std::string> TRedisPeerStore::Recent(TDirectoryTime now, std::size_t
     std::vector<std::string> items;
     if (limit == 0)
         return items;
-    std::vector<std::string> arguments{"EVAL",
-                                       RecentScript,
-                                       "1",
-                                       FPrefix + "seen",
+    std::vector<std::string> arguments{"1", FPrefix + "seen",
                                        std::to_string(Milliseconds(now) - LifetimeMilliseconds),
-                                       std::to_string(limit),
-                                       FPrefix + "peer:"};
+                                       std::to_string(limit), FPrefix + "peer:"};
     arguments.insert(arguments.end(), leaveOut.begin(), leaveOut.end());
-    const TReply reply = Command(arguments);
+    const TReply reply = Script(RecentScript, FRecentDigest, std::move(arguments));
     if (!reply || reply.Reply->type != REDIS_REPLY_ARRAY)
         return items;
     for (std::size_t i = 0; i < reply.Reply->elements && items.size() < limit; ++i) {
@@ -131,6 +127,37 @@ std::vector<std::string> TRedisPeerStore::Recent(TDirectoryTime now, std::size_t
             items.emplace_back(element->str, element->len);
     }
     return items;
+}
+
+TRedisPeerStore::TReply TRedisPeerStore::Script(const char* script, std::string& digest,
+                                                std::vector<std::string> arguments) {
+    std::string known;
+    {
+        std::lock_guard lock(FDigestLock);
+        known = digest;
+    }
+    arguments.insert(arguments.begin(), {"EVALSHA", known});
+    if (!known.empty()) {
+        TReply reply = Command(arguments);
+        const bool unknown =
+            reply.Reply && reply.Reply->type == REDIS_REPLY_ERROR &&
+            std::string(reply.Reply->str, reply.Reply->len).starts_with("NOSCRIPT");
+        if (!unknown)
+            return reply;
+    }
+    TReply loaded = Command({"SCRIPT", "LOAD", script});
+    if (!loaded || loaded.Reply->type != REDIS_REPLY_STRING) {
+        // A server that refuses to keep scripts still runs them sent whole.
+        arguments[0] = "EVAL";
+        arguments[1] = script;
+        return Command(arguments);
+    }
+    arguments[1].assign(loaded.Reply->str, loaded.Reply->len);
+    {
+        std::lock_guard lock(FDigestLock);
+        digest = arguments[1];
+    }
+    return Command(arguments);
 }
 
 TRedisPeerStore::TReply TRedisPeerStore::Command(const std::vector<std::string>& arguments,

@@ -34,6 +34,9 @@ private:
     // Runs one command on a pooled connection, reconnecting once when the connection
     // has failed. Null when the server cannot be reached.
     TReply Command(const std::vector<std::string>& arguments, std::string* error = nullptr);
+    // Runs a script by its digest, loading it first where the server does not know it
+    // (a new or restarted server): the script text is sent once, not with every request.
+    TReply Script(const char* script, std::string& digest, std::vector<std::string> arguments);
     std::unique_ptr<TConnection> TakeConnection(std::string* error);
     void GiveBack(std::unique_ptr<TConnection> connection);
 
@@ -41,6 +44,9 @@ private:
     int FPort;
     std::size_t FMaxPeers;
     std::string FPrefix;
+    std::mutex FDigestLock;
+    std::string FRememberDigest;
+    std::string FRecentDigest;
     std::mutex FPoolLock;
     std::vector<std::unique_ptr<TConnection>> FPool; // idle connections
 };

@@ -453,6 +453,18 @@ TEST_F(SharedRedis, EachPeerIsAKeyThatExpiresAndAnEntryOfTheTimeOrder) {
     EXPECT_EQ(store.Recent(Clock.Now(), 50, {}), std::vector<std::string>{"OTHER"});
 }
 
+TEST_F(SharedRedis, ScriptsForgottenByTheServerAreLoadedAgain) {
+    ASSERT_TRUE(Redis.Ready());
+    TRedisPeerStore store("127.0.0.1", Redis.Port(), 100);
+    ASSERT_TRUE(store.Remember("127.0.0.2", "ONE", Clock.Now()));
+    EXPECT_EQ(store.Recent(Clock.Now(), 50, {}), std::vector<std::string>{"ONE"});
+    // As after a restart of the server: it knows no script.
+    EXPECT_EQ(Redis.Ask({"SCRIPT", "FLUSH"}), "OK");
+    Clock.Advance(1s);
+    ASSERT_TRUE(store.Remember("127.0.0.3", "TWO", Clock.Now()));
+    EXPECT_EQ(store.Recent(Clock.Now(), 50, {}), (std::vector<std::string>{"TWO", "ONE"}));
+}
+
 TEST(RedisStore, ADirectoryWithoutItsRedisAnswersAnEmptyList) {
     TTestClock Clock;
     TRedisPeerStore store("127.0.0.1", FreeLoopbackPort(), 100);
