@@ -42,9 +42,12 @@ while #items < limit do
                           'LIMIT', offset, limit + 2)
   if #page == 0 then break end
   offset = offset + #page
+  local keys = {}
   for _, address in ipairs(page) do
-    if not leaveOut[address] then
-      local item = redis.call('GET', ARGV[3] .. address)
+    if not leaveOut[address] then keys[#keys + 1] = ARGV[3] .. address end
+  end
+  if #keys > 0 then
+    for _, item in ipairs(redis.call('MGET', unpack(keys))) do
       if item then
         items[#items + 1] = item
         if #items >= limit then break end
