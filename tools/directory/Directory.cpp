@@ -92,16 +92,25 @@ std::string TDirectory::Answer(const TDirectoryRequest& request) {
         const std::string enciphered = cipher->EncipherText(text);
         ReturnCipher(std::move(cipher));
         const std::string key = PeerKey(announced->Address, announced->Port);
-        if (enciphered.empty() || !FStore.Remember(key, enciphered, now)) {
+        if (key != source)
+            leaveOut.push_back(key);
+        const std::optional<std::vector<std::string>> listed =
+            enciphered.empty()
+                ? std::nullopt
+                : FStore.RememberAndRecent(key, enciphered, now, FSettings.Limit, leaveOut);
+        if (!listed) {
             if (FLog)
                 FLog->Note("peer table not reachable");
             return {};
         }
-        if (key != source)
-            leaveOut.push_back(key);
+        return ReplyBody(*listed);
     }
+    return ReplyBody(FStore.Recent(now, FSettings.Limit, leaveOut));
+}
+
+std::string TDirectory::ReplyBody(const std::vector<std::string>& items) {
     std::string body;
-    for (const std::string& item : FStore.Recent(now, FSettings.Limit, leaveOut))
+    for (const std::string& item : items)
         body += DirectoryReplyItem(item) + "\n";
     return body;
 }

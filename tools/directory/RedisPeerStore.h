@@ -26,6 +26,10 @@ public:
     bool Remember(const std::string& address, const std::string& item, TDirectoryTime now) override;
     std::vector<std::string> Recent(TDirectoryTime now, std::size_t limit,
                                     const std::vector<std::string>& leaveOut) override;
+    // One script, one round trip.
+    std::optional<std::vector<std::string>>
+    RememberAndRecent(const std::string& address, const std::string& item, TDirectoryTime now,
+                      std::size_t limit, const std::vector<std::string>& leaveOut) override;
 
 private:
     struct TConnection;
@@ -47,6 +51,7 @@ private:
     std::mutex FDigestLock;
     std::string FRememberDigest;
     std::string FRecentDigest;
+    std::string FBothDigest;
     std::mutex FPoolLock;
     std::vector<std::unique_ptr<TConnection>> FPool; // idle connections
 };
