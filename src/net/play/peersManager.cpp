@@ -87,10 +87,11 @@ void TPeersManager::LoadSavedPeers() {
 }
 
 void TPeersManager::SaveActivePeers() {
-    TConfig config(FSettingsFile);
-    config.SetPeerHistoryCount(PeerCount());
-    for (int i = 0; i < PeerCount(); ++i)
-        config.SetPeerHistory(i, FActivePeers[static_cast<std::size_t>(i)]->ToText());
+    std::vector<std::string> texts;
+    texts.reserve(FActivePeers.size());
+    for (const auto& peer : FActivePeers)
+        texts.push_back(peer->ToText());
+    TConfig(FSettingsFile).SetPeerHistoryList(texts);
 }
 
 namespace {
@@ -138,9 +139,27 @@ const TPeer* TPeersManager::FindPeer(const std::string& address, int port) const
     return nullptr;
 }
 
+TAnnounceProblem TPeersManager::AnnounceProblem(const std::string& ownPeerText) const {
+    return AnnounceProblem(ownPeerText, FOwnAddress);
+}
+
+TAnnounceProblem TPeersManager::AnnounceProblem(const std::string& ownPeerText,
+                                                const std::string& address) const {
+    if (!IsDottedIPv4(address))
+        return TAnnounceProblem::AddressNotIPv4;
+    if (ownPeerText.size() > ListedPeerTextMaximum)
+        return TAnnounceProblem::TextTooLong;
+    return TAnnounceProblem::None;
+}
+
 bool TPeersManager::AddPeer(const std::string& text) {
+    return AddPeerSeen(text, nullptr);
+}
+
+bool TPeersManager::AddPeerSeen(const std::string& text, const double* seen) {
+    const double now = Now();
     auto peer = std::make_unique<TPeer>();
-    peer->FromText(text, Now());
+    peer->FromText(text, now);
     // Only a plain address and a real port: a peer text must never make us look up a
     // name or send to a port that cannot be.
     if (!IsDottedIPv4(peer->Address) || peer->Port <= 0 || peer->Port > 65535)
@@ -148,6 +167,12 @@ bool TPeersManager::AddPeer(const std::string& text) {
     // Ourselves, relayed back by a peer or listed by a directory on this machine.
     if (IsOwnPeer(*peer) || FindPeer(peer->Address, peer->Port))
         return false;
+    if (PeerCount() >= MaxActivePeers) {
+        Prune();
+        if (PeerCount() >= MaxActivePeers)
+            return false;
+    }
+    peer->LastSeen = seen ? *seen : std::min(peer->LastSeen, now);
     FActivePeers.push_back(std::move(peer));
     return true;
 }
@@ -159,6 +184,21 @@ void TPeersManager::RequestDirectory() {
     RequestDirectoryFrom(DirectoryServers[pick(FRandom)]);
 }
 
+std::string TPeersManager::AnnouncedPeerText(const std::string& address) {
+    // A text the directory would refuse only asks for the list; the person hears why the
+    // program is not listed, once, instead of it being announced in vain.
+    const std::string own = OwnPeerTextAt(*this, address, Now());
+    const TAnnounceProblem problem = AnnounceProblem(own, address);
+    if (problem == TAnnounceProblem::None)
+        return own;
+    if (std::find(FReportedProblems.begin(), FReportedProblems.end(), problem) ==
+        FReportedProblems.end()) {
+        FReportedProblems.push_back(problem);
+        OnAnnounceRefused(this, problem);
+    }
+    return {};
+}
+
 void TPeersManager::RequestDirectoryFrom(const std::string& server) {
     std::string url = server;
     // Where the server has answered before, it told which own address reaches it and
@@ -167,18 +207,30 @@ void TPeersManager::RequestDirectoryFrom(const std::string& server) {
     const std::string local = route != FRoutes.end() ? route->second.Local : FOwnAddress;
     const std::string directory =
         route != FRoutes.end() ? route->second.Directory : UrlHost(server);
+    std::string announced;
     if (IsPublicIP(FOwnAddress))
-        url += "?peerinfo=3" + FCipher.EncipherText(OwnPeerText());
+        announced = AnnouncedPeerText(FOwnAddress);
     else if (ReachableLocally(local, directory))
-        url += "?peerinfo=3" + FCipher.EncipherText(OwnPeerTextAt(*this, local, Now()));
+        announced = AnnouncedPeerText(local);
+    if (!announced.empty())
+        url += "?peerinfo=3" + FCipher.EncipherText(announced);
     LastDirectoryRequest = Now();
     ++DirectoryRequestCount;
     OnRequestUrl(this, url);
 }
 
+// A directory lists only peers it heard from lately, and it writes their times with its
+// own clock; the reply's arrival is the time we know them by.
 void TPeersManager::ParseDirectoryReply(const std::string& body) {
-    for (const std::string& item : DirectoryReplyItems(body))
-        AddPeer(FCipher.DecipherText(item));
+    const double arrived = Now();
+    int taken = 0;
+    for (const std::string& item : DirectoryReplyItems(body)) {
+        if (taken >= MaxPeersPerReply)
+            break;
+        const std::string text = FCipher.DecipherText(item);
+        if (text.size() <= ListedPeerTextMaximum && AddPeerSeen(text, &arrived))
+            ++taken;
+    }
     if (PeerCount() < FewPeers)
         DiscoverStep();
 }
@@ -273,8 +325,9 @@ void TPeersManager::HandleMessage(const std::string& text, const std::string& ad
         // Without a public address, this program is still reached from its own machine or
         // private network.
         const bool local = !IsPublicIP(FOwnAddress) && ReachableLocally(FOwnAddress, address);
-        if (IsPublicIP(FOwnAddress) || local)
-            SendTo("R" + OwnPeerText(), address, port);
+        const std::string own = OwnPeerText();
+        if ((IsPublicIP(FOwnAddress) || local) && AnnounceProblem(own) == TAnnounceProblem::None)
+            SendTo("R" + own, address, port);
         const double now = Now();
         int replies = 0;
         for (auto it = FActivePeers.rbegin();

@@ -20,16 +20,20 @@
 //   | kind | body      | on receipt                                                    |
 //   |------|-----------|---------------------------------------------------------------|
 //   | "Q"  | none      | "R" + own peer text when the own address is public or the     |
-//   |      |           | sender is on the same machine or private network; then "R"    |
+//   |      |           | sender is on the same machine or private network (and a       |
+//   |      |           | directory would take the text); then "R"                      |
 //   |      |           | + peer text for up to 11 peers seen in the last 20 minutes,   |
-//   |      |           | from the last active peer backwards; a sender not on the list |
-//   |      |           | is asked a "Q" in turn, so that it is learned                 |
+//   |      |           | from the last active peer backwards; a sender beside us that  |
+//   |      |           | is not on the list is asked a "Q" in turn, so it is learned   |
 //   | "R"  | peer text | the peer is added, when we queried the sender lately          |
 //   | "E"  | any       | "echo:" + the whole text + "[" + address + ":" + port + "]"   |
 //   | "S"  | any       | the body is kept as a note; the 10 newest notes are kept      |
 //   | "G"  | none      | each note, oldest first, as its own message                   |
 //
 // Other kinds and empty texts are ignored.
+
+// Why the own peer text cannot be announced to a directory.
+enum class TAnnounceProblem { None, AddressNotIPv4, TextTooLong };
 
 // Keeps the list of other running copies of the program that can be invited: learned
 // from the peer directories (over HTTP, through the web game manager) and by asking
@@ -61,6 +65,11 @@ public:
     static constexpr int MaxQueryCount = 100;
     static constexpr int DiscoverBelow = 256;
     static constexpr int PruneAbove = 128;
+    // The most peers one directory reply adds, and the most the list holds: twice the
+    // size at which the program stops looking for more. A newcomer to a full list is only
+    // taken once peers older than PruneAge have made room.
+    static constexpr int MaxPeersPerReply = PruneAbove;
+    static constexpr int MaxActivePeers = 2 * DiscoverBelow;
     // Datagrams sent to one address within one second: one "Q"'s 12 replies and one
     // "G"'s 10 at once, with room to spare; more than that is a flood we would amplify.
     static constexpr int MaxDatagramsPerAddressPerSecond = 24;
@@ -70,6 +79,10 @@ public:
     std::vector<std::string> DirectoryServers;
     std::deque<std::string> Notes;
     Platform::TEvent<TPeersManager*, const std::string& /*Url*/> OnRequestUrl;
+    // The own peer text would be refused by a directory (its address is not dotted IPv4,
+    // or it is longer than a directory lists): it is not announced, and this is raised
+    // once per reason in a run.
+    Platform::TEvent<TPeersManager*, TAnnounceProblem> OnAnnounceRefused;
     double LastDirectoryRequest = 0;
     std::int32_t DirectoryRequestCount = 0;
 
@@ -102,11 +115,18 @@ public:
     // A request to one server of the list.
     void RequestDirectoryFrom(const std::string& server);
     void Prune();
-    // Adds the peer of a peer text unless its address is already known or unusable.
+    // Adds the peer of a peer text unless its address is already known or unusable, or
+    // the list is full. A time in the future is taken as now: another program's clock
+    // (and its time zone) must not keep a peer young for ever.
     bool AddPeer(const std::string& text);
     std::string OwnPeerText() const;
     // Whether a peer text names this program itself.
     bool IsOwnPeer(const TPeer& peer) const;
+    // Whether a directory would take this own peer text (naming the own address, or the
+    // given one).
+    TAnnounceProblem AnnounceProblem(const std::string& ownPeerText) const;
+    TAnnounceProblem AnnounceProblem(const std::string& ownPeerText,
+                                     const std::string& address) const;
     void SaveActivePeers();
 
     // A datagram text from a peer.
@@ -115,13 +135,18 @@ public:
 private:
     void LoadSettings();
     void LoadSavedPeers();
+    // AddPeer, with the peer's time replaced by seen when one is given.
+    bool AddPeerSeen(const std::string& text, const double* seen);
+    const TPeer* FindPeer(const std::string& address, int port) const;
+    std::string ServerOf(const std::string& url) const;
+    // The own peer text naming address, or nothing (reported once per reason) when a
+    // directory would refuse it.
+    std::string AnnouncedPeerText(const std::string& address);
     int SendTo(const std::string& text, const std::string& address, int port);
     bool SendAllowed(const std::string& address);
     void NoteQuery(const std::string& address);
     bool WasQueried(const std::string& address);
     double Now() const;
-    const TPeer* FindPeer(const std::string& address, int port) const;
-    std::string ServerOf(const std::string& url) const;
 
     std::string FSettingsFile;
     TDayClock FClock;
@@ -140,6 +165,7 @@ private:
         std::string Announced;
     };
     std::map<std::string, TDirectoryRoute> FRoutes;
+    std::vector<TAnnounceProblem> FReportedProblems;
     std::mt19937 FRandom{std::random_device{}()};
     // When each address was last sent a "Q" (an "R" is only taken from those).
     std::map<std::string, double> FQueried;
