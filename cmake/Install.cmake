@@ -20,6 +20,27 @@ install(TARGETS quennel
     LIBRARY DESTINATION ${KESTRUN_INSTALL_FOLDER} NAMELINK_SKIP)
 if(TARGET kestrun-directory)
     install(TARGETS kestrun-directory RUNTIME DESTINATION ${KESTRUN_INSTALL_FOLDER})
+    # The directory as a system service: its unit, its options under /etc/default (under
+    # <prefix>/etc for a prefix other than /usr), and its manual page. The unit names
+    # the installed files, so it is written at install time, for the prefix in use.
+    install(FILES ${CMAKE_SOURCE_DIR}/tools/directory/kestrun-directory.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(CODE "
+        set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+        string(REGEX REPLACE \"/usr/?$\" \"\" base \"\${prefix}\")
+        set(sysconf \"\${base}/etc\")
+        set(options \"\${sysconf}/default/kestrun-directory\")
+        set(program \"\${prefix}/${KESTRUN_INSTALL_FOLDER}/kestrun-directory\")
+        set(units \"\$ENV{DESTDIR}\${prefix}/lib/systemd/system\")
+        file(READ \"${CMAKE_SOURCE_DIR}/tools/directory/kestrun-directory.service.in\" unit)
+        string(REPLACE \"@OPTIONS_FILE@\" \"\${options}\" unit \"\${unit}\")
+        string(REPLACE \"@PROGRAM@\" \"\${program}\" unit \"\${unit}\")
+        file(MAKE_DIRECTORY \"\${units}\")
+        file(WRITE \"\${units}/kestrun-directory.service\" \"\${unit}\")
+        message(STATUS \"Installing: \${units}/kestrun-directory.service\")
+        file(INSTALL \"${CMAKE_SOURCE_DIR}/tools/directory/kestrun-directory.default\"
+            DESTINATION \"\$ENV{DESTDIR}\${sysconf}/default\"
+            RENAME kestrun-directory)")
 endif()
 # The engine launchers: one adapter under the three names of the first-start list.
 foreach(name gnugo30 gnugo32 gnugo34)

@@ -20,5 +20,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "gnugo, fonts-wqy-zenhei")
 # Qt's own translations give its standard buttons the interface's language.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# The directory service's options are the administrator's: kept on upgrades.
+file(WRITE ${CMAKE_BINARY_DIR}/package-control/conffiles "/etc/default/kestrun-directory\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/package-control/conffiles)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
 include(CPack)

@@ -1,13 +1,16 @@
 // Requests per second and the 99th-percentile latency of the peer directory, with its
 // table in memory and in a real redis-server, each filled with 10,000 and then 100,000
-// peers, next to a bare HTTP handler of the same library that answers a fixed text of
-// the size of a full reply (the ceiling of the HTTP layer). Every client is its own
-// thread with a kept-alive connection; every other request announces the client before
-// listing. Clients and servers share the machine, so the figures are for comparing the
-// rows of one run, not for sizing a server.
+// peers, next to a handler of the same server that answers a fixed text of the size of
+// a full reply (the ceiling of the HTTP layer), and next to the directory served as it
+// was before (a thread per connection on cpp-httplib). A last pair of rows repeats the
+// memory store on both servers while 200 slow clients trickle a byte every 3 seconds.
+// Every client is its own thread with a kept-alive connection; every other request
+// announces the client before listing. Clients and servers share the machine, so the
+// figures are for comparing the rows of one run, not for sizing a server.
 #include "BoundedTaskQueue.h"
 #include "DirectoryServer.h"
 #include "DirectoryTestSupport.h"
+#include "HttplibDirectoryServer.h"
 #include "MemoryPeerStore.h"
 #include "RedisPeerStore.h"
 
@@ -20,7 +23,9 @@ namespace {
 
 using TSteady = std::chrono::steady_clock;
 
-constexpr std::size_t ServerThreads = 64;
+constexpr std::size_t OldServerThreads = 64;
+std::size_t ServerThreads = TServerSettings().Threads;
+constexpr int SlowClients = 200;
 
 struct TResult {
     double RequestsPerSecond = 0;
@@ -96,21 +101,114 @@ TResult Load(int port, int clients, double seconds) {
     return result;
 }
 
-TResult RunDirectory(TPeerStore& store, int clients, double seconds) {
-    TDirectory directory({}, store);
+TServerSettings BenchServer(int clients) {
     TServerSettings settings;
     settings.Host = "127.0.0.1";
     settings.Port = 0;
     settings.Threads = ServerThreads;
-    TDirectoryServer server(directory, settings);
+    // The load comes from one address.
+    settings.MaxPerSource = static_cast<std::size_t>(clients) + 8;
+    return settings;
+}
+
+// Clients from 20 other loopback addresses that send a request a byte every 3 seconds,
+// opening a new connection whenever the server closes one, until the end.
+class TTrickle {
+public:
+    TTrickle(int port, int count) {
+        FThread = std::thread([this, port, count] {
+            std::vector<int> sockets(static_cast<std::size_t>(count), -1);
+            while (!FStop) {
+                for (int i = 0; i < count; ++i) {
+                    int& fd = sockets[static_cast<std::size_t>(i)];
+                    if (fd >= 0 && send(fd, "G", 1, MSG_NOSIGNAL) != 1) {
+                        close(fd);
+                        fd = -1;
+                    }
+                    if (fd < 0)
+                        fd = Open(port, "127.0.5." + std::to_string(i % 20 + 1));
+                }
+                std::unique_lock lock(FLock);
+                FWake.wait_for(lock, std::chrono::seconds(3), [this] { return FStop.load(); });
+            }
+            for (const int fd : sockets)
+                if (fd >= 0)
+                    close(fd);
+        });
+    }
+    ~TTrickle() {
+        FStop = true;
+        FWake.notify_all();
+        FThread.join();
+    }
+
+private:
+    static int Open(int port, const std::string& from) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+        bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local));
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(static_cast<uint16_t>(port));
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof(server)) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    std::atomic<bool> FStop{false};
+    std::mutex FLock;
+    std::condition_variable FWake;
+    std::thread FThread;
+};
+
+TResult LoadWithSlowClients(int port, int clients, double seconds, bool slow) {
+    std::unique_ptr<TTrickle> trickle;
+    if (slow) {
+        trickle = std::make_unique<TTrickle>(port, SlowClients);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // all connected
+    }
+    return Load(port, clients, seconds);
+}
+
+TResult RunDirectory(TPeerStore& store, int clients, double seconds, bool slow = false) {
+    TDirectory directory({}, store);
+    TDirectoryServer server(directory, BenchServer(clients));
+    const int port = server.Bind();
+    server.Start();
+    return LoadWithSlowClients(port, clients, seconds, slow);
+}
+
+TResult RunOldDirectory(TPeerStore& store, int clients, double seconds, bool slow = false) {
+    TDirectory directory({}, store);
+    THttplibServerSettings settings;
+    settings.Host = "127.0.0.1";
+    settings.Port = 0;
+    settings.Threads = OldServerThreads;
+    THttplibDirectoryServer server(directory, settings);
+    const int port = server.Bind();
+    server.Start();
+    return LoadWithSlowClients(port, clients, seconds, slow);
+}
+
+TResult RunFixedText(const std::string& text, int clients, double seconds) {
+    TDirectoryServer server(
+        [&text](const THttpRequest&) {
+            return THttpAnswer{200, text};
+        },
+        BenchServer(clients));
     const int port = server.Bind();
     server.Start();
     return Load(port, clients, seconds);
 }
 
-TResult RunFixedText(const std::string& text, int clients, double seconds) {
+TResult RunOldFixedText(const std::string& text, int clients, double seconds) {
     httplib::Server server;
-    server.new_task_queue = [] { return new TBoundedTaskQueue(ServerThreads, 256); };
+    server.new_task_queue = [] { return new TBoundedTaskQueue(OldServerThreads, 256); };
     server.set_keep_alive_max_count(100);
     server.set_tcp_nodelay(true);
     server.Get(".*", [&text](const httplib::Request&, httplib::Response& response) {
@@ -127,7 +225,7 @@ TResult RunFixedText(const std::string& text, int clients, double seconds) {
 }
 
 void Print(std::size_t peers, const char* name, const TResult& result, const TResult& ceiling) {
-    std::printf("%8zu  %-12s %12.0f %10.2f %9.2f %8ld\n", peers, name, result.RequestsPerSecond,
+    std::printf("%8zu  %-22s %12.0f %10.2f %9.2f %8ld\n", peers, name, result.RequestsPerSecond,
                 result.P99Milliseconds, result.RequestsPerSecond / ceiling.RequestsPerSecond,
                 result.Failed);
     std::fflush(stdout);
@@ -138,8 +236,11 @@ void Print(std::size_t peers, const char* name, const TResult& result, const TRe
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20;
     const int clients = argc > 2 ? std::atoi(argv[2]) : 50;
+    if (argc > 3)
+        ServerThreads = static_cast<std::size_t>(std::max(1, std::atoi(argv[3])));
     if (seconds <= 0 || clients <= 0) {
-        std::fprintf(stderr, "usage: directory_bench [seconds per run] [clients]\n");
+        std::fprintf(stderr,
+                     "usage: directory_bench [seconds per run] [clients] [server threads]\n");
         return 2;
     }
     TRedisServer redis;
@@ -147,9 +248,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "redis-server did not start\n");
         return 1;
     }
-    std::printf("%d clients, %.0f s per run, %zu server threads; load average %s\n", clients,
-                seconds, ServerThreads, LoadAverage().c_str());
-    std::printf("%8s  %-12s %12s %10s %9s %8s\n", "peers", "server", "requests/s", "p99 ms",
+    std::printf("%d clients, %.0f s per run, %zu server threads (before: %zu); load average %s\n",
+                clients, seconds, ServerThreads, OldServerThreads, LoadAverage().c_str());
+    std::printf("%8s  %-22s %12s %10s %9s %8s\n", "peers", "server", "requests/s", "p99 ms",
                 "vs fixed", "failed");
 
     for (const std::size_t peers : {std::size_t{10000}, std::size_t{100000}}) {
@@ -168,6 +269,13 @@ int main(int argc, char** argv) {
         Print(peers, "fixed text", ceiling, ceiling);
         Print(peers, "memory", RunDirectory(memory, clients, seconds), ceiling);
         Print(peers, "redis", RunDirectory(shared, clients, seconds), ceiling);
+        Print(peers, "fixed text (before)", RunOldFixedText(reply, clients, seconds), ceiling);
+        Print(peers, "memory (before)", RunOldDirectory(memory, clients, seconds), ceiling);
+        if (peers == 100000) {
+            Print(peers, "memory, 200 slow", RunDirectory(memory, clients, seconds, true), ceiling);
+            Print(peers, "memory, 200 slow (bef.)", RunOldDirectory(memory, clients, seconds, true),
+                  ceiling);
+        }
     }
     std::printf("load average after: %s\n", LoadAverage().c_str());
     return 0;

@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -290,3 +291,56 @@ TEST(Install, WritableProgramFolderKeepsSettingsBesideTheProgram) {
 }
 
 } // namespace
+
+TEST(Install, DirectoryServiceWithItsOptionsFileAndManualPage) {
+    TInstalledSuite suite(true);
+    const fs::path unitFile = suite.Prefix() / "lib/systemd/system/kestrun-directory.service";
+    const fs::path options = suite.Prefix() / "etc/default/kestrun-directory";
+    const fs::path program = suite.ProgramFolder() / "kestrun-directory";
+    ASSERT_TRUE(fs::is_regular_file(unitFile));
+    ASSERT_TRUE(fs::is_regular_file(options));
+    ASSERT_TRUE(fs::is_regular_file(program));
+    EXPECT_TRUE(fs::is_symlink(suite.Prefix() / "bin/kestrun-directory"));
+
+    // The unit names the installed files and runs the program as an administrator expects.
+    const std::string unit = Read(unitFile);
+    for (const std::string line :
+         {"ExecStart=" + program.string() + " $KESTRUN_DIRECTORY_OPTIONS",
+          "EnvironmentFile=-" + options.string(), std::string("DynamicUser=yes"),
+          std::string("ProtectSystem=strict"), std::string("NoNewPrivileges=yes"),
+          std::string("Restart=on-failure"), std::string("WantedBy=multi-user.target")})
+        EXPECT_NE(unit.find("\n" + line + "\n"), std::string::npos) << line;
+    EXPECT_EQ(unit.find('@'), std::string::npos) << "a placeholder left";
+    const TRun verify = RunTool("systemd-analyze",
+                                {"verify", "--man=no", QString::fromStdString(unitFile.string())});
+    if (verify.ExitCode == -1)
+        std::cout << "systemd-analyze is not installed: the unit is not verified\n";
+    else
+        EXPECT_EQ(verify.Out.find(unitFile.filename().string() + ":"), std::string::npos)
+            << verify.Out;
+
+    // The options file, read as systemd reads it, gives options the program takes.
+    const std::string text = Read(options);
+    const std::string key = "KESTRUN_DIRECTORY_OPTIONS=\"";
+    const std::size_t at = text.find("\n" + key);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t start = at + 1 + key.size();
+    const QStringList arguments =
+        QString::fromStdString(text.substr(start, text.find('"', start) - start))
+            .split(' ', Qt::SkipEmptyParts);
+    EXPECT_TRUE(arguments.contains("--check-source"));
+    const TRun help =
+        RunTool(QString::fromStdString(program.string()), arguments + QStringList{"--help"});
+    EXPECT_EQ(help.ExitCode, 0) << help.Out;
+    EXPECT_NE(help.Out.find("--max-per-source"), std::string::npos);
+
+    // The manual page, rendered without a warning.
+    const fs::path page = suite.Prefix() / "share/man/man1/kestrun-directory.1";
+    ASSERT_TRUE(fs::is_regular_file(page));
+    const TRun manual =
+        RunTool("groff", {"-man", "-Tutf8", "-ww", "-z", QString::fromStdString(page.string())});
+    if (manual.ExitCode != -1) {
+        EXPECT_EQ(manual.ExitCode, 0);
+        EXPECT_EQ(manual.Out, "");
+    }
+}

@@ -1,10 +1,14 @@
 #include "Directory.h"
 
+#include "RefusalLog.h"
 #include "net/play/directoryReply.h"
 #include "net/play/peerInfo.h"
 #include "platform/DayNumber.h"
+#include "platform/FloatText.h"
 #include "platform/NetAddress.h"
 #include "util/MyDES.h"
+#include "util/Tools.h"
+#include "util/uHexEncode.h"
 
 #include <algorithm>
 #include <array>
@@ -47,42 +51,64 @@ void TDirectory::ReturnCipher(std::unique_ptr<TVantorDES> cipher) const {
 }
 
 std::string TDirectory::Answer(const TDirectoryRequest& request) {
-    if (!request.Tag || *request.Tag != DirectoryRequestTag)
+    if (!request.Tag || *request.Tag != DirectoryRequestTag) {
+        if (FLog)
+            FLog->Note("request without the directory tag");
         return {};
+    }
     const std::string source = PlainSourceAddress(request.Source);
     const TDirectoryTime now = FClock();
     std::vector<std::string> leaveOut{source};
     if (request.PeerInfo) {
-        const std::optional<TAnnouncedPeer> announced = ReadAnnouncement(*request.PeerInfo, source);
-        if (!announced)
+        std::string refusal;
+        const std::optional<TAnnouncedPeer> announced =
+            ReadAnnouncement(*request.PeerInfo, source, &refusal);
+        if (!announced) {
+            if (FLog)
+                FLog->Note(refusal);
             return {};
+        }
         // Written afresh: only the fields the directory checked travel on, and the time
         // is the directory's own, so a peer cannot place itself in the future.
-        TPeer peer;
-        peer.Name = announced->Name;
-        peer.Rank = announced->Rank;
-        peer.Address = announced->Address;
-        peer.Port = announced->Port;
-        peer.LastSeen = Platform::DayNumberFromTime(now);
-        const std::string text = peer.ToText();
-        if (text.size() > MaxPeerTextLength) // the directory's time is written longer
+        const std::string text = ListedPeerText(*announced, now);
+        if (text.size() > MaxPeerTextLength) { // the directory's time is written longer
+            if (FLog)
+                FLog->Note("bad announcement");
             return {};
+        }
         std::unique_ptr<TVantorDES> cipher = BorrowCipher();
         const std::string enciphered = cipher->EncipherText(text);
         ReturnCipher(std::move(cipher));
-        if (enciphered.empty() || !FStore.Remember(peer.Address, enciphered, now))
+        const std::string key = PeerKey(announced->Address, announced->Port);
+        if (key != source)
+            leaveOut.push_back(key);
+        const std::optional<std::vector<std::string>> listed =
+            enciphered.empty()
+                ? std::nullopt
+                : FStore.RememberAndRecent(key, enciphered, now, FSettings.Limit, leaveOut);
+        if (!listed) {
+            if (FLog)
+                FLog->Note("peer table not reachable");
             return {};
-        if (peer.Address != source)
-            leaveOut.push_back(peer.Address);
+        }
+        return ReplyBody(*listed);
     }
+    return ReplyBody(FStore.Recent(now, FSettings.Limit, leaveOut));
+}
+
+std::string TDirectory::ReplyBody(const std::vector<std::string>& items) {
     std::string body;
-    for (const std::string& item : FStore.Recent(now, FSettings.Limit, leaveOut))
+    for (const std::string& item : items)
         body += DirectoryReplyItem(item) + "\n";
     return body;
 }
 
 std::optional<TAnnouncedPeer> TDirectory::ReadAnnouncement(const std::string& peerInfo,
-                                                           const std::string& source) const {
+                                                           const std::string& source,
+                                                           std::string* refusal) const {
+    std::string ignored;
+    std::string& reason = refusal ? *refusal : ignored;
+    reason = "bad announcement";
     if (peerInfo.size() < 2 || peerInfo[0] != DirectoryItemForm)
         return std::nullopt;
     const std::string hex = peerInfo.substr(1);
@@ -98,9 +124,25 @@ std::optional<TAnnouncedPeer> TDirectory::ReadAnnouncement(const std::string& pe
     if (!IsDottedIPv4(peer.Address) || peer.Port < 1 || peer.Port > 65535)
         return std::nullopt;
     if (FSettings.CheckSource &&
-        (peer.Address != PlainSourceAddress(source) || !IsPublicIPv4(peer.Address)))
+        (peer.Address != PlainSourceAddress(source) || !IsPublicIPv4(peer.Address))) {
+        reason = "announced address is not the public source address";
         return std::nullopt;
-    return TAnnouncedPeer{peer.Name, peer.Rank, peer.Address, peer.Port};
+    }
+    // The peer reads its name into text of this system; the directory keeps the bytes.
+    std::string nameField = text;
+    std::string nameHex;
+    SplitFirst(nameField, PeerTextSeparator, nameHex);
+    return TAnnouncedPeer{THexEncoder().Decode(nameHex), peer.Rank, peer.Address, peer.Port};
+}
+
+std::string TDirectory::ListedPeerText(const TAnnouncedPeer& peer, TDirectoryTime seen) {
+    return THexEncoder().Encode(peer.Name) + PeerTextSeparator + std::to_string(peer.Rank) +
+           PeerTextSeparator + peer.Address + PeerTextSeparator + std::to_string(peer.Port) +
+           PeerTextSeparator + Platform::FloatToText(Platform::DayNumberFromTime(seen));
+}
+
+std::string PeerKey(const std::string& address, int port) {
+    return address == ThisMachine ? address + ":" + std::to_string(port) : address;
 }
 
 bool IsPublicIPv4(const std::string& address) {

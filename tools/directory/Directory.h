@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class TRefusalLog;
 class TVantorDES;
 
 // A peer text longer than this would not fit into the one datagram in which programs
@@ -33,7 +34,9 @@ struct TDirectoryRequest {
 
 // A peer as the directory takes it from an announcement.
 struct TAnnouncedPeer {
-    std::string Name; // UTF-8
+    // The name's bytes exactly as announced: in whatever code page the peer's system
+    // writes names, which only a program showing the name decodes.
+    std::string Name;
     int Rank = 0;
     std::string Address;
     int Port = 0;
@@ -56,13 +59,23 @@ public:
     // The reply body: one bracketed item per line.
     std::string Answer(const TDirectoryRequest& request);
 
-    // The peer an announcement names, when the directory takes it from that source.
+    // The peer an announcement names, when the directory takes it from that source;
+    // otherwise the kind of refusal goes into refusal, when given.
     std::optional<TAnnouncedPeer> ReadAnnouncement(const std::string& peerInfo,
-                                                   const std::string& source) const;
+                                                   const std::string& source,
+                                                   std::string* refusal = nullptr) const;
+
+    // Where refused requests are noted; none by default.
+    void SetRefusalLog(TRefusalLog* log) { FLog = log; }
 
     const TDirectorySettings& Settings() const { return FSettings; }
 
+    // The peer text the directory lists for a peer seen at the given time.
+    static std::string ListedPeerText(const TAnnouncedPeer& peer, TDirectoryTime seen);
+
 private:
+    static std::string ReplyBody(const std::vector<std::string>& items);
+
     // Making a cipher builds its tables, which costs more than a peer text's worth of
     // ciphering; each request borrows one that is ready.
     std::unique_ptr<TVantorDES> BorrowCipher() const;
@@ -71,9 +84,19 @@ private:
     TDirectorySettings FSettings;
     TPeerStore& FStore;
     TDirectoryClock FClock;
+    TRefusalLog* FLog = nullptr;
     mutable std::mutex FCiphersLock;
     mutable std::vector<std::unique_ptr<TVantorDES>> FCiphers;
 };
+
+// Programs on the directory's own machine all announce 127.0.0.1: there the port tells
+// them apart. So a directory on loopback lists every other program of its machine, and a
+// program asking from 127.0.0.1 without announcing itself is listed to itself (the
+// programs leave themselves out).
+inline constexpr char ThisMachine[] = "127.0.0.1";
+
+// The key of a peer in the table: its address, with the port on this machine.
+std::string PeerKey(const std::string& address, int port);
 
 // A dotted IPv4 address that can be reached from the Internet: not private, shared,
 // loopback, link-local, documentation, benchmark, multicast or reserved.

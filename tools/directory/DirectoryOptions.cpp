@@ -56,6 +56,12 @@ std::optional<TDirectoryOptions> ParseDirectoryOptions(const std::vector<std::st
             good = ReadNumber<std::size_t>(value, 1, many, options.MaxPeers);
         else if (name == "--threads")
             good = ReadNumber<std::size_t>(value, 1, 1024, options.Server.Threads);
+        else if (name == "--max-per-source")
+            good = ReadNumber<std::size_t>(value, 0, many, options.Server.MaxPerSource);
+        else if (name == "--max-connections")
+            good = ReadNumber<std::size_t>(value, 1, many, options.Server.MaxConnections);
+        else if (name == "--request-seconds")
+            good = ReadNumber(value, 1, 3600, options.Server.RequestSeconds);
         else if (name == "--redis")
             good = ReadHostPort(value, options.RedisHost, options.RedisPort);
         else if (name == "--key")
@@ -87,6 +93,18 @@ std::string DirectoryUsage() {
            "  --check-source    only take an announced address that is public and is the\n"
            "                    address the request came from\n"
            "  --key TEXT        key of the peer text cipher (default: the programs' default)\n"
-           "  --threads N       connections served at once (default 64)\n"
-           "  --help            this text\n";
+           "  --threads N       threads serving the connections (default 4)\n"
+           "  --request-seconds N\n"
+           "                    time a client has for each whole request header; also\n"
+           "                    how long an idle connection stays open (default 5)\n"
+           "  --max-per-source N\n"
+           "                    open connections from one address (default 32; 0: no\n"
+           "                    limit, for a directory behind a proxy that limits them)\n"
+           "  --max-connections N\n"
+           "                    open connections in all (default 20000)\n"
+           "  --help            this text\n"
+           "\n"
+           "It logs one line to standard error when it starts and one per kind of refused\n"
+           "request (repeats counted, at most one line a minute per kind). It ends on\n"
+           "SIGINT or SIGTERM.\n";
 }

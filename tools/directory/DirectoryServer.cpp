@@ -1,92 +1,299 @@
 #include "DirectoryServer.h"
 
-#include "BoundedTaskQueue.h"
+#include "RefusalLog.h"
 
-#include <httplib.h>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 
-#include <chrono>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
 
-#include <sys/socket.h>
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
 
 namespace {
 
-// The library listens with a backlog of 5, too short for many clients connecting at once:
-// the rest would wait for their connection attempt to be repeated a second later.
 constexpr int ListenBacklog = 1024;
+constexpr std::chrono::seconds WriteTimeout{10};
+
+std::string PlainAddress(const asio::ip::address& address) {
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string();
+    return address.to_string();
+}
 
 } // namespace
 
 struct TDirectoryServer::TImpl {
-    TDirectory& Directory;
     TServerSettings Settings;
-    httplib::Server Http;
-    int ListeningSocket = -1;
+    TRefusalLog* Log;
+    THttpHandler Fallback;
+    std::map<std::string, THttpHandler> Routes;
 
-    int Listening(int port) {
-        if (port > 0 && ListeningSocket >= 0)
-            ::listen(ListeningSocket, ListenBacklog);
-        return port;
+    // Open connections, in all and by source address.
+    mutable std::mutex CountLock;
+    std::size_t Open = 0;
+    std::map<std::string, std::size_t> OpenBySource;
+
+    // Declared after what the sessions use, so that sessions still queued in it are
+    // freed while that still exists.
+    asio::io_context Io;
+    tcp::acceptor Acceptor{Io};
+    std::vector<std::thread> Threads;
+
+    TImpl(TServerSettings settings, TRefusalLog* log, THttpHandler fallback)
+        : Settings(std::move(settings)), Log(log), Fallback(std::move(fallback)),
+          Io(static_cast<int>(std::max<std::size_t>(Settings.Threads, 1))) {}
+
+    void Refused(const char* kind) {
+        if (Log)
+            Log->Note(kind);
     }
+
+    // A connection from source may open: counted until Leave.
+    bool Admit(const std::string& source) {
+        std::lock_guard lock(CountLock);
+        if (Open >= Settings.MaxConnections) {
+            Refused("too many connections");
+            return false;
+        }
+        std::size_t& fromSource = OpenBySource[source];
+        if (Settings.MaxPerSource > 0 && fromSource >= Settings.MaxPerSource) {
+            Refused("too many connections from one address");
+            return false;
+        }
+        ++fromSource;
+        ++Open;
+        return true;
+    }
+
+    void Leave(const std::string& source) {
+        std::lock_guard lock(CountLock);
+        --Open;
+        const auto found = OpenBySource.find(source);
+        if (found != OpenBySource.end() && --found->second == 0)
+            OpenBySource.erase(found);
+    }
+
+    THttpAnswer Answer(const THttpRequest& request) const {
+        const auto route = Routes.find(request.Target.Path);
+        return route != Routes.end() ? route->second(request) : Fallback(request);
+    }
+
+    void Accept();
 };
 
-TDirectoryServer::TDirectoryServer(TDirectory& directory, TServerSettings settings)
-    : FImpl(new TImpl{directory, std::move(settings), {}}) {
-    httplib::Server& http = FImpl->Http;
-    const TServerSettings& serverSettings = FImpl->Settings;
-    http.new_task_queue = [threads = serverSettings.Threads, queue = serverSettings.Queue] {
-        return new TBoundedTaskQueue(threads, queue);
-    };
-    // Answers are written in pieces; without this each would wait for the peer's delayed
-    // acknowledgement of the one before.
-    http.set_tcp_nodelay(true);
-    http.set_socket_options([impl = FImpl.get()](socket_t socket) {
-        const int on = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-        impl->ListeningSocket = socket;
-    });
-    http.set_read_timeout(serverSettings.ReadTimeoutSeconds, 0);
-    http.set_write_timeout(serverSettings.ReadTimeoutSeconds, 0);
-    http.set_keep_alive_timeout(serverSettings.ReadTimeoutSeconds);
-    http.set_keep_alive_max_count(100);
-    // A directory request has no body.
-    http.set_payload_max_length(0);
-    http.Get(".*",
-             [impl = FImpl.get()](const httplib::Request& request, httplib::Response& response) {
-                 TDirectoryRequest asked;
-                 if (request.has_param(RequestTagName))
-                     asked.Tag = request.get_param_value(RequestTagName);
-                 if (request.has_param(PeerInfoName))
-                     asked.PeerInfo = request.get_param_value(PeerInfoName);
-                 asked.Source = request.remote_addr;
-                 response.set_content(impl->Directory.Answer(asked), "text/plain");
-             });
+namespace {
+
+// One connection: reads a request within the deadline, answers it, and reads the next
+// while the client keeps the connection.
+class TSession : public std::enable_shared_from_this<TSession> {
+public:
+    TSession(tcp::socket socket, std::string source, TDirectoryServer::TImpl& server)
+        : FStream(std::move(socket)), FSource(std::move(source)), FServer(server) {}
+    ~TSession() { FServer.Leave(FSource); }
+
+    void Start() {
+        asio::dispatch(FStream.get_executor(), [self = shared_from_this()] { self->Read(); });
+    }
+
+private:
+    void Read() {
+        FParser.emplace();
+        FParser->header_limit(TDirectoryServer::MaxHeaderBytes);
+        FParser->body_limit(0);
+        FStream.expires_after(std::chrono::seconds(FServer.Settings.RequestSeconds));
+        http::async_read(FStream, FBuffer, *FParser,
+                         [self = shared_from_this()](beast::error_code error, std::size_t) {
+                             self->Arrived(error);
+                         });
+    }
+
+    void Arrived(beast::error_code error) {
+        if (error) {
+            Failed(error);
+            return;
+        }
+        const auto& request = FParser->get();
+        FResponse = {};
+        FResponse.version(request.version());
+        FResponse.keep_alive(request.keep_alive());
+        FResponse.set(http::field::content_type, "text/plain");
+        if (request.method() != http::verb::get && request.method() != http::verb::head) {
+            FResponse.result(http::status::method_not_allowed);
+            FResponse.set(http::field::allow, "GET, HEAD");
+        } else {
+            THttpRequest asked;
+            asked.Target = ReadHttpTarget(std::string(request.target()));
+            asked.Source = FSource;
+            THttpAnswer answer = FServer.Answer(asked);
+            FResponse.result(static_cast<unsigned>(answer.Status));
+            if (request.method() == http::verb::get)
+                FResponse.body() = std::move(answer.Body);
+        }
+        ++FRequests;
+        Write();
+    }
+
+    void Failed(beast::error_code error) {
+        if (error == http::error::end_of_stream || error == asio::error::operation_aborted)
+            return;
+        if (error == beast::error::timeout) {
+            // A kept-alive connection that goes quiet is only closed; one that sent part of
+            // a request, or never sent one, held the server up.
+            if (FRequests == 0 || FParser->got_some())
+                FServer.Refused("request not complete in time");
+            return;
+        }
+        if (error == http::error::header_limit) {
+            FServer.Refused("request too large");
+            FResponse = {};
+            FResponse.version(11);
+            FResponse.result(http::status::uri_too_long);
+            FResponse.keep_alive(false);
+            Write();
+            return;
+        }
+        if (error == http::error::body_limit) {
+            FServer.Refused("request with a body");
+            return;
+        }
+        if (error.category() == http::make_error_code(http::error::bad_target).category())
+            FServer.Refused("malformed request");
+    }
+
+    void Write() {
+        FResponse.prepare_payload();
+        FStream.expires_after(WriteTimeout);
+        http::async_write(FStream, FResponse,
+                          [self = shared_from_this()](beast::error_code error, std::size_t) {
+                              self->Written(error);
+                          });
+    }
+
+    void Written(beast::error_code error) {
+        if (error)
+            return;
+        if (!FResponse.keep_alive()) {
+            beast::error_code ignored;
+            FStream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+            return;
+        }
+        Read();
+    }
+
+    beast::tcp_stream FStream;
+    std::string FSource;
+    TDirectoryServer::TImpl& FServer;
+    beast::flat_buffer FBuffer{TDirectoryServer::MaxHeaderBytes};
+    std::optional<http::request_parser<http::empty_body>> FParser;
+    http::response<http::string_body> FResponse;
+    long FRequests = 0;
+};
+
+} // namespace
+
+void TDirectoryServer::TImpl::Accept() {
+    Acceptor.async_accept(
+        asio::make_strand(Io), [this](beast::error_code error, tcp::socket socket) {
+            if (error == asio::error::operation_aborted || !Acceptor.is_open())
+                return;
+            if (!error) {
+                beast::error_code ignored;
+                const std::string source = PlainAddress(socket.remote_endpoint(ignored).address());
+                socket.set_option(tcp::no_delay(true), ignored);
+                if (Admit(source))
+                    std::make_shared<TSession>(std::move(socket), source, *this)->Start();
+            }
+            // Out of descriptors and the like: keep accepting; the rest wait in the backlog.
+            Accept();
+        });
 }
+
+TDirectoryServer::TDirectoryServer(TDirectory& directory, TServerSettings settings,
+                                   TRefusalLog* log)
+    : TDirectoryServer(
+          [&directory](const THttpRequest& request) {
+              TDirectoryRequest asked;
+              const auto& query = request.Target.Query;
+              if (const auto tag = query.find(RequestTagName); tag != query.end())
+                  asked.Tag = tag->second;
+              if (const auto info = query.find(PeerInfoName); info != query.end())
+                  asked.PeerInfo = info->second;
+              asked.Source = request.Source;
+              return THttpAnswer{200, directory.Answer(asked)};
+          },
+          std::move(settings), log) {}
+
+TDirectoryServer::TDirectoryServer(THttpHandler fallback, TServerSettings settings,
+                                   TRefusalLog* log)
+    : FImpl(std::make_unique<TImpl>(std::move(settings), log, std::move(fallback))) {}
 
 TDirectoryServer::~TDirectoryServer() {
     Stop();
 }
 
+void TDirectoryServer::Route(const std::string& path, THttpHandler handler) {
+    FImpl->Routes[path] = std::move(handler);
+}
+
 int TDirectoryServer::Bind() {
-    if (FImpl->Settings.Port == 0)
-        return FImpl->Listening(FImpl->Http.bind_to_any_port(FImpl->Settings.Host));
-    return FImpl->Listening(FImpl->Http.bind_to_port(FImpl->Settings.Host, FImpl->Settings.Port)
-                                ? FImpl->Settings.Port
-                                : -1);
+    beast::error_code error;
+    const asio::ip::address address = asio::ip::make_address(FImpl->Settings.Host, error);
+    if (error)
+        return -1;
+    const tcp::endpoint endpoint(address, static_cast<unsigned short>(FImpl->Settings.Port));
+    tcp::acceptor& acceptor = FImpl->Acceptor;
+    acceptor.open(endpoint.protocol(), error);
+    if (!error)
+        acceptor.set_option(asio::socket_base::reuse_address(true), error);
+    if (!error)
+        acceptor.bind(endpoint, error);
+    if (!error)
+        acceptor.listen(ListenBacklog, error);
+    if (error) {
+        beast::error_code ignored;
+        acceptor.close(ignored);
+        return -1;
+    }
+    return acceptor.local_endpoint().port();
 }
 
 void TDirectoryServer::Run() {
-    FImpl->Http.listen_after_bind();
+    if (!FImpl->Acceptor.is_open())
+        return;
+    FImpl->Accept();
+    const std::size_t threads = std::max<std::size_t>(FImpl->Settings.Threads, 1);
+    for (std::size_t i = 1; i < threads; ++i)
+        FImpl->Threads.emplace_back([this] { FImpl->Io.run(); });
+    FImpl->Io.run();
+    for (std::thread& thread : FImpl->Threads)
+        thread.join();
+    FImpl->Threads.clear();
 }
 
 void TDirectoryServer::Start() {
     FThread = std::thread([this] { Run(); });
-    // Stop has no effect on a server that does not run yet.
-    while (!FImpl->Http.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void TDirectoryServer::Stop() {
-    FImpl->Http.stop();
+    // Stopping before Run begins makes Run return at once.
+    FImpl->Io.stop();
     if (FThread.joinable())
         FThread.join();
+}
+
+std::size_t TDirectoryServer::ConnectionCount() const {
+    std::lock_guard lock(FImpl->CountLock);
+    return FImpl->Open;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,4 +29,13 @@ public:
     // store could not be reached.
     virtual std::vector<std::string> Recent(TDirectoryTime now, std::size_t limit,
                                             const std::vector<std::string>& leaveOut) = 0;
+
+    // Remember, then Recent; nothing when the store could not be reached.
+    virtual std::optional<std::vector<std::string>>
+    RememberAndRecent(const std::string& address, const std::string& item, TDirectoryTime now,
+                      std::size_t limit, const std::vector<std::string>& leaveOut) {
+        if (!Remember(address, item, now))
+            return std::nullopt;
+        return Recent(now, limit, leaveOut);
+    }
 };

@@ -8,52 +8,64 @@
 
 namespace {
 
-// KEYS[1] the sorted set; ARGV: address, item, now (ms), lifetime (ms), limit, key prefix.
-// Members older than the lifetime go (their keys expire by themselves); above the limit
-// the oldest go together with their keys.
-constexpr char RememberScript[] = R"(
+// KEYS[1] the sorted set; ARGV: address, item, now (ms), lifetime (ms), most peers, key
+// prefix. Members older than the lifetime go (their keys expire by themselves); above
+// the most peers the oldest go together with their keys.
+const std::string RememberPart = R"(
 local now = tonumber(ARGV[3])
 local lifetime = tonumber(ARGV[4])
-local limit = tonumber(ARGV[5])
+local maxPeers = tonumber(ARGV[5])
 redis.call('SET', ARGV[6] .. ARGV[1], ARGV[2], 'PX', lifetime)
 redis.call('ZADD', KEYS[1], now, ARGV[1])
 redis.call('ZREMRANGEBYSCORE', KEYS[1], '-inf', now - lifetime)
 local count = redis.call('ZCARD', KEYS[1])
-if count > limit then
-  local gone = redis.call('ZRANGE', KEYS[1], 0, count - limit - 1)
+if count > maxPeers then
+  local gone = redis.call('ZRANGE', KEYS[1], 0, count - maxPeers - 1)
   for _, address in ipairs(gone) do
     redis.call('DEL', ARGV[6] .. address)
   end
-  redis.call('ZREMRANGEBYRANK', KEYS[1], 0, count - limit - 1)
+  redis.call('ZREMRANGEBYRANK', KEYS[1], 0, count - maxPeers - 1)
 end
-return count
 )";
 
-// KEYS[1] the sorted set; ARGV: oldest time (ms, excluded), limit, key prefix, then the
-// addresses to leave out. Members whose key has gone are passed over.
-constexpr char RecentScript[] = R"(
-local limit = tonumber(ARGV[2])
+// Set before it: oldest (ms, excluded), listLimit, prefix, and firstLeaveOut, the index
+// of the first ARGV to leave out. Members whose key has gone are passed over.
+const std::string RecentPart = R"(
 local leaveOut = {}
-for i = 4, #ARGV do leaveOut[ARGV[i]] = true end
+for i = firstLeaveOut, #ARGV do leaveOut[ARGV[i]] = true end
 local items = {}
 local offset = 0
-while #items < limit do
-  local page = redis.call('ZREVRANGEBYSCORE', KEYS[1], '+inf', '(' .. ARGV[1],
-                          'LIMIT', offset, limit + 2)
+while #items < listLimit do
+  local page = redis.call('ZREVRANGEBYSCORE', KEYS[1], '+inf', '(' .. oldest,
+                          'LIMIT', offset, listLimit + 2)
   if #page == 0 then break end
   offset = offset + #page
+  local keys = {}
   for _, address in ipairs(page) do
-    if not leaveOut[address] then
-      local item = redis.call('GET', ARGV[3] .. address)
+    if not leaveOut[address] then keys[#keys + 1] = prefix .. address end
+  end
+  if #keys > 0 then
+    for _, item in ipairs(redis.call('MGET', unpack(keys))) do
       if item then
         items[#items + 1] = item
-        if #items >= limit then break end
+        if #items >= listLimit then break end
       end
     end
   end
 end
 return items
 )";
+
+const std::string RememberScript = RememberPart + "return count\n";
+// KEYS[1] the sorted set; ARGV: oldest time, limit, key prefix, addresses to leave out.
+const std::string RecentScript =
+    "local oldest, listLimit, prefix, firstLeaveOut = ARGV[1], tonumber(ARGV[2]), ARGV[3], 4\n" +
+    RecentPart;
+// Both in one: ARGV as for remembering, then oldest time, limit, addresses to leave out.
+const std::string RememberAndRecentScript =
+    RememberPart +
+    "local oldest, listLimit, prefix, firstLeaveOut = ARGV[7], tonumber(ARGV[8]), ARGV[6], 9\n" +
+    RecentPart;
 
 long long Milliseconds(TDirectoryTime time) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
@@ -103,10 +115,10 @@ bool TRedisPeerStore::Check(std::string& error) {
 
 bool TRedisPeerStore::Remember(const std::string& address, const std::string& item,
                                TDirectoryTime now) {
-    return static_cast<bool>(
-        Command({"EVAL", RememberScript, "1", FPrefix + "seen", address, item,
-                 std::to_string(Milliseconds(now)), std::to_string(LifetimeMilliseconds),
-                 std::to_string(FMaxPeers), FPrefix + "peer:"}));
+    return static_cast<bool>(Script(
+        RememberScript.c_str(), FRememberDigest,
+        {"1", FPrefix + "seen", address, item, std::to_string(Milliseconds(now)),
+         std::to_string(LifetimeMilliseconds), std::to_string(FMaxPeers), FPrefix + "peer:"}));
 }
 
 std::vector<std::string> TRedisPeerStore::Recent(TDirectoryTime now, std::size_t limit,
@@ -114,15 +126,11 @@ std::vector<std::string> TRedisPeerStore::Recent(TDirectoryTime now, std::size_t
     std::vector<std::string> items;
     if (limit == 0)
         return items;
-    std::vector<std::string> arguments{"EVAL",
-                                       RecentScript,
-                                       "1",
-                                       FPrefix + "seen",
+    std::vector<std::string> arguments{"1", FPrefix + "seen",
                                        std::to_string(Milliseconds(now) - LifetimeMilliseconds),
-                                       std::to_string(limit),
-                                       FPrefix + "peer:"};
+                                       std::to_string(limit), FPrefix + "peer:"};
     arguments.insert(arguments.end(), leaveOut.begin(), leaveOut.end());
-    const TReply reply = Command(arguments);
+    const TReply reply = Script(RecentScript.c_str(), FRecentDigest, std::move(arguments));
     if (!reply || reply.Reply->type != REDIS_REPLY_ARRAY)
         return items;
     for (std::size_t i = 0; i < reply.Reply->elements && items.size() < limit; ++i) {
@@ -131,6 +139,64 @@ std::vector<std::string> TRedisPeerStore::Recent(TDirectoryTime now, std::size_t
             items.emplace_back(element->str, element->len);
     }
     return items;
+}
+
+std::optional<std::vector<std::string>>
+TRedisPeerStore::RememberAndRecent(const std::string& address, const std::string& item,
+                                   TDirectoryTime now, std::size_t limit,
+                                   const std::vector<std::string>& leaveOut) {
+    std::vector<std::string> arguments{"1",
+                                       FPrefix + "seen",
+                                       address,
+                                       item,
+                                       std::to_string(Milliseconds(now)),
+                                       std::to_string(LifetimeMilliseconds),
+                                       std::to_string(FMaxPeers),
+                                       FPrefix + "peer:",
+                                       std::to_string(Milliseconds(now) - LifetimeMilliseconds),
+                                       std::to_string(limit)};
+    arguments.insert(arguments.end(), leaveOut.begin(), leaveOut.end());
+    const TReply reply = Script(RememberAndRecentScript.c_str(), FBothDigest, std::move(arguments));
+    if (!reply || reply.Reply->type != REDIS_REPLY_ARRAY)
+        return std::nullopt;
+    std::vector<std::string> items;
+    for (std::size_t i = 0; i < reply.Reply->elements && items.size() < limit; ++i) {
+        const redisReply* element = reply.Reply->element[i];
+        if (element->type == REDIS_REPLY_STRING)
+            items.emplace_back(element->str, element->len);
+    }
+    return items;
+}
+
+TRedisPeerStore::TReply TRedisPeerStore::Script(const char* script, std::string& digest,
+                                                std::vector<std::string> arguments) {
+    std::string known;
+    {
+        std::lock_guard lock(FDigestLock);
+        known = digest;
+    }
+    arguments.insert(arguments.begin(), {"EVALSHA", known});
+    if (!known.empty()) {
+        TReply reply = Command(arguments);
+        const bool unknown =
+            reply.Reply && reply.Reply->type == REDIS_REPLY_ERROR &&
+            std::string(reply.Reply->str, reply.Reply->len).starts_with("NOSCRIPT");
+        if (!unknown)
+            return reply;
+    }
+    TReply loaded = Command({"SCRIPT", "LOAD", script});
+    if (!loaded || loaded.Reply->type != REDIS_REPLY_STRING) {
+        // A server that refuses to keep scripts still runs them sent whole.
+        arguments[0] = "EVAL";
+        arguments[1] = script;
+        return Command(arguments);
+    }
+    arguments[1].assign(loaded.Reply->str, loaded.Reply->len);
+    {
+        std::lock_guard lock(FDigestLock);
+        digest = arguments[1];
+    }
+    return Command(arguments);
 }
 
 TRedisPeerStore::TReply TRedisPeerStore::Command(const std::vector<std::string>& arguments,

@@ -26,6 +26,10 @@ public:
     bool Remember(const std::string& address, const std::string& item, TDirectoryTime now) override;
     std::vector<std::string> Recent(TDirectoryTime now, std::size_t limit,
                                     const std::vector<std::string>& leaveOut) override;
+    // One script, one round trip.
+    std::optional<std::vector<std::string>>
+    RememberAndRecent(const std::string& address, const std::string& item, TDirectoryTime now,
+                      std::size_t limit, const std::vector<std::string>& leaveOut) override;
 
 private:
     struct TConnection;
@@ -34,6 +38,9 @@ private:
     // Runs one command on a pooled connection, reconnecting once when the connection
     // has failed. Null when the server cannot be reached.
     TReply Command(const std::vector<std::string>& arguments, std::string* error = nullptr);
+    // Runs a script by its digest, loading it first where the server does not know it
+    // (a new or restarted server): the script text is sent once, not with every request.
+    TReply Script(const char* script, std::string& digest, std::vector<std::string> arguments);
     std::unique_ptr<TConnection> TakeConnection(std::string* error);
     void GiveBack(std::unique_ptr<TConnection> connection);
 
@@ -41,6 +48,10 @@ private:
     int FPort;
     std::size_t FMaxPeers;
     std::string FPrefix;
+    std::mutex FDigestLock;
+    std::string FRememberDigest;
+    std::string FRecentDigest;
+    std::string FBothDigest;
     std::mutex FPoolLock;
     std::vector<std::unique_ptr<TConnection>> FPool; // idle connections
 };

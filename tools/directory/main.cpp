@@ -2,6 +2,7 @@
 #include "DirectoryOptions.h"
 #include "MemoryPeerStore.h"
 #include "RedisPeerStore.h"
+#include "RefusalLog.h"
 
 #include <csignal>
 #include <iostream>
@@ -47,16 +48,19 @@ int main(int argc, char** argv) {
         store = std::make_unique<TMemoryPeerStore>(options->MaxPeers);
     }
 
+    TRefusalLog refusals;
     TDirectory directory(options->Directory, *store);
-    TDirectoryServer server(directory, options->Server);
+    directory.SetRefusalLog(&refusals);
+    TDirectoryServer server(directory, options->Server, &refusals);
     const int port = server.Bind();
     if (port < 0) {
         std::cerr << "kestrun-directory: cannot listen on " << options->Server.Host << ":"
                   << options->Server.Port << "\n";
         return 1;
     }
-    std::cout << "kestrun-directory: listening on " << options->Server.Host << ":" << port << " ("
-              << storeName << ")" << std::endl;
+    std::cerr << "kestrun-directory: listening on " << options->Server.Host << ":" << port << " ("
+              << storeName << (options->Directory.CheckSource ? ", checking sources" : "") << ")"
+              << std::endl;
 
     std::thread waiter([&] {
         int signal = 0;

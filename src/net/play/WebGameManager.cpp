@@ -46,6 +46,9 @@ TWebGameManager::TWebGameManager(TGoManager* gameManager, TWebGameSetup setup)
                                              std::move(setup.Datagrams), FClock);
     FPeers->OnRequestUrl = [this](TPeersManager*, const std::string& url) { RequestUrl(url); };
     FPeers->SetOwnPort(ServicePort());
+    // One directory request at start, so that peers are listed (and this program is
+    // announced where it can be reached) at once rather than at the first periodic step.
+    FPeers->RequestDirectory();
     Identity = RandomIdentity();
     if (setup.KeepAliveTimer) {
         FKeepAliveTimer.setInterval(10000);
@@ -346,7 +349,7 @@ void TWebGameManager::HttpReplied(const TLinkInfo& info, const std::string& url,
     if (url.find(DirectoryRequestTag) == std::string::npos)
         return;
     FPeers->ParseDirectoryReply(text);
-    FPeers->SetOwnAddress(info.LocalIP);
+    FPeers->DirectoryAnswered(url, info.LocalIP, info.PeerIP);
 }
 
 void TWebGameManager::RequestUrl(const std::string& url) {

@@ -102,18 +102,58 @@ void TPeersManager::SaveActivePeers() {
     TConfig(FSettingsFile).SetPeerHistoryList(texts);
 }
 
-std::string TPeersManager::OwnPeerText() const {
+namespace {
+
+// Programs on one machine all have the address 127.0.0.1 for each other: there the
+// port tells them apart. Elsewhere an address is one program.
+constexpr char ThisMachine[] = "127.0.0.1";
+
+bool SamePeer(const std::string& address, int port, const TPeer& peer) {
+    return peer.Address == address && (address != ThisMachine || peer.Port == port);
+}
+
+std::string OwnPeerTextAt(const TPeersManager& manager, const std::string& address, double now) {
     TPeer own;
-    own.Name = UserName;
-    own.Rank = UserRank;
-    own.Address = FOwnAddress;
-    own.Port = FOwnPort;
-    own.LastSeen = Now();
+    own.Name = manager.UserName;
+    own.Rank = manager.UserRank;
+    own.Address = address;
+    own.Port = manager.OwnPort();
+    own.LastSeen = now;
     return own.ToText();
 }
 
+// The host of an address such as "http://host:port/path?query".
+std::string UrlHost(const std::string& url) {
+    std::size_t start = url.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    const std::size_t end = url.find_first_of(":/?#", start);
+    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+} // namespace
+
+std::string TPeersManager::OwnPeerText() const {
+    return OwnPeerTextAt(*this, FOwnAddress, Now());
+}
+
+bool TPeersManager::IsOwnPeer(const TPeer& peer) const {
+    return !FOwnAddress.empty() && peer.Address == FOwnAddress && peer.Port == FOwnPort;
+}
+
+const TPeer* TPeersManager::FindPeer(const std::string& address, int port) const {
+    for (const auto& known : FActivePeers)
+        if (SamePeer(address, port, *known))
+            return known.get();
+    return nullptr;
+}
+
 TAnnounceProblem TPeersManager::AnnounceProblem(const std::string& ownPeerText) const {
-    if (!IsDottedIPv4(FOwnAddress))
+    return AnnounceProblem(ownPeerText, FOwnAddress);
+}
+
+TAnnounceProblem TPeersManager::AnnounceProblem(const std::string& ownPeerText,
+                                                const std::string& address) const {
+    if (!IsDottedIPv4(address))
         return TAnnounceProblem::AddressNotIPv4;
     if (ownPeerText.size() > ListedPeerTextMaximum)
         return TAnnounceProblem::TextTooLong;
@@ -132,9 +172,9 @@ bool TPeersManager::AddPeerSeen(const std::string& text, const double* seen) {
     // name or send to a port that cannot be.
     if (!IsDottedIPv4(peer->Address) || peer->Port <= 0 || peer->Port > 65535)
         return false;
-    for (const auto& known : FActivePeers)
-        if (known->Address == peer->Address)
-            return false;
+    // Ourselves, relayed back by a peer or listed by a directory on this machine.
+    if (IsOwnPeer(*peer) || FindPeer(peer->Address, peer->Port))
+        return false;
     if (PeerCount() >= MaxActivePeers) {
         Prune();
         if (PeerCount() >= MaxActivePeers)
@@ -149,22 +189,39 @@ void TPeersManager::RequestDirectory() {
     if (DirectoryServers.empty())
         return;
     std::uniform_int_distribution<std::size_t> pick(0, DirectoryServers.size() - 1);
-    const std::string& directory = DirectoryServers[pick(FRandom)];
-    std::string announcement; // none: the request only asks for the list
-    if (IsPublicIP(FOwnAddress)) {
-        // A text the directory would refuse only asks for the list; the person hears why
-        // the program is not listed, once, instead of it being announced in vain.
-        const std::string own = OwnPeerText();
-        const TAnnounceProblem problem = AnnounceProblem(own);
-        if (problem == TAnnounceProblem::None) {
-            announcement = FCipher.EncipherText(own);
-        } else if (std::find(FReportedProblems.begin(), FReportedProblems.end(), problem) ==
-                   FReportedProblems.end()) {
-            FReportedProblems.push_back(problem);
-            OnAnnounceRefused(this, problem);
-        }
+    RequestDirectoryFrom(DirectoryServers[pick(FRandom)]);
+}
+
+std::string TPeersManager::AnnouncedPeerText(const std::string& address) {
+    // A text the directory would refuse only asks for the list; the person hears why the
+    // program is not listed, once, instead of it being announced in vain.
+    const std::string own = OwnPeerTextAt(*this, address, Now());
+    const TAnnounceProblem problem = AnnounceProblem(own, address);
+    if (problem == TAnnounceProblem::None)
+        return own;
+    if (std::find(FReportedProblems.begin(), FReportedProblems.end(), problem) ==
+        FReportedProblems.end()) {
+        FReportedProblems.push_back(problem);
+        OnAnnounceRefused(this, problem);
     }
-    const std::string url = DirectoryAnnouncementUrl(directory, announcement);
+    return {};
+}
+
+void TPeersManager::RequestDirectoryFrom(const std::string& server) {
+    std::string url = server;
+    // Where the server has answered before, it told which own address reaches it and
+    // where it stands; else its address may be written in its URL.
+    const auto route = FRoutes.find(server);
+    const std::string local = route != FRoutes.end() ? route->second.Local : FOwnAddress;
+    const std::string directory =
+        route != FRoutes.end() ? route->second.Directory : UrlHost(server);
+    std::string announced;
+    if (IsPublicIP(FOwnAddress))
+        announced = AnnouncedPeerText(FOwnAddress);
+    else if (ReachableLocally(local, directory))
+        announced = AnnouncedPeerText(local);
+    if (!announced.empty())
+        url = DirectoryAnnouncementUrl(server, FCipher.EncipherText(announced));
     LastDirectoryRequest = Now();
     ++DirectoryRequestCount;
     OnRequestUrl(this, url);
@@ -251,8 +308,11 @@ void TPeersManager::SetOwnAddress(const std::string& address) {
 }
 
 void TPeersManager::AnswerQuery(const std::string& address, int port) {
+    // Without a public address, this program is still reached from its own machine or
+    // private network.
+    const bool local = !IsPublicIP(FOwnAddress) && ReachableLocally(FOwnAddress, address);
     const std::string own = OwnPeerText();
-    if (IsPublicIP(FOwnAddress) && AnnounceProblem(own) == TAnnounceProblem::None)
+    if ((IsPublicIP(FOwnAddress) || local) && AnnounceProblem(own) == TAnnounceProblem::None)
         SendTo("R" + own, address, port);
     const double now = Now();
     int replies = 0;
@@ -284,21 +344,57 @@ bool TPeersManager::AskedBack(const std::string& address) const {
            found->second.At <= Now();
 }
 
+std::string TPeersManager::ServerOf(const std::string& url) const {
+    std::string server;
+    for (const std::string& candidate : DirectoryServers)
+        if (url.starts_with(candidate) && candidate.size() > server.size())
+            server = candidate;
+    return server;
+}
+
+void TPeersManager::DirectoryAnswered(const std::string& url, const std::string& localAddress,
+                                      const std::string& directoryAddress) {
+    const std::string server = ServerOf(url);
+    if (server.empty() || IsPublicIP(localAddress)) {
+        SetOwnAddress(localAddress);
+        return;
+    }
+    TDirectoryRoute& route = FRoutes[server];
+    route.Local = localAddress;
+    route.Directory = directoryAddress;
+    FOwnAddress = localAddress;
+    // A directory on this machine lists this program too, before it knew its address.
+    std::erase_if(FActivePeers,
+                  [this](const std::unique_ptr<TPeer>& peer) { return IsOwnPeer(*peer); });
+    if (ReachableLocally(localAddress, directoryAddress) && route.Announced != localAddress) {
+        route.Announced = localAddress;
+        RequestDirectoryFrom(server);
+    }
+}
+
 void TPeersManager::HandleMessage(const std::string& text, const std::string& address, int port) {
     if (text.empty())
         return;
     const std::string body = text.substr(1);
     const bool stranger = !Exchanged(address);
     switch (text[0]) {
-    case 'Q':
+    case 'Q': {
         if (!stranger) {
             AnswerQuery(address, port);
         } else if (!AskedBack(address) && RoomToAskBack()) {
             // Our own "Q", as large as its own; its question waits for the answer.
             FAskedBack[address] = {port, Now()};
             SendTo("Q", address, port, true);
+            break;
         }
+        // A program beside us that asks knows us, but we may not know it (it came to the
+        // directory after us): ask it in turn, so that both list each other.
+        const bool local = !IsPublicIP(FOwnAddress) && ReachableLocally(FOwnAddress, address);
+        if (!stranger && local && IsDottedIPv4(address) && port > 0 && !FindPeer(address, port) &&
+            PeerCount() < DiscoverBelow)
+            SendTo("Q", address, port);
         break;
+    }
     case 'R': {
         // Only as an answer: anyone else could fill the list (and the next sweep) with
         // addresses of their choosing.

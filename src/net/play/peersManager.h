@@ -19,11 +19,13 @@
 //
 //   | kind | body      | on receipt                                                    |
 //   |------|-----------|---------------------------------------------------------------|
-//   | "Q"  | none      | "R" + own peer text when the own address is public (and a     |
+//   | "Q"  | none      | "R" + own peer text when the own address is public or the     |
+//   |      |           | sender is on the same machine or private network (and a       |
 //   |      |           | directory would take the text); then "R"                      |
 //   |      |           | + peer text for up to 11 peers seen in the last 20 minutes,   |
-//   |      |           | from the last active peer backwards. A stranger gets a "Q"    |
-//   |      |           | instead (see below)                                           |
+//   |      |           | from the last active peer backwards; a sender beside us that  |
+//   |      |           | is not on the list is asked a "Q" in turn, so it is learned.  |
+//   |      |           | A stranger gets a "Q" instead (see below)                     |
 //   | "R"  | peer text | the peer is added, when we queried the sender lately          |
 //   | "E"  | any       | "echo:" + the whole text + "[" + address + ":" + port + "]"   |
 //   | "S"  | any       | the body is kept as a note (up to 64 bytes; longer ones are   |
@@ -112,19 +114,32 @@ public:
     void LoadUser();
     void ParseDirectoryReply(const std::string& body);
     void SetOwnAddress(const std::string& address);
+    // A directory answered the request for url, on a connection from localAddress to
+    // directoryAddress: the own address as that directory reaches it. Announces it there
+    // at once when the directory can reach it: a public address anywhere, a loopback one
+    // to a directory on this machine, a private one to a directory on a private network.
+    void DirectoryAnswered(const std::string& url, const std::string& localAddress,
+                           const std::string& directoryAddress);
     void SetOwnPort(int port) { FOwnPort = port; }
 
     // The parts of the periodic step, for the owner and for tests.
     void DiscoverStep();
     void RequestDirectory();
+    // A request to one server of the list.
+    void RequestDirectoryFrom(const std::string& server);
     void Prune();
     // Adds the peer of a peer text unless its address is already known or unusable, or
     // the list is full. A time in the future is taken as now: another program's clock
     // (and its time zone) must not keep a peer young for ever.
     bool AddPeer(const std::string& text);
     std::string OwnPeerText() const;
-    // Whether a directory would take this own peer text.
+    // Whether a peer text names this program itself.
+    bool IsOwnPeer(const TPeer& peer) const;
+    // Whether a directory would take this own peer text (naming the own address, or the
+    // given one).
     TAnnounceProblem AnnounceProblem(const std::string& ownPeerText) const;
+    TAnnounceProblem AnnounceProblem(const std::string& ownPeerText,
+                                     const std::string& address) const;
     void SaveActivePeers();
 
     // A datagram text from a peer.
@@ -145,6 +160,11 @@ private:
     void LoadSavedPeers();
     // AddPeer, with the peer's time replaced by seen when one is given.
     bool AddPeerSeen(const std::string& text, const double* seen);
+    const TPeer* FindPeer(const std::string& address, int port) const;
+    std::string ServerOf(const std::string& url) const;
+    // The own peer text naming address, or nothing (reported once per reason) when a
+    // directory would refuse it.
+    std::string AnnouncedPeerText(const std::string& address);
     int SendTo(const std::string& text, const std::string& address, int port,
                bool toStranger = false);
     bool SendAllowed(const std::string& address);
@@ -161,6 +181,14 @@ private:
     std::vector<std::unique_ptr<TPeer>> FSavedPeers;
     TVantorDES FCipher;
     std::string FOwnAddress;
+    // What each directory server's last answer told: the own address on the connection to
+    // it and its own address; and the own address last announced to it for its scope.
+    struct TDirectoryRoute {
+        std::string Local;
+        std::string Directory;
+        std::string Announced;
+    };
+    std::map<std::string, TDirectoryRoute> FRoutes;
     std::vector<TAnnounceProblem> FReportedProblems;
     std::mt19937 FRandom{std::random_device{}()};
     // When each address was last sent a "Q" (an "R" is only taken from those).

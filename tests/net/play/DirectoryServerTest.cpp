@@ -55,9 +55,19 @@ TEST(DirectoryServer, TheDirectoryIsFetchedAndItsPeersAdded) {
         ASSERT_TRUE(WaitUntil([&] { return peers.PeerCount() == 2; }, 10000));
         EXPECT_EQ(peers.PeerAt(1)->Address, "127.0.4.2");
         EXPECT_EQ(peers.OwnAddress(), "127.0.0.1");
+        // A directory on this machine reaches the program: it is announced there next.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                std::lock_guard guard(lock);
+                return queries.size() == 2;
+            },
+            10000));
     }
     server.stop();
     serving.join();
-    ASSERT_EQ(queries.size(), 1u);
+    ASSERT_EQ(queries.size(), 2u);
     EXPECT_EQ(queries[0], "6A0B018EBC4307E00D59871951F07070=56FD4E32B3387BF2CC61E9FFC9FB3149;");
+    EXPECT_TRUE(queries[1].starts_with(
+        "6A0B018EBC4307E00D59871951F07070=56FD4E32B3387BF2CC61E9FFC9FB3149;peerinfo=3"))
+        << queries[1];
 }

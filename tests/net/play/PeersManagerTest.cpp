@@ -609,6 +609,79 @@ TEST_F(PeersManagerTest, SavedPeersWithStrangeAddressesAreNotSwept) {
         ASSERT_TRUE(s.Host.starts_with("127.0.0.")) << s.Host;
 }
 
+TEST_F(PeersManagerTest, AnnouncesItselfWhereTheDirectoryReachesIt) {
+    struct TCase {
+        const char* What;
+        const char* Local;     // the own address on the connection to the directory
+        const char* Directory; // the directory's address
+        bool Announced;
+        bool Public = false;
+    };
+    const TCase cases[] = {
+        {"both on this machine", "127.0.0.1", "127.0.0.1", true},
+        {"both on private networks", "192.168.1.5", "192.168.1.1", true},
+        {"private, directory in another private range", "192.168.1.5", "10.0.0.1", true},
+        {"private behind a public directory", "192.168.1.5", "8.8.8.8", false},
+        {"public (as the peer exchange counts it)", "127.0.0.3", "127.0.0.1", true, true},
+        {"the directory's address unknown", "127.0.0.1", "", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteServers({"http://directory.test:8080/peers", "http://other.test/"});
+        Requests.clear();
+        auto m = Make();
+        m->SetOwnPort(1980);
+        m->DirectoryAnswered(std::string("http://directory.test:8080/peers?") + RequestTagName +
+                                 "=" + DirectoryRequestTag,
+                             c.Local, c.Directory);
+        ASSERT_EQ(Requests.size(), c.Announced ? 1u : 0u);
+        if (!c.Announced)
+            continue;
+        // With the address the directory reaches; a public one goes to any directory, a
+        // local one to the directory that answered.
+        const std::size_t info = Requests[0].find("?peerinfo=3");
+        ASSERT_NE(info, std::string::npos) << Requests[0];
+        if (!c.Public)
+            EXPECT_EQ(Requests[0].substr(0, info), "http://directory.test:8080/peers");
+        const TPeer own = ReadPeerText(m->Cipher().DecipherText(Requests[0].substr(info + 11)));
+        EXPECT_EQ(own.Address, c.Local);
+        EXPECT_EQ(own.Port, 1980);
+        // Once: the answer to the announcement changes nothing.
+        m->DirectoryAnswered(Requests[0], c.Local, c.Directory);
+        EXPECT_EQ(Requests.size(), 1u);
+    }
+}
+
+TEST_F(PeersManagerTest, ProgramsOnThisMachineAreToldApartByPortAndAskedBack) {
+    auto m = Make();
+    m->SetOwnPort(1976);
+    m->DirectoryAnswered("http://127.0.0.1/", "127.0.0.1", "127.0.0.1");
+    // Ourselves is never listed; others at 127.0.0.1 are, one per port.
+    EXPECT_FALSE(m->AddPeer(PeerText("me", "127.0.0.1", 1976, Now)));
+    EXPECT_TRUE(m->AddPeer(PeerText("a", "127.0.0.1", 1977, Now)));
+    EXPECT_FALSE(m->AddPeer(PeerText("a", "127.0.0.1", 1977, Now)));
+    EXPECT_TRUE(m->AddPeer(PeerText("b", "127.0.0.1", 1978, Now)));
+    EXPECT_TRUE(m->AddPeer(PeerText("c", "127.0.0.9", 1976, Now)));
+    EXPECT_FALSE(m->AddPeer(PeerText("c", "127.0.0.9", 1977, Now)));
+    EXPECT_EQ(m->PeerCount(), 3);
+
+    struct TCase {
+        int From;
+        bool AskedBack;
+    };
+    for (const TCase c : {TCase{1977, false}, TCase{1990, true}}) {
+        SCOPED_TRACE(c.From);
+        Sent.clear();
+        m->HandleMessage("Q", "127.0.0.1", c.From);
+        ASSERT_FALSE(Sent.empty());
+        // Our own peer text first: the asker is on this machine too.
+        const TPeer own = ReadPeerText(Sent[0].Text.substr(1));
+        EXPECT_EQ(own.Address, "127.0.0.1");
+        EXPECT_EQ(own.Port, 1976);
+        EXPECT_EQ(Sent.back().Text == "Q", c.AskedBack);
+    }
+}
+
 // A directory writes the times of its peers with its own clock, in its own time zone: its
 // peers are dated by the reply's arrival. A peer's own time from another peer is never
 // taken as later than now.

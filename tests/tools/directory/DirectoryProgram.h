@@ -19,7 +19,8 @@ extern char** environ;
 inline const std::string DirectoryProgramFile =
     std::string(KESTRUN_PROGRAM_DIR) + "/kestrun-directory";
 
-// The program running with the given arguments; its standard output is read line by line.
+// The program running with the given arguments; its log (standard error) is read line by
+// line.
 class TDirectoryProgram {
 public:
     explicit TDirectoryProgram(std::vector<std::string> arguments) {
@@ -28,7 +29,7 @@ public:
             return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         arguments.insert(arguments.begin(), DirectoryProgramFile);
         std::vector<char*> argv;
@@ -54,7 +55,10 @@ public:
     TDirectoryProgram& operator=(const TDirectoryProgram&) = delete;
 
     // The first line it writes, within 10 seconds.
-    std::string FirstLine() {
+    std::string FirstLine() { return NextLine(); }
+
+    // The next line it writes, within 10 seconds.
+    std::string NextLine() {
         std::string line;
         char c;
         pollfd watch{FOut, POLLIN, 0};

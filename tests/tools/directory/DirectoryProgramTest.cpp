@@ -24,6 +24,28 @@ TEST(DirectoryProgram, ServesFromMemoryAndEndsOnTerminate) {
     EXPECT_EQ(program.EndWith(SIGTERM), 0);
 }
 
+TEST(DirectoryProgram, LogsItsStartAndEachKindOfRefusalOnce) {
+    TDirectoryProgram program({"--port", "0", "--bind", "127.0.0.1", "--check-source"});
+    const std::string listening = program.FirstLine();
+    EXPECT_NE(listening.find("kestrun-directory: listening on 127.0.0.1:"), std::string::npos);
+    EXPECT_NE(listening.find("(memory, checking sources)"), std::string::npos) << listening;
+    const int port = ListeningPort(listening);
+
+    // Over loopback no announcement passes the source check; the second of a kind is
+    // only counted.
+    for (int i = 0; i < 2; ++i)
+        Ask(port, DirectoryPath(Announcement(MakePeer("a", 1, "127.0.0.2", 1976))));
+    Ask(port, "/?peerinfo=3AB");
+    const std::string first = program.NextLine();
+    EXPECT_NE(first.find("refused (announced address is not the public source address): 1"),
+              std::string::npos)
+        << first;
+    const std::string second = program.NextLine();
+    EXPECT_NE(second.find("refused (request without the directory tag): 1"), std::string::npos)
+        << second;
+    EXPECT_EQ(program.EndWith(SIGTERM), 0);
+}
+
 TEST(DirectoryProgram, TwoProgramsShareOneRedis) {
     TRedisServer redis;
     ASSERT_TRUE(redis.Ready());

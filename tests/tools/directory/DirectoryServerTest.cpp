@@ -123,6 +123,49 @@ TEST_P(DirectoryServer, ListsTheAnnouncedPeersMostRecentFirst) {
     EXPECT_NEAR(listed[0].LastSeen - listed[1].LastSeen, 1.0 / 24 / 60, 1e-6);
 }
 
+std::string Bytes(std::initializer_list<unsigned char> bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_P(DirectoryServer, KeepsTheBytesOfEveryNameAsAnnounced) {
+    std::string lowHalf, highHalf;
+    for (int b = 0; b < 128; ++b) {
+        lowHalf += static_cast<char>(b);
+        highHalf += static_cast<char>(b + 128);
+    }
+    struct TCase {
+        const char* CodePage;
+        std::string Name;
+    };
+    const TCase cases[] = {
+        {"Big5", Bytes({0xA7, 0xF5, 0xA9, 0xFA})},
+        {"Big5, not GBK", Bytes({0x80, 0xFF})},
+        {"GBK", Bytes({0xC0, 0xEE, 0xC3, 0xF7})},
+        {"Shift_JIS", Bytes({0x82, 0xB1, 0x82, 0xF1, 0x82, 0xC9, 0x82, 0xBF, 0x82, 0xCD})},
+        {"EUC-KR", Bytes({0xC7, 0xD1, 0xB1, 0xB9})},
+        {"KOI8-R", Bytes({0xF0, 0xD2, 0xC9, 0xD7, 0xC5, 0xD4})},
+        {"windows-1252", Bytes({0xE9, 0xE8, 0xE0, 0x80, 0x9F})},
+        {"UTF-8", "\xE6\xA3\x8B\xE6\x89\x8B"},
+        {"every byte below 128", lowHalf},
+        {"every byte from 128", highHalf},
+        {"no name", ""},
+    };
+    const auto directory = Start();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].CodePage);
+        const std::string address = "127.0.7." + std::to_string(i + 1);
+        ASSERT_EQ(
+            directory->Get(DirectoryPath(AnnouncementWithNameBytes(cases[i].Name, address, 1976)))
+                .find("(s"),
+            std::string::npos);
+        Clock.Advance(1s);
+        // Listed first, being the latest.
+        const std::vector<std::string> names = ListedNameBytes(directory->Get(DirectoryPath()));
+        ASSERT_FALSE(names.empty());
+        EXPECT_EQ(names.front(), cases[i].Name);
+    }
+}
+
 TEST_P(DirectoryServer, LeavesOutTheAskingPeer) {
     const auto directory = Start();
     directory->Announce(PeerA);
@@ -131,9 +174,18 @@ TEST_P(DirectoryServer, LeavesOutTheAskingPeer) {
     Clock.Advance(1s);
     EXPECT_EQ(Addresses(directory->Announce(PeerA)), std::vector<std::string>{"127.0.0.3"});
     Clock.Advance(1s);
-    // The address the request came from is the asker too.
-    directory->Announce(MakePeer("me", 1, "127.0.0.1", 1976));
-    EXPECT_EQ(Addresses(directory->List()), (std::vector<std::string>{"127.0.0.2", "127.0.0.3"}));
+    // A program announcing from 127.0.0.1 is left out, as is that address...
+    directory->Get(DirectoryPath(Announcement(MakePeer("me", 1, "127.0.0.4", 1976))));
+    Clock.Advance(1s);
+    EXPECT_EQ(Addresses(directory->Announce(MakePeer("me", 1, "127.0.0.1", 1976))),
+              (std::vector<std::string>{"127.0.0.4", "127.0.0.2", "127.0.0.3"}));
+    // ...except on the directory's own machine, where every program has that address: there
+    // the programs announcing from 127.0.0.1 are told apart by their port, and only the
+    // announcing one is left out.
+    Clock.Advance(1s);
+    EXPECT_EQ(Addresses(directory->Announce(MakePeer("you", 1, "127.0.0.1", 1977))),
+              (std::vector<std::string>{"127.0.0.1", "127.0.0.4", "127.0.0.2", "127.0.0.3"}));
+    EXPECT_EQ(directory->List().size(), 5u);
 }
 
 TEST_P(DirectoryServer, OneAddressAnnouncingManyTimesIsOneEntry) {
@@ -310,7 +362,6 @@ TEST_P(DirectoryServer, SurvivesManyConnectionsAtOnce) {
     TSetup setup;
     setup.Server = LoopbackServer();
     setup.Server.Threads = 4;
-    setup.Server.Queue = 8;
     const auto directory = Start(setup);
     directory->Announce(PeerA);
 
@@ -402,6 +453,18 @@ TEST_F(SharedRedis, EachPeerIsAKeyThatExpiresAndAnEntryOfTheTimeOrder) {
     EXPECT_EQ(store.Recent(Clock.Now(), 50, {}), std::vector<std::string>{"OTHER"});
 }
 
+TEST_F(SharedRedis, ScriptsForgottenByTheServerAreLoadedAgain) {
+    ASSERT_TRUE(Redis.Ready());
+    TRedisPeerStore store("127.0.0.1", Redis.Port(), 100);
+    ASSERT_TRUE(store.Remember("127.0.0.2", "ONE", Clock.Now()));
+    EXPECT_EQ(store.Recent(Clock.Now(), 50, {}), std::vector<std::string>{"ONE"});
+    // As after a restart of the server: it knows no script.
+    EXPECT_EQ(Redis.Ask({"SCRIPT", "FLUSH"}), "OK");
+    Clock.Advance(1s);
+    ASSERT_TRUE(store.Remember("127.0.0.3", "TWO", Clock.Now()));
+    EXPECT_EQ(store.Recent(Clock.Now(), 50, {}), (std::vector<std::string>{"TWO", "ONE"}));
+}
+
 TEST(RedisStore, ADirectoryWithoutItsRedisAnswersAnEmptyList) {
     TTestClock Clock;
     TRedisPeerStore store("127.0.0.1", FreeLoopbackPort(), 100);
@@ -417,7 +480,7 @@ TEST(DirectoryStop, EndsWithinTheIdleLimitWhileAClientKeepsItsConnection) {
     TTestClock clock;
     TSetup setup;
     setup.Server = LoopbackServer();
-    setup.Server.ReadTimeoutSeconds = 1;
+    setup.Server.RequestSeconds = 1;
     auto directory = std::make_unique<TRunningDirectory>(TStoreKind::Memory, nullptr, clock, setup);
     httplib::Client client("127.0.0.1", directory->Port());
     client.set_keep_alive(true);

@@ -8,6 +8,7 @@
 #include "net/play/peerInfo.h"
 #include "settings/Config.h"
 #include "util/MyDES.h"
+#include "util/uHexEncode.h"
 
 #include <QTemporaryDir>
 
@@ -207,6 +208,26 @@ inline std::vector<TPeer> ReadReply(const std::string& body) {
     for (const std::string& item : DirectoryReplyItems(body))
         peers.push_back(ReadPeerText(cipher.DecipherText(item)));
     return peers;
+}
+
+// The name bytes of each peer of a reply body, as they travel (before any program
+// decodes them for showing).
+inline std::vector<std::string> ListedNameBytes(const std::string& body) {
+    TVantorDES cipher(TConfig::DefaultPeerKey);
+    std::vector<std::string> names;
+    for (const std::string& item : DirectoryReplyItems(body)) {
+        const std::string text = cipher.DecipherText(item);
+        names.push_back(THexEncoder().Decode(text.substr(0, text.find('/'))));
+    }
+    return names;
+}
+
+// An announcement whose name is given as bytes, not as text of this system.
+inline std::string AnnouncementWithNameBytes(const std::string& nameBytes,
+                                             const std::string& address, int port) {
+    TVantorDES cipher(TConfig::DefaultPeerKey);
+    return "3" + cipher.EncipherText(THexEncoder().Encode(nameBytes) + "/1/" + address + "/" +
+                                     std::to_string(port) + "/46000.5");
 }
 
 inline std::vector<std::string> Addresses(const std::vector<TPeer>& peers) {

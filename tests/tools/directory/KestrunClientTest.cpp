@@ -8,6 +8,7 @@
 #include "net/play/directoryReply.h"
 #include "net/play/directoryRequest.h"
 #include "net/play/peerInfo.h"
+#include "support/TempDir.h"
 #include "util/MyDES.h"
 #include "util/uHexEncode.h"
 
@@ -63,7 +64,7 @@ TEST(KestrunClient, PeersManagerGetsTheListedPeersFromTheDirectoryProgram) {
     TPeersManager& peers = program.Web->Peers();
     EXPECT_EQ(peers.DirectoryServers, std::vector<std::string>{url});
 
-    peers.Tick();
+    // Asked once at start, without waiting for the periodic step.
     ASSERT_TRUE(WaitUntil([&] { return peers.PeerCount() == 2; }, 10000));
     // Most recently announced first, each as it was announced.
     struct TExpected {
@@ -81,8 +82,71 @@ TEST(KestrunClient, PeersManagerGetsTheListedPeersFromTheDirectoryProgram) {
         EXPECT_EQ(peer->Address, expected[i].Address);
         EXPECT_EQ(peer->Port, expected[i].Port);
     }
-    EXPECT_EQ(peers.DirectoryRequestCount, 1);
-    // Its own address is the loopback one, which it does not announce.
+    // Its own address is the loopback one, which the directory on this machine reaches:
+    // it is announced there with a second request.
     EXPECT_EQ(peers.OwnAddress(), "127.0.0.1");
-    EXPECT_EQ(AskDirectory(port), (std::vector<std::string>{"127.0.5.2", "127.0.5.1"}));
+    ASSERT_TRUE(WaitUntil([&] { return AskDirectory(port).size() == 3; }, 10000));
+    EXPECT_EQ(peers.DirectoryRequestCount, 2);
+    EXPECT_EQ(AskDirectory(port),
+              (std::vector<std::string>{"127.0.0.1", "127.0.5.2", "127.0.5.1"}));
+}
+
+// A program with its settings file naming one directory, on the real transports.
+struct TProgramBeside {
+    TTempDir Dir;
+    std::unique_ptr<TWebGameManager> Web;
+
+    TProgramBeside(const std::string& name, const std::string& directoryUrl, int firstPort) {
+        const std::string ini = Dir.File("Kestrun.ini");
+        TConfig config(ini);
+        config.SetUserName(name);
+        config.WriteInteger("HttpServerCount", 1);
+        config.WriteString("HttpServerRUL1", THexEncoder().Encode(directoryUrl));
+        TWebGameSetup setup;
+        setup.SettingsFile = ini;
+        setup.FirstPort = firstPort;
+        setup.Service = std::make_unique<TServiceAdapter>();
+        setup.KeepAliveTimer = false;
+        Web = std::make_unique<TWebGameManager>(nullptr, std::move(setup));
+    }
+    TPeersManager& Peers() { return Web->Peers(); }
+    // The peer listed with the given service port, or none.
+    const TPeer* Listed(int port) {
+        for (int i = 0; i < Peers().PeerCount(); ++i)
+            if (Peers().PeerAt(i)->Port == port)
+                return Peers().PeerAt(i);
+        return nullptr;
+    }
+};
+
+TEST(KestrunClient, TwoProgramsBesideALoopbackDirectoryListEachOther) {
+    TDirectoryProgram directory({"--port", "0", "--bind", "127.0.0.1"});
+    const int port = ListeningPort(directory.FirstLine());
+    ASSERT_GT(port, 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+
+    struct TCase {
+        const char* What;
+        bool SecondWaits; // the second starts once the first is listed
+    };
+    for (const TCase c : {TCase{"one after the other", true}, TCase{"both at once", false}}) {
+        SCOPED_TRACE(c.What);
+        const auto start = std::chrono::steady_clock::now();
+        TProgramBeside ann("Ann", url, 27976);
+        if (c.SecondWaits)
+            ASSERT_TRUE(WaitUntil([&] { return !AskDirectory(port).empty(); }, 10000));
+        TProgramBeside bo("Bo", url, 27976);
+        ASSERT_NE(ann.Web->ServicePort(), bo.Web->ServicePort());
+
+        ASSERT_TRUE(WaitUntil(
+            [&] { return ann.Listed(bo.Web->ServicePort()) && bo.Listed(ann.Web->ServicePort()); },
+            10000));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(ann.Listed(bo.Web->ServicePort())->Name, "Bo");
+        EXPECT_EQ(ann.Listed(bo.Web->ServicePort())->Address, "127.0.0.1");
+        EXPECT_EQ(bo.Listed(ann.Web->ServicePort())->Name, "Ann");
+        // Neither lists itself.
+        EXPECT_EQ(ann.Peers().PeerCount(), 1);
+        EXPECT_EQ(bo.Peers().PeerCount(), 1);
+    }
 }
