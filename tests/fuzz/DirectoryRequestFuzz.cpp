@@ -9,7 +9,7 @@
 #include "MemoryPeerStore.h"
 #include "net/play/directoryReply.h"
 #include "net/play/peerInfo.h"
-#include "settings/Config.h"
+#include "net/play/directoryRequest.h"
 #include "util/MyDES.h"
 #include "util/uHexEncode.h"
 
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static TMemoryPeerStore store(64);
     static TDirectory directory({}, store);
-    static TVantorDES cipher(TConfig::DefaultPeerKey);
+    static TVantorDES cipher(DefaultPeerKey);
 
     const THttpTarget read = ReadHttpTarget(target);
     TDirectoryRequest request;

@@ -5,6 +5,7 @@
 
 #include "Directory.h"
 #include "net/play/directoryReply.h"
+#include "net/play/directoryRequest.h"
 #include "net/play/peerInfo.h"
 #include "settings/Config.h"
 #include "util/MyDES.h"
@@ -213,7 +214,7 @@ inline std::vector<TPeer> ReadReply(const std::string& body) {
 // The name bytes of each peer of a reply body, as they travel (before any program
 // decodes them for showing).
 inline std::vector<std::string> ListedNameBytes(const std::string& body) {
-    TVantorDES cipher(TConfig::DefaultPeerKey);
+    TVantorDES cipher(DefaultPeerKey);
     std::vector<std::string> names;
     for (const std::string& item : DirectoryReplyItems(body)) {
         const std::string text = cipher.DecipherText(item);
@@ -225,7 +226,7 @@ inline std::vector<std::string> ListedNameBytes(const std::string& body) {
 // An announcement whose name is given as bytes, not as text of this system.
 inline std::string AnnouncementWithNameBytes(const std::string& nameBytes,
                                              const std::string& address, int port) {
-    TVantorDES cipher(TConfig::DefaultPeerKey);
+    TVantorDES cipher(DefaultPeerKey);
     return "3" + cipher.EncipherText(THexEncoder().Encode(nameBytes) + "/1/" + address + "/" +
                                      std::to_string(port) + "/46000.5");
 }
