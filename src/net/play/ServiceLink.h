@@ -25,6 +25,8 @@ public:
     virtual void Connect(const std::string& host, int port) = 0;
     virtual void Send(const TLinkInfo& info, const std::string& message) = 0;
     virtual void DisconnectById(std::int32_t id) = 0;
+    // The connection is still open now, though its closed event may not have come yet.
+    virtual bool IsOpen(std::int32_t /*id*/) const { return true; }
     virtual void HttpGet(const std::string& url) = 0;
     // Stops delivering events and waits for the service's own thread.
     virtual void Stop() = 0;

@@ -83,6 +83,8 @@ public:
     std::size_t QueuedCount() const { return FQueue.Count(); }
     // Open connections of both origins.
     int ConnectionCount() { return FFactory.Count(); }
+    // The connection is open now (its closed event may still be on its way).
+    bool IsOpen(int id) { return FFactory.Find(id) != nullptr; }
 
     // (Sender, Info, State): StateOpened or StateClosed.
     Platform::TEvent<TSimpleBrisvaneManager*, const TConnectionInfo&, int> OnConnection;

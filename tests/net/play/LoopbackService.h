@@ -83,6 +83,7 @@ public:
             far->Later([far, farId] { far->Closed(farId); });
         }
 
+        bool IsOpen(std::int32_t id) const override { return FLinks.count(id) != 0; }
         void HttpGet(const std::string& url) override { Fetched.push_back(url); }
         void Stop() override {
             if (FPort && FNetwork.At(FPort) == this)

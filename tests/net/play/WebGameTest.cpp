@@ -197,15 +197,7 @@ TEST_P(WebGameTest, ResignationEndsTheGameOnBothSidesWithTheSameWinner) {
             return ownTurn() == c.OnOwnTurn && (!c.OnOwnTurn || resigner.Local()->Waiting);
         }));
 
-        if (!c.OnOwnTurn) {
-            // Not this person's turn: nothing happens here or there.
-            EXPECT_FALSE(resigner.Game->Resign());
-            WaitUntil([] { return false; }, 300);
-            EXPECT_TRUE(resigner.GameOvers.empty());
-            EXPECT_TRUE(other.GameOvers.empty());
-            EXPECT_TRUE(resigner.Playing());
-            continue;
-        }
+        // A person may resign on either turn; the peer's game ends the same way.
         const int expected = resigner.Local()->Colour == White ? GameOverBlackWinsByResignation
                                                                : GameOverWhiteWinsByResignation;
         EXPECT_TRUE(resigner.Game->Resign());
@@ -213,6 +205,7 @@ TEST_P(WebGameTest, ResignationEndsTheGameOnBothSidesWithTheSameWinner) {
         EXPECT_EQ(resigner.GameOvers, std::vector<int>{expected});
         EXPECT_EQ(other.GameOvers, std::vector<int>{expected});
         EXPECT_EQ(other.Game->State, StateGameOver);
+        EXPECT_FALSE(other.Remote()->Waiting); // nobody waits for a move after the end
 
         // Closing the finished game's connection ends nothing a second time.
         TimeOut(*A);
