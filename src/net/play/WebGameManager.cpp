@@ -21,8 +21,11 @@ constexpr char MoveRefusedReason[] = "对方的裁判认为你的上一步棋不
 // Why an invitation of ours came to nothing.
 constexpr char NoAnswerReason[] = "对方没有回答邀请就关闭了连接.";
 constexpr char CrossedReason[] = "对方同时也向你发出了邀请, 你的邀请已撤回; 请回答对方的邀请.";
-constexpr char CrossedStandsReason[] = "对方同时也向你发出了邀请; 双方的邀请只保留你的这一个.";
 constexpr char OtherGameReason[] = "你已开始另一盘对局, 邀请已撤回.";
+constexpr char HungUpReason[] = "对方在你回答之前已经断开了连接, 对局没有开始.";
+constexpr char OverruledReason[] =
+    "你和对方同时发出了邀请, 只保留了你发出的那一个; 对方的邀请不再有效.";
+constexpr char BusyReason[] = "另一盘网络对局已经开始, 这个邀请不再有效.";
 constexpr char UnplayableReason[] = "对方提出的对局设置无法进行(棋盘, 让子, 贴目或规则不正确).";
 
 // Settings of a game the referee can play and the board can show. A board size of 7 or
@@ -107,6 +110,10 @@ TRemoteHumanPlayer* TWebGameManager::PlayerOf(std::int32_t connectionId) const {
     return connection ? connection->Player.get() : nullptr;
 }
 
+bool TWebGameManager::ConnectionOpen(std::int32_t connectionId) const {
+    return Find(connectionId) && (!FService || FService->IsOpen(connectionId));
+}
+
 TLinkInfo TWebGameManager::InfoOf(std::int32_t connectionId) const {
     const TConnection* connection = Find(connectionId);
     return connection ? connection->Info : TLinkInfo{};
@@ -147,6 +154,7 @@ void TWebGameManager::CancelInvite() {
     PendingInvite.clear();
     const std::int32_t id = FInviteConnection;
     FInviteConnection = 0;
+    FInviteSent = false;
     if (id != 0 && Find(id))
         CloseSoon(id);
 }
@@ -212,10 +220,13 @@ bool TWebGameManager::LeaveGame() {
         return false;
     TGoPlayer* remote =
         FGameManager->Black->Kind == KindRemoteHuman ? FGameManager->Black : FGameManager->White;
+    std::int32_t id = 0;
     for (const TConnection& connection : FConnections)
         if (connection.Player.get() == remote)
-            CloseSoon(connection.Info.ID); // after the resignation has gone out
-    FGameManager->Resign();
+            id = connection.Info.ID;
+    FGameManager->Resign(); // the peer hears of it before the connection closes
+    if (id != 0 && Find(id))
+        CloseSoon(id);
     return true;
 }
 
@@ -405,8 +416,7 @@ void TWebGameManager::InvitationArrived(TKestrunProtocol*, const std::string& na
     if (OwnInviteTo(peerId)) {
         // Both invited each other at once: both sides keep the same one invitation.
         if (OwnInviteStands(peerId)) {
-            ask = false;
-            OnInviteFailed(this, CrossedStandsReason);
+            ask = false; // theirs is declined; ours is answered there
         } else {
             WithdrawInvite(CrossedReason);
         }
@@ -419,10 +429,19 @@ void TWebGameManager::InvitationArrived(TKestrunProtocol*, const std::string& na
         // The question waited for the person while the world went on: a peer that hung
         // up, a crossing invitation of ours that stands, or a network game that started
         // meanwhile leaves nothing to accept.
-        if (FAskingOverruled || PlayerOf(connectionId) != player ||
-            (FService && !FService->IsOpen(connectionId)) ||
-            (FGameManager && FGameManager->IsNetworkGame()))
-            accept = false;
+        if (accept) {
+            const char* lapsed = nullptr;
+            if (PlayerOf(connectionId) != player || !ConnectionOpen(connectionId))
+                lapsed = HungUpReason;
+            else if (FAskingOverruled)
+                lapsed = OverruledReason;
+            else if (FGameManager && FGameManager->IsNetworkGame())
+                lapsed = BusyReason;
+            if (lapsed) {
+                accept = false;
+                OnInvitationLapsed(this, lapsed);
+            }
+        }
         FAskingOverruled = false;
     }
     if (accept) {

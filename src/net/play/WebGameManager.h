@@ -64,6 +64,10 @@ public:
     // delivered, the connection closed before the answer, or it was withdrawn because
     // another game starts. Why is one line for the person.
     Platform::TEvent<TWebGameManager*, const std::string& /*Why*/> OnInviteFailed;
+    // The person accepted a peer's invitation, but by the time the answer came the game
+    // could no longer start (the peer hung up, a crossing invitation stands, another
+    // network game began). Why is one line for the person.
+    Platform::TEvent<TWebGameManager*, const std::string& /*Why*/> OnInvitationLapsed;
 
     int ServicePort() const;
     TPeersManager& Peers() { return *FPeers; }
@@ -86,6 +90,8 @@ public:
     // An invitation of ours waits: being connected, greeted or answered.
     bool InviteWaits() const { return !PendingInvite.empty() || FInviteConnection != 0; }
 
+    // The connection is open at the transport now (its closed event may be on its way).
+    bool ConnectionOpen(std::int32_t connectionId) const;
     int ConnectionCount() const { return static_cast<int>(FConnections.size()); }
     TRemoteHumanPlayer* PlayerOf(std::int32_t connectionId) const;
     TLinkInfo InfoOf(std::int32_t connectionId) const;
