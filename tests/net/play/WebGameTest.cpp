@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 // The two programs talk over the stand-in network or over real sockets on 127.0.0.1.
 enum class TNet { Loopback, Sockets };
@@ -317,6 +318,50 @@ TEST_P(LoopbackWebGameTest, BadMessagesAreDroppedOrCloseTheConnection) {
     serviceA->Send(toB, std::string(2576, '\x5A'));
     ASSERT_TRUE(WaitUntil([&] { return B->Web->ConnectionCount() == 0; }));
     EXPECT_EQ(A->Web->ConnectionCount(), 0);
+}
+
+TEST_P(LoopbackWebGameTest, AnAnswerWithSettingsTheRefereeCannotPlayStartsNoGame) {
+    struct {
+        const char* Name;
+        TBoardSettings Settings;
+        bool Plays;
+    } cases[] = {
+        {"board 25", {25, 0, 6.5, 1}, false},
+        {"board 8", {8, 0, 6.5, 1}, false},
+        {"handicap 10", {19, 10, 0.5, 1}, false},
+        {"komi NaN", {19, 9, std::nan(""), 1}, false},
+        {"komi infinite", {19, 0, INFINITY, 1}, false},
+        {"komi 200", {19, 0, 200, 1}, false},
+        {"unknown rule", {19, 0, 6.5, 7}, false},
+        {"board 13, komi -5.5", {13, 0, -5.5, 2}, true},
+        {"defaults asked for", {0, 0, 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        // B's answer is forged while its person is asked; the real refusal follows it.
+        B->AcceptInvitations = false;
+        B->WhileAsked = [&] {
+            TProtocolMessage reply;
+            reply.Command = CmdInviteReply;
+            reply.SenderId = static_cast<std::int32_t>(B->Web->Identity);
+            reply.Flag = 1;
+            reply.Colour = 0;
+            reply.Text = "Bo";
+            reply.Settings = c.Settings;
+            Network.At(B->Web->ServicePort())->Send(B->Web->InfoOf(1), EncodeMessage(reply));
+        };
+        A->Web->Connect("127.0.0.1", B->Web->ServicePort());
+        ASSERT_TRUE(WaitUntil([&] { return !A->Replies.empty() || !A->InviteFailures.empty(); }));
+        // A playable answer starts the game (which the refusal after it then ends).
+        EXPECT_EQ(A->Replies == std::vector<bool>{true}, c.Plays);
+        EXPECT_EQ(A->Game->State != StateNoGame, c.Plays);
+        EXPECT_EQ(A->InviteFailures.size(), c.Plays ? 0u : 1u);
+        if (c.Plays)
+            EXPECT_EQ(A->Game->GameSettings.BoardSize, c.Settings.BoardSize ? 13u : 19u);
+        WaitUnconnected(); // B refused after all: nothing is left open
+    }
 }
 
 TEST_P(LoopbackWebGameTest, DirectoryRequestsCarryTheTagAndRepliesFeedThePeerList) {
