@@ -1,14 +1,12 @@
 #include "NetCommands.h"
 
+#include "NetCommandsWindow.h"
 #include "StatusTexts.h"
 #include "TalkForm.h"
 #include "game/GoManager.h"
-#include "mainForm.h"
 #include "net/play/WebGameManager.h"
 #include "newNetGameForm.h"
 #include "platform/Shell.h"
-
-#include <QListWidget>
 
 namespace {
 
@@ -17,7 +15,7 @@ constexpr char NoNetworkText[] = "网络服务没有启动, 无法进行网络�
 
 } // namespace
 
-TNetCommands::TNetCommands(TfrmMain& window, TGoManager& gameManager,
+TNetCommands::TNetCommands(TNetCommandsWindow& window, TGoManager& gameManager,
                            std::unique_ptr<TWebGameManager> webGameManager)
     : FWindow(window), FGameManager(gameManager), FTalk(std::make_unique<TfrmTalk>()),
       FWebGameManager(std::move(webGameManager)) {}
@@ -48,10 +46,11 @@ std::string TNetCommands::InvitationQuestion(const std::string& name, std::int32
 void TNetCommands::RelabelPanels() {
     if (!FWebGameManager)
         return;
-    FWindow.SetPanelText(TfrmMain::PanelPort, PortText(FWebGameManager->ServicePort()));
+    FWindow.SetNetPanelText(TNetCommandsWindow::TNetPanel::Port,
+                            PortText(FWebGameManager->ServicePort()));
     if (FTickCount > 0) // the count shows from the first tick on
-        FWindow.SetPanelText(TfrmMain::PanelPeers,
-                             PeersText(FWebGameManager->Peers().PeerCount()));
+        FWindow.SetNetPanelText(TNetCommandsWindow::TNetPanel::Peers,
+                                PeersText(FWebGameManager->Peers().PeerCount()));
 }
 
 void TNetCommands::Start() {
@@ -64,7 +63,8 @@ void TNetCommands::Start() {
     FWebGameManager->OnTalk = [this](TWebGameManager*, const std::string& text) {
         ChatArrived(text);
     };
-    FWindow.SetPanelText(TfrmMain::PanelPort, PortText(FWebGameManager->ServicePort()));
+    FWindow.SetNetPanelText(TNetCommandsWindow::TNetPanel::Port,
+                            PortText(FWebGameManager->ServicePort()));
 }
 
 void TNetCommands::UserChanged() {
@@ -79,7 +79,7 @@ void TNetCommands::mnuGameNewNetworkGameClick() {
         Platform::ShowMessage(Platform::TMessageKind::Warning, "Kestrun", NoNetworkText);
         return;
     }
-    TfrmNewNetGame dialog(FWindow.Languages(), &FWindow);
+    TfrmNewNetGame dialog(FWindow.DialogLanguages(), FWindow.DialogParent());
     dialog.SetWebGameManager(FWebGameManager.get());
     dialog.SetTalkWindow(FTalk.get());
     if (dialog.exec() == QDialog::Accepted)
@@ -87,8 +87,7 @@ void TNetCommands::mnuGameNewNetworkGameClick() {
 }
 
 void TNetCommands::NetworkGameStarted() {
-    FWindow.lsbRecord->clear();
-    FWindow.SetPanelText(TfrmMain::PanelScore, {});
+    FWindow.ClearGameDisplay();
     OpenTalk();
     FWindow.VisitStartPage(FWindow.RunCount());
 }
@@ -118,8 +117,7 @@ void TNetCommands::AskInvitation(const std::string& name, std::int32_t rank, boo
     if (!accept)
         return;
     // The web game manager starts the game once this returns.
-    FWindow.lsbRecord->clear();
-    FWindow.SetPanelText(TfrmMain::PanelScore, {});
+    FWindow.ClearGameDisplay();
     OpenTalk();
     FTalk->SetPeerName(name);
 }
@@ -130,8 +128,9 @@ void TNetCommands::ChatArrived(const std::string& text) {
 
 void TNetCommands::TimerStep() {
     if (FTickCount % PeersEvery == 0)
-        FWindow.SetPanelText(TfrmMain::PanelPeers,
-                             PeersText(FWebGameManager ? FWebGameManager->Peers().PeerCount() : 0));
+        FWindow.SetNetPanelText(
+            TNetCommandsWindow::TNetPanel::Peers,
+            PeersText(FWebGameManager ? FWebGameManager->Peers().PeerCount() : 0));
     ++FTickCount;
     if (FTickCount % CheckEvery == 0 && FWebGameManager) {
         FWebGameManager->CheckTimeouts();
