@@ -42,6 +42,10 @@ public:
     // What follows an invitation the peer accepted: the game runs already.
     void NetworkGameStarted();
     void mnuViewDialogClick();
+    // Before something replaces the game on the board: a running network game ends only
+    // when the person agrees, by resigning it, so that the peer learns of it. False when
+    // the person keeps the network game.
+    bool LeaveNetworkGame();
     // A peer asks for a game; accept tells whether the person here agreed.
     void AskInvitation(const std::string& name, std::int32_t rank, bool& accept);
     void ChatArrived(const std::string& text);

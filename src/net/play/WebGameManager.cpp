@@ -184,6 +184,10 @@ void TWebGameManager::KeepAlive() {
         player->Protocol->SendQuery(1);
 }
 
+bool TWebGameManager::NetworkGameRuns() const {
+    return FGameManager && FGameManager->IsNetworkGame();
+}
+
 bool TWebGameManager::GameRuns() const {
     return FGameManager &&
            (FGameManager->State == StatePlaying || FGameManager->State == StateReviewing);

@@ -88,6 +88,7 @@ public:
     // False when no network game runs.
     bool LeaveGame();
     // An invitation of ours waits: being connected, greeted or answered.
+    bool NetworkGameRuns() const;
     bool InviteWaits() const { return !PendingInvite.empty() || FInviteConnection != 0; }
 
     // The connection is open at the transport now (its closed event may be on its way).
