@@ -12,6 +12,11 @@ namespace {
 
 constexpr char NoTalkWindowText[] = "只有正在进行网络对局时, 才能看到对话窗体";
 constexpr char NoNetworkText[] = "网络服务没有启动, 无法进行网络对局.";
+constexpr char NotIPv4Text[] =
+    "本机连接对局服务器所用的地址不是IPv4地址, 对局服务器无法登记本机; 其他用户仍可从对局服务器"
+    "得到名单, 但看不到本机.";
+constexpr char TextTooLongText[] =
+    "用户名太长, 对局服务器无法登记本机. 请在选项中改用较短的用户名.";
 
 } // namespace
 
@@ -28,6 +33,7 @@ TNetCommands::~TNetCommands() {
         FWebGameManager->OnTalk = nullptr;
         FWebGameManager->OnInviteReply = nullptr;
         FWebGameManager->OnInvitationLapsed = nullptr;
+        FWebGameManager->Peers().OnAnnounceRefused = nullptr;
     }
     FWebGameManager.reset();
 }
@@ -67,6 +73,12 @@ void TNetCommands::Start() {
     FWebGameManager->OnInvitationLapsed = [](TWebGameManager*, const std::string& why) {
         Platform::ShowMessage(Platform::TMessageKind::Information, StatusTexts::NetworkGameTitle(),
                               why);
+    };
+    // Said once per reason in a run: the program is not listed, and why.
+    FWebGameManager->Peers().OnAnnounceRefused = [](TPeersManager*, TAnnounceProblem problem) {
+        Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun",
+                              problem == TAnnounceProblem::TextTooLong ? TextTooLongText
+                                                                       : NotIPv4Text);
     };
     FWindow.SetNetPanelText(TNetCommandsWindow::TNetPanel::Port,
                             PortText(FWebGameManager->ServicePort()));
