@@ -31,6 +31,15 @@ public:
     // Stops delivering events and waits for the service's own thread.
     virtual void Stop() = 0;
 
+    // Why a connection could not be made (OnConnectFailed).
+    enum TConnectFailure {
+        ConnectOther = 0,
+        ConnectUnresolved = 1,
+        ConnectRefused = 2,
+        ConnectNoAnswer = 3
+    };
+    Platform::TEvent<TServiceLink*, const std::string& /*Host*/, int /*Port*/, int /*Why*/>
+        OnConnectFailed;
     // State 0: a connection opened; 1: it closed.
     Platform::TEvent<TServiceLink*, const TLinkInfo&, int /*State*/> OnConnection;
     Platform::TEvent<TServiceLink*, const TLinkInfo&, const std::string& /*Message*/> OnPackage;

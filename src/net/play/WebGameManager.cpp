@@ -19,13 +19,17 @@ constexpr char SilentReason[] = "对方两分钟没有任何消息, 连接已关
 constexpr char BadMessageReason[] = "对方发来了无法识别的消息, 连接已关闭.";
 constexpr char MoveRefusedReason[] = "对方的裁判认为你的上一步棋不合规则, 连接已关闭.";
 // Why an invitation of ours came to nothing.
-constexpr char NoAnswerReason[] = "对方没有回答邀请就关闭了连接.";
+constexpr char ClosedUnansweredReason[] = "对方没有回答邀请就关闭了连接.";
 constexpr char CrossedReason[] = "对方同时也向你发出了邀请, 你的邀请已撤回; 请回答对方的邀请.";
 constexpr char OtherGameReason[] = "你已开始另一盘对局, 邀请已撤回.";
 constexpr char HungUpReason[] = "对方在你回答之前已经断开了连接, 对局没有开始.";
 constexpr char OverruledReason[] =
     "你和对方同时发出了邀请, 只保留了你发出的那一个; 对方的邀请不再有效.";
 constexpr char BusyReason[] = "另一盘网络对局已经开始, 这个邀请不再有效.";
+constexpr char UnresolvedReason[] = "找不到这个地址, 请检查地址后再试.";
+constexpr char RefusedReason[] = "对方拒绝了连接: 那个地址和端口上没有正在等待对局的程序.";
+constexpr char NoAnswerReason[] = "对方没有应答: 地址可能不正确, 或者被防火墙挡住了.";
+constexpr char UnreachableReason[] = "无法连接到对方, 请稍后再试.";
 constexpr char UnplayableReason[] = "对方提出的对局设置无法进行(棋盘, 让子, 贴目或规则不正确).";
 
 // Settings of a game the referee can play and the board can show. A board size of 7 or
@@ -61,6 +65,8 @@ TWebGameManager::TWebGameManager(TGoManager* gameManager, TWebGameSetup setup)
         };
         FService->OnPackage = [this](TServiceLink*, const TLinkInfo& info,
                                      const std::string& bytes) { MessageArrived(info, bytes); };
+        FService->OnConnectFailed = [this](TServiceLink*, const std::string& host, int port,
+                                           int why) { ConnectFailed(host, port, why); };
         FService->OnHttpResult = [this](TServiceLink*, const TLinkInfo& info,
                                         const std::string& url,
                                         const std::string& text) { HttpReplied(info, url, text); };
@@ -148,6 +154,17 @@ void TWebGameManager::Connect(const std::string& host, int port) {
     FInviteConnection = 0;
     if (FService)
         FService->Connect(address, port);
+}
+
+void TWebGameManager::ConnectFailed(const std::string& host, int port, int why) {
+    // Only the connection of the invitation still waiting concerns the person.
+    if (PendingInvite.empty() || host + ":" + std::to_string(port) != PendingInvite)
+        return;
+    PendingInvite.clear();
+    OnInviteFailed(this, why == TServiceLink::ConnectUnresolved ? UnresolvedReason
+                         : why == TServiceLink::ConnectRefused  ? RefusedReason
+                         : why == TServiceLink::ConnectNoAnswer ? NoAnswerReason
+                                                                : UnreachableReason);
 }
 
 void TWebGameManager::CancelInvite() {
@@ -322,7 +339,7 @@ void TWebGameManager::ConnectionChanged(const TLinkInfo& info, int state) {
         // Closed before the answer came: the person must not wait for one.
         FInviteConnection = 0;
         FInviteSent = false;
-        OnInviteFailed(this, NoAnswerReason);
+        OnInviteFailed(this, ClosedUnansweredReason);
     }
     FCloseReasons.erase(info.ID);
     FToClose.erase(info.ID);

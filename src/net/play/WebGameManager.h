@@ -114,6 +114,7 @@ private:
 
     void ConnectionChanged(const TLinkInfo& info, int state);
     void MessageArrived(const TLinkInfo& info, const std::string& bytes);
+    void ConnectFailed(const std::string& host, int port, int why);
     void HttpReplied(const TLinkInfo& info, const std::string& url, const std::string& text);
     void RequestUrl(const std::string& url);
     void SendMessage(TKestrunProtocol* sender, const TProtocolMessage& message,

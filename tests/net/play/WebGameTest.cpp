@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cmath>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // The two programs talk over the stand-in network or over real sockets on 127.0.0.1.
 enum class TNet { Loopback, Sockets };
@@ -273,6 +277,32 @@ TEST_P(WebGameTest, ThinkingKeepsTheGameAndSilenceClosesIt) {
     ASSERT_TRUE(WaitUntil([&] { return !A->GameOvers.empty() && !B->GameOvers.empty(); }));
     EXPECT_EQ(A->GameOvers, std::vector<int>{GameOverConnectionLost});
     EXPECT_EQ(B->GameOvers, std::vector<int>{GameOverConnectionLost});
+}
+
+TEST_P(WebGameTest, AnInvitationToAPortWhereNothingListensSaysSo) {
+    // A port that was free a moment ago: nothing listens there.
+    int port = 0;
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t size = sizeof address;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+        port = ntohs(address.sin_port);
+        close(fd);
+    }
+    A->Web->Connect("127.0.0.1", port);
+    ASSERT_TRUE(WaitUntil([&] { return !A->InviteFailures.empty(); }));
+    EXPECT_EQ(A->InviteFailures,
+              std::vector<std::string>{"对方拒绝了连接: 那个地址和端口上没有正在等待对局的程序."});
+    EXPECT_FALSE(A->Web->InviteWaits()); // the person may try again at once
+    EXPECT_TRUE(A->Replies.empty());
+    // And again: every attempt gets its answer.
+    A->Web->Connect("127.0.0.1", port);
+    ASSERT_TRUE(WaitUntil([&] { return A->InviteFailures.size() == 2; }));
+    StartGame(); // the right address still works
 }
 
 TEST_P(WebGameTest, AnInvitationByNameReachesThePeer) {
