@@ -99,7 +99,10 @@ void TNetCommands::mnuGameNewNetworkGameClick() {
     TfrmNewNetGame dialog(FWindow.DialogLanguages(), FWindow.DialogParent());
     dialog.SetWebGameManager(FWebGameManager.get());
     dialog.SetTalkWindow(FTalk.get());
-    if (dialog.exec() == QDialog::Accepted)
+    FInviteDialog = &dialog;
+    const int result = dialog.exec();
+    FInviteDialog = nullptr;
+    if (result == QDialog::Accepted)
         NetworkGameStarted();
 }
 
@@ -140,6 +143,9 @@ void TNetCommands::AskInvitation(const std::string& name, std::int32_t rank, boo
         accept = false;
         return;
     }
+    // The person's own invitation dialog has nothing left to wait for.
+    if (FInviteDialog)
+        FInviteDialog->reject();
     // The web game manager starts the game once this returns.
     FWindow.ClearGameDisplay();
     OpenTalk();

@@ -11,6 +11,7 @@ class TGoManager;
 class TWebGameManager;
 class TNetCommandsWindow;
 class TfrmTalk;
+class QDialog;
 
 // Makes the main window's web game manager for its game manager. The program makes the
 // real one; tests make one on their own ports and settings file, or none.
@@ -70,4 +71,6 @@ private:
     std::unique_ptr<TfrmTalk> FTalk;
     std::unique_ptr<TWebGameManager> FWebGameManager;
     int FTickCount = 0;
+    // The invitation dialog while it is open: a game accepted meanwhile closes it.
+    QDialog* FInviteDialog = nullptr;
 };
