@@ -44,6 +44,9 @@ TGoPlayer* TGoManager::CreatePlayer(const TPlayerSettings& settings) {
     }
     if (player) {
         player->Turn = FTurn;
+        // A remote player may come from a game that ended without being released (the
+        // peer resigned and invites again): it starts this game waiting for nothing.
+        player->Waiting = false;
         Bind(player);
     }
     return player;
@@ -71,6 +74,7 @@ void TGoManager::Release(TGoPlayer* player) {
         return;
     // A released player must not reach this manager any more, whatever it still hears.
     TRetiredPlayers::Unbind(*player);
+    player->Released();
     const auto owned = std::find_if(FOwned.begin(), FOwned.end(),
                                     [player](const auto& p) { return p.get() == player; });
     if (owned == FOwned.end())
@@ -216,6 +220,7 @@ void TGoManager::NextTurn() {
     ++FTurn;
     AwaitingLegality = false;
     FAwaitingStart = false;
+    FPeerMover = nullptr;
     for (TGoPlayer* player : {Black, White, Referee})
         if (player)
             player->Turn = FTurn;
@@ -275,6 +280,17 @@ void TGoManager::LegalityAnswered(TGoPlayer* sender, std::uint8_t colour, TPoint
                                   bool legal) {
     if (State != StatePlaying || !IsCurrent(sender))
         return;
+    if (FPeerMover) {
+        TGoPlayer* mover = FPeerMover;
+        FPeerMover = nullptr;
+        if (mover != (BlackToMove ? Black : White))
+            return;
+        if (legal)
+            AcceptMove(mover, mover->Colour, point, false);
+        else
+            PeerBrokeRules(mover, point);
+        return;
+    }
     AwaitingLegality = false;
     if (!legal)
         return;
@@ -288,6 +304,25 @@ void TGoManager::PlayerMoved(TGoPlayer* sender, std::uint8_t colour, TPoint poin
     // Moves and hints count only during play, and only for the turn they were asked in.
     if (State != StatePlaying || !Black || !White || !Referee || !IsCurrent(sender))
         return;
+    // Only the player whose turn it is moves; a hint comes from the referee.
+    if (!isHint && sender != (BlackToMove ? Black : White))
+        return;
+    if (!isHint && sender->Kind == KindRemoteHuman && point != PassPoint) {
+        // The peer's move counts only when this side's referee takes it, like any move.
+        if (!IsOnBoard(point, static_cast<int>(GameSettings.BoardSize)) || FPeerMover ||
+            AwaitingLegality) {
+            PeerBrokeRules(sender, point);
+            return;
+        }
+        FPeerMover = sender;
+        FPeerMove = point;
+        Referee->CheckLegal(colour, point);
+        return;
+    }
+    AcceptMove(sender, colour, point, isHint);
+}
+
+void TGoManager::AcceptMove(TGoPlayer* sender, std::uint8_t colour, TPoint point, bool isHint) {
     if (!isHint) {
         if (sender == Black)
             White->MovePlayed(::Black, point);
@@ -347,7 +382,13 @@ void TGoManager::ScoreArrived(TGoPlayer* sender, int kind, double score) {
     OnScore(this, kind, score);
 }
 
-void TGoManager::PlayerTurn(TGoPlayer*, int state, std::uint8_t kind, std::uint8_t colour) {
+void TGoManager::PlayerTurn(TGoPlayer* sender, int state, std::uint8_t kind, std::uint8_t colour) {
+    // A turn is announced only for the player to move of a game that goes on: a peer's
+    // request to move after the end, or out of turn, changes nothing the window shows.
+    if (State != StatePlaying && State != StateReviewing)
+        return;
+    if (sender != (BlackToMove ? Black : White))
+        return;
     OnTurn(this, state, kind, colour);
 }
 
@@ -371,13 +412,12 @@ bool TGoManager::Resign() {
     if (State != StatePlaying && State != StateReviewing)
         return false;
     if (IsNetworkGame()) {
-        // Only the person at this machine can resign here, on their own turn; the
-        // remote player tells the peer, whose game then ends with the same winner.
-        // The turn is the manager's to say: the peer's request to move can reach the
-        // person here late, after their move, and leave them waiting once more.
+        // Only the person at this machine can resign here, on either turn (as on the
+        // servers people know); the remote player tells the peer, whose game then ends
+        // with the same winner.
         TGoPlayer* local = Black->Kind == KindRemoteHuman ? White : Black;
         TGoPlayer* remote = local == Black ? White : Black;
-        if (local->Kind != KindLocalHuman || !local->Waiting || BlackToMove != (local == Black))
+        if (local->Kind != KindLocalHuman)
             return false;
         remote->Resign();
         GameOver(local == White ? GameOverBlackWinsByResignation : GameOverWhiteWinsByResignation);
@@ -396,10 +436,33 @@ bool TGoManager::Resign() {
     return false;
 }
 
+namespace {
+
+// A point as a person reads it: "D4", or its two numbers when it is off every board.
+std::string PointText(TPoint point) {
+    if (point.X < 1 || point.X > MaxBoardSize || point.Y < 1 || point.Y > MaxBoardSize)
+        return "(" + std::to_string(point.X) + ", " + std::to_string(point.Y) + ")";
+    const char column = static_cast<char>('A' + point.X - 1 + (point.X >= 9 ? 1 : 0));
+    return std::string(1, column) + std::to_string(point.Y);
+}
+
+} // namespace
+
+void TGoManager::PeerBrokeRules(TGoPlayer* sender, TPoint point) {
+    StopReason = PointText(point);
+    sender->MoveRefused(point);
+    if (GameOver(GameOverPeerBrokeRules))
+        FreePlayers();
+}
+
 bool TGoManager::GameOver(int kind) {
     // The game is over before anyone hears of it: a handler may start the next one.
     State = StateGameOver;
     NextTurn();
+    // A peer's late messages find nobody waiting for them.
+    for (TGoPlayer* player : {Black, White})
+        if (player && player->Kind == KindRemoteHuman)
+            player->Waiting = false;
     if (kind == GameOverByPasses && OwnEstimator) {
         // The end tells the score of the final position: it waits for its estimate.
         FPendingGameOver = kind;

@@ -23,6 +23,9 @@ inline constexpr int GameOverWhiteWinsByResignation = 1;
 inline constexpr int GameOverBlackWinsByResignation = 2;
 inline constexpr int GameOverConnectionLost = 3;
 inline constexpr int GameOverEngineStopped = 4;
+// The peer of a network game sent a move that the referee here refused, or one off the
+// board; StopReason names the move.
+inline constexpr int GameOverPeerBrokeRules = 5;
 
 // What NewGame tells: whether the game started, and when an engine could not be made
 // or started, which.
@@ -100,8 +103,8 @@ public:
     bool LoadRecord(const TGameSettings& settings, const std::vector<TPlayStep>& steps);
     void UserPlay(TPoint point);
     void Hint();
-    // In a network game only the person at this machine resigns, on their own turn,
-    // and the peer is told; otherwise the player whose move is awaited resigns.
+    // In a network game the person at this machine resigns, on either turn, and the peer
+    // is told; otherwise the player whose move is awaited resigns.
     bool Resign();
     // A player of the game resigned on its own (the peer of a network game said so),
     // whoever is to move.
@@ -144,6 +147,10 @@ private:
 
     void PlayerTurn(TGoPlayer* sender, int state, std::uint8_t kind, std::uint8_t colour);
     void PlayerMoved(TGoPlayer* sender, std::uint8_t colour, TPoint point, bool isHint);
+    // A move or hint that counts: the opponent and the referee learn it, the stone shows.
+    void AcceptMove(TGoPlayer* sender, std::uint8_t colour, TPoint point, bool isHint);
+    // The peer's move broke the rules: the game ends here, and the peer is told.
+    void PeerBrokeRules(TGoPlayer* sender, TPoint point);
     void PositionArrived(TGoPlayer* sender, const TBoardPosition& position);
     void ScoreArrived(TGoPlayer* sender, int kind, double score);
     void LegalityAnswered(TGoPlayer* sender, std::uint8_t colour, TPoint point, bool legal);
@@ -160,6 +167,9 @@ private:
     std::uint32_t FTurn = 0;
     // A handicap game waits for the referee's position after its set-up.
     bool FAwaitingStart = false;
+    // A peer's move waits for the referee's word on its legality.
+    TGoPlayer* FPeerMover = nullptr;
+    TPoint FPeerMove = PassPoint;
 
     TScoreEstimator FScoreEstimator;
     int FPendingGameOver = -1; // ended by passes, waiting for the final estimate

@@ -68,6 +68,10 @@ public:
     // An engine player started after this runs its engine at the lowest priority: for
     // work that must not take the processor from the engines a person waits for.
     virtual void RunAtLowPriority() {}
+    // The game manager lets go of the player: the game it played in is over or replaced.
+    virtual void Released() { Waiting = false; }
+    // The player's move broke the rules (the referee refused it); the game ends.
+    virtual void MoveRefused(TPoint /*point*/) {}
 };
 
 // The person at this machine: asked for a move, it waits for the click that the game

@@ -84,6 +84,7 @@ TTcpSocket::~TTcpSocket() {
 bool TTcpSocket::Connect(const std::string& host, int port, std::chrono::milliseconds timeout,
                          int wakeFd, const std::function<bool()>& abandon) {
     Close();
+    FConnectFailure = TConnectFailure::None;
     const auto deadline = TClock::now() + timeout;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -91,19 +92,33 @@ bool TTcpSocket::Connect(const std::string& host, int port, std::chrono::millise
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* found = nullptr;
     if (port <= 0 || port > 65535 ||
-        getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+        getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
+        FConnectFailure = TConnectFailure::Unresolved;
         return false;
+    }
     int connected = -1;
+    TConnectFailure failure = TConnectFailure::Other;
     for (addrinfo* a = found; a && connected < 0; a = a->ai_next) {
         const int fd = socket(a->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0)
             continue;
         bool ok = connect(fd, a->ai_addr, a->ai_addrlen) == 0;
-        if (!ok && errno == EINPROGRESS && WaitFor(fd, POLLOUT, deadline, wakeFd, abandon)) {
-            int error = 0;
-            socklen_t size = sizeof error;
-            ok = getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+        int error = ok ? 0 : errno;
+        if (!ok && error == EINPROGRESS) {
+            if (WaitFor(fd, POLLOUT, deadline, wakeFd, abandon)) {
+                socklen_t size = sizeof error;
+                if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                    error = EIO;
+                ok = error == 0;
+            } else {
+                error = ETIMEDOUT;
+            }
         }
+        if (!ok)
+            failure = error == ECONNREFUSED ? TConnectFailure::Refused
+                      : error == ETIMEDOUT || error == EHOSTUNREACH || error == ENETUNREACH
+                          ? TConnectFailure::NoAnswer
+                          : TConnectFailure::Other;
         if (ok)
             connected = fd;
         else
@@ -112,8 +127,10 @@ bool TTcpSocket::Connect(const std::string& host, int port, std::chrono::millise
             break;
     }
     freeaddrinfo(found);
-    if (connected < 0)
+    if (connected < 0) {
+        FConnectFailure = failure;
         return false;
+    }
     SendAtOnce(connected);
     std::lock_guard guard(FWriteLock);
     FFd = connected;

@@ -36,6 +36,9 @@ public:
     // itself cannot be interrupted; a dotted address needs none.
     bool Connect(const std::string& host, int port, std::chrono::milliseconds timeout,
                  int wakeFd = -1, const std::function<bool()>& abandon = {});
+    // Why the last Connect failed.
+    enum class TConnectFailure { None, Unresolved, Refused, NoAnswer, Other };
+    TConnectFailure ConnectFailure() const { return FConnectFailure; }
 
     // Takes over a connected descriptor (an accepted one) and makes it non-blocking.
     void Adopt(int fd);
@@ -70,6 +73,7 @@ private:
     bool SendPendingLocked();
 
     int FFd = -1;
+    TConnectFailure FConnectFailure = TConnectFailure::None;
     std::mutex FWriteLock; // guards FPending, FShut and the descriptor's closing
     std::string FPending;
     bool FShut = false;

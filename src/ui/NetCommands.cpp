@@ -32,6 +32,7 @@ TNetCommands::~TNetCommands() {
         FWebGameManager->OnInvitation = nullptr;
         FWebGameManager->OnTalk = nullptr;
         FWebGameManager->OnInviteReply = nullptr;
+        FWebGameManager->OnInvitationLapsed = nullptr;
         FWebGameManager->Peers().OnAnnounceRefused = nullptr;
     }
     FWebGameManager.reset();
@@ -69,6 +70,10 @@ void TNetCommands::Start() {
     FWebGameManager->OnTalk = [this](TWebGameManager*, const std::string& text) {
         ChatArrived(text);
     };
+    FWebGameManager->OnInvitationLapsed = [](TWebGameManager*, const std::string& why) {
+        Platform::ShowMessage(Platform::TMessageKind::Information, StatusTexts::NetworkGameTitle(),
+                              why);
+    };
     // Said once per reason in a run: the program is not listed, and why.
     FWebGameManager->Peers().OnAnnounceRefused = [](TPeersManager*, TAnnounceProblem problem) {
         Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun",
@@ -94,7 +99,10 @@ void TNetCommands::mnuGameNewNetworkGameClick() {
     TfrmNewNetGame dialog(FWindow.DialogLanguages(), FWindow.DialogParent());
     dialog.SetWebGameManager(FWebGameManager.get());
     dialog.SetTalkWindow(FTalk.get());
-    if (dialog.exec() == QDialog::Accepted)
+    FInviteDialog = &dialog;
+    const int result = dialog.exec();
+    FInviteDialog = nullptr;
+    if (result == QDialog::Accepted)
         NetworkGameStarted();
 }
 
@@ -125,13 +133,33 @@ void TNetCommands::AskInvitation(const std::string& name, std::int32_t rank, boo
     accept = false;
     if (FGameManager.IsNetworkGame() || !FWindow.InviteState())
         return;
-    accept = Platform::AskYesNo("网络对局", InvitationQuestion(name, rank));
-    if (!accept)
+    // Accepting ends a game that runs here against the engine or a person at this machine.
+    const bool endsGame =
+        FGameManager.State == StatePlaying || FGameManager.State == StateReviewing;
+    accept = Platform::AskYesNo(StatusTexts::NetworkGameTitle(),
+                                StatusTexts::InvitationQuestion(name, rank, endsGame));
+    // The question waited for the person: a network game may have started meanwhile.
+    if (!accept || FGameManager.IsNetworkGame()) {
+        accept = false;
         return;
+    }
+    // The person's own invitation dialog has nothing left to wait for.
+    if (FInviteDialog)
+        FInviteDialog->reject();
     // The web game manager starts the game once this returns.
     FWindow.ClearGameDisplay();
     OpenTalk();
     FTalk->SetPeerName(name);
+}
+
+bool TNetCommands::LeaveNetworkGame() {
+    if (!FWebGameManager || !FGameManager.IsNetworkGame())
+        return true;
+    if (!Platform::AskYesNo(StatusTexts::NetworkGameTitle(),
+                            StatusTexts::LeaveNetworkGameQuestion()))
+        return false;
+    FWebGameManager->LeaveGame(); // the game may have ended while the person was asked
+    return true;
 }
 
 void TNetCommands::ChatArrived(const std::string& text) {

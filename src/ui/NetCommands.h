@@ -11,6 +11,7 @@ class TGoManager;
 class TWebGameManager;
 class TNetCommandsWindow;
 class TfrmTalk;
+class QDialog;
 
 // Makes the main window's web game manager for its game manager. The program makes the
 // real one; tests make one on their own ports and settings file, or none.
@@ -42,6 +43,10 @@ public:
     // What follows an invitation the peer accepted: the game runs already.
     void NetworkGameStarted();
     void mnuViewDialogClick();
+    // Before something replaces the game on the board: a running network game ends only
+    // when the person agrees, by resigning it, so that the peer learns of it. False when
+    // the person keeps the network game.
+    bool LeaveNetworkGame();
     // A peer asks for a game; accept tells whether the person here agreed.
     void AskInvitation(const std::string& name, std::int32_t rank, bool& accept);
     void ChatArrived(const std::string& text);
@@ -66,4 +71,6 @@ private:
     std::unique_ptr<TfrmTalk> FTalk;
     std::unique_ptr<TWebGameManager> FWebGameManager;
     int FTickCount = 0;
+    // The invitation dialog while it is open: a game accepted meanwhile closes it.
+    QDialog* FInviteDialog = nullptr;
 };

@@ -46,6 +46,11 @@ enum TText {
     TextPeersOnline,
     TextServicePort,
     TextInvitationQuestion,
+    TextPeerBrokeRules,
+    TextLeaveNetworkGame,
+    TextEndsCurrentGame,
+    TextResignQuestion,
+    TextNetworkGameTitle,
     TextCount
 };
 
@@ -105,6 +110,20 @@ constexpr TRow Rows[] = {
      {"在线棋友%2(Kestrun级别: %1)请求进行网络对局, 接受吗?",
       "在線棋友%2(Kestrun級別: %1)請求進行網絡對局, 接受嗎?",
       "%2 (Kestrun level %1) invites you to a network game. Accept?"}},
+    {TextPeerBrokeRules,
+     {"对方下了一步不合规则的棋(%1), 对局结束!", "對方下了一步不合規則的棋(%1), 對局結束!",
+      "The peer played an illegal move (%1), the game is over!"}},
+    {TextLeaveNetworkGame,
+     {"这将结束正在进行的网络对局: 你认输, 对方获胜. 继续吗?",
+      "這將結束正在進行的網絡對局: 你認輸, 對方獲勝. 繼續嗎?",
+      "This ends the network game: you resign and the peer wins. Go on?"}},
+    {TextEndsCurrentGame,
+     {"\n接受后, 当前的对局将结束.", "\n接受後, 當前的對局將結束.",
+      "\nAccepting ends the current game."}},
+    {TextResignQuestion,
+     {"确实要认输吗? 对方将获胜.", "確實要認輸嗎? 對方將獲勝.",
+      "Do you really resign? The peer wins."}},
+    {TextNetworkGameTitle, {"网络对局", "網絡對局", "Network game"}},
 };
 
 // The table in key order, checked when the program is built.
@@ -206,6 +225,36 @@ std::string GameOverText(int kind, double score) {
     default:
         return {};
     }
+}
+
+std::string GameOverText(int kind, double score, const std::string& reason) {
+    switch (kind) {
+    case GameOverPeerBrokeRules:
+        return Text(TextPeerBrokeRules, {reason});
+    case GameOverEngineStopped:
+    case GameOverConnectionLost:
+        return reason.empty() ? GameOverText(kind, score)
+                              : GameOverText(kind, score) + "\n" + reason;
+    default:
+        return GameOverText(kind, score);
+    }
+}
+
+std::string LeaveNetworkGameQuestion() {
+    return Text(TextLeaveNetworkGame);
+}
+
+std::string InvitationQuestion(const std::string& name, std::int32_t rank, bool endsGame) {
+    std::string question = InvitationQuestion(name, rank);
+    return endsGame ? question + Text(TextEndsCurrentGame) : question;
+}
+
+std::string ResignQuestion() {
+    return Text(TextResignQuestion);
+}
+
+std::string NetworkGameTitle() {
+    return Text(TextNetworkGameTitle);
 }
 
 std::string GameOverPanelText(int kind) {

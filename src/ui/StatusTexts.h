@@ -52,5 +52,14 @@ std::string MoveListName();
 std::string PeersOnlineText(int count);
 std::string ServicePortText(int port);
 std::string InvitationQuestion(const std::string& name, std::int32_t rank);
+// The same, saying that accepting ends the game now on the board.
+std::string InvitationQuestion(const std::string& name, std::int32_t rank, bool endsGame);
+// The end of a game with its reason (the game manager's StopReason): the illegal move of
+// a peer, why an engine stopped or a connection was lost.
+std::string GameOverText(int kind, double score, const std::string& reason);
+// Questions before the person leaves a network game or resigns in one.
+std::string LeaveNetworkGameQuestion();
+std::string ResignQuestion();
+std::string NetworkGameTitle();
 
 } // namespace StatusTexts

@@ -167,7 +167,8 @@ void TfrmMain::BuildMenus() {
         mnuPlay, "mnuPlayHint", "&Hint", QKeySequence("F9"), [&game] { game.Hint(); },
         TCommandIcon::Hint);
     item(
-        mnuPlay, "mnuPlayResign", "&Resign", {}, [&game] { game.Resign(); }, TCommandIcon::Resign);
+        mnuPlay, "mnuPlayResign", "&Resign", {}, [this] { mnuPlayResignClick(); },
+        TCommandIcon::Resign);
     item(
         mnuPlay, "mnuPlayPass", "&Pass", QKeySequence("F10"), [&game] { game.UserPlay(PassPoint); },
         TCommandIcon::Pass);
@@ -227,6 +228,7 @@ void TfrmMain::BuildToolBar() {
         auto* source = findChild<QAction*>(menuItem);
         b->setIcon(source->icon());
         b->setEnabled(source->isEnabled());
+        connect(source, &QAction::changed, b, [b, source] { b->setEnabled(source->isEnabled()); });
         b->setProperty("menuItem", menuItem);
         connect(b, &QToolButton::clicked, source, &QAction::trigger);
         tlbGo->addWidget(b);
@@ -483,10 +485,32 @@ void TfrmMain::mnuGameNewClick() {
     TfrmNewGame dialog(Languages(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    // A network game is not dropped without a word: the person resigns it, and the peer
+    // learns so before the connection closes.
+    if (!FNet->LeaveNetworkGame())
+        return;
     lsbRecord->clear();
     StartGame(dialog.GetSettings());
     if (FRunCount > 100)
         VisitStartPage(FRunCount - 100);
+}
+
+void TfrmMain::mnuPlayResignClick() {
+    // In a network game the person may resign on either turn, after saying so once more.
+    if (GameManager().IsNetworkGame() &&
+        !Platform::AskYesNo(StatusTexts::NetworkGameTitle(), StatusTexts::ResignQuestion()))
+        return;
+    GameManager().Resign();
+}
+
+void TfrmMain::UpdatePlayCommands() {
+    // Hints and the record commands have nothing to do in a network game: the record
+    // cannot be stepped and the referee gives no hints against a person.
+    const bool enabled = !GameManager().IsNetworkGame();
+    for (const char* name : {"mnuPlayHint", "mnuPlayUndotostart", "mnuPlayUndo10", "mnuPlayUndo",
+                             "mnuPlayNext", "mnuPlayNext10", "mnuPlaytoend"})
+        if (auto* action = findChild<QAction*>(name))
+            action->setEnabled(enabled);
 }
 
 void TfrmMain::mnuGameOptionsClick() {
@@ -557,6 +581,7 @@ void TfrmMain::ShowTurn(int state, std::uint8_t kind, std::uint8_t colour) {
                                 ? Qt::PointingHandCursor
                                 : Qt::ForbiddenCursor);
     SetPanelText(PanelTurn, QString::fromStdString(StatusTexts::TurnText(state, kind, colour)));
+    UpdatePlayCommands();
 }
 
 void TfrmMain::ShowScore(int, double score) {
@@ -586,10 +611,7 @@ void TfrmMain::GameEnded(int kind, double score) {
         FScorePanel = TScorePanel::GameOver;
         FGameOverKind = kind;
     }
-    std::string text = StatusTexts::GameOverText(kind, score);
-    if ((kind == GameOverEngineStopped || kind == GameOverConnectionLost) &&
-        !GameManager().StopReason.empty())
-        text += "\n" + GameManager().StopReason;
+    const std::string text = StatusTexts::GameOverText(kind, score, GameManager().StopReason);
     if (!text.empty())
         Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun", text);
 }

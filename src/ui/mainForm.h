@@ -45,6 +45,9 @@ public:
     // Commands, as the menu and the tool bar run them.
     void mnuGameNewClick();
     void mnuGameOptionsClick();
+    void mnuPlayResignClick();
+    // Enables the commands that a network game leaves without meaning, or disables them.
+    void UpdatePlayCommands();
     void mnuViewFullscreenClick();
     void mnuHelpAboutClick();
     void mnuViewDialogClick();

@@ -166,6 +166,9 @@ void TfrmNewNetGame::btnOkClick() {
     FWebGameManager->OnInviteReply = [this](TWebGameManager*, TGoPlayer* player, bool accepted,
                                             const TBoardSettings&,
                                             std::int32_t) { InviteAnswered(player, accepted); };
+    FWebGameManager->OnInviteFailed = [this](TWebGameManager*, const std::string& why) {
+        InviteFailed(why);
+    };
     FWaiting = true;
     // The connection is made in the background; its answer comes through the event.
     FWebGameManager->Connect(host, port);
@@ -217,6 +220,16 @@ void TfrmNewNetGame::InviteAnswered(TGoPlayer* player, bool accepted) {
     accept();
 }
 
+void TfrmNewNetGame::InviteFailed(const std::string& why) {
+    FWaiting = false;
+    tmrConnection->stop();
+    SetIdle();
+    Inform(why);
+    // The person accepted another network game meanwhile: this dialog has done its part.
+    if (FWebGameManager && FWebGameManager->NetworkGameRuns())
+        reject();
+}
+
 void TfrmNewNetGame::done(int result) {
     Unbind();
     tmrConnection->stop();
@@ -227,6 +240,7 @@ void TfrmNewNetGame::Unbind() {
     if (!FWebGameManager)
         return;
     FWebGameManager->OnInviteReply = nullptr;
+    FWebGameManager->OnInviteFailed = nullptr;
     if (FWaiting)
         FWebGameManager->CancelInvite();
     FWaiting = false;

@@ -42,6 +42,8 @@ public:
 
     void btnOkClick();
     void tmrConnectionTimer();
+    // The invitation came to nothing without an answer; why is one line for the person.
+    void InviteFailed(const std::string& why);
     void InviteAnswered(TGoPlayer* player, bool accepted);
     void done(int result) override;
 

@@ -431,9 +431,9 @@ TEST_F(GoManagerTest, NetworkResignation) {
         int Over; // -1: the game goes on
     } cases[] = {
         {true, false, true, GameOverWhiteWinsByResignation},
-        {true, false, false, -1},
+        {true, false, false, GameOverWhiteWinsByResignation}, // on the peer's turn too
         {false, false, true, GameOverBlackWinsByResignation},
-        {false, false, false, -1},
+        {false, false, false, GameOverBlackWinsByResignation},
         {true, true, true, GameOverBlackWinsByResignation},
         {true, true, false, GameOverBlackWinsByResignation},
         {false, true, true, GameOverWhiteWinsByResignation},
@@ -467,7 +467,7 @@ TEST_F(GoManagerTest, NetworkResignation) {
     }
 }
 
-TEST_F(GoManagerTest, ALateRequestToMoveDoesNotLetThePersonResignOnThePeersTurn) {
+TEST_F(GoManagerTest, ALateRequestToMoveOnThePeersTurnAnnouncesNothing) {
     TFakeRemotePlayer remote;
     TGameSettings s = Settings(KindLocalHuman, KindRemoteHuman);
     s.White.RemotePlayer = &remote;
@@ -475,10 +475,16 @@ TEST_F(GoManagerTest, ALateRequestToMoveDoesNotLetThePersonResignOnThePeersTurn)
     Manager.UserPlay({3, 3});
     Settle();
     ASSERT_TRUE(remote.Waiting);
+    const auto turns = Turns.size();
     Manager.Black->RequestMove(Black); // the peer's request arrives after the move
-    EXPECT_FALSE(Manager.Resign());
-    EXPECT_EQ(Manager.State, StatePlaying);
-    EXPECT_EQ(remote.Resigned, 0);
+    EXPECT_EQ(Turns.size(), turns);    // still the peer's turn on the window
+    Manager.UserPlay({4, 4});
+    Settle();
+    EXPECT_EQ(Manager.Recorder().Current(), 2); // and the click plays nothing
+    // The person may still resign while the peer thinks.
+    EXPECT_TRUE(Manager.Resign());
+    EXPECT_EQ(remote.Resigned, 1);
+    EXPECT_EQ(Over.Kind, GameOverWhiteWinsByResignation);
     Manager.PlayerGone(&remote);
     ServeEvents();
 }

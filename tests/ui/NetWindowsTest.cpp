@@ -28,6 +28,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace {
@@ -548,8 +553,13 @@ TEST_F(NetCommandsTest, StatusPanelsShowTheInviteStateThePeersOnLineAndThePort) 
 TEST_F(NetCommandsTest, SilentConnectionsCloseEveryTwoMinutesOfTicks) {
     // A connection without a game, silent for more than two minutes, closes on the
     // 120th tick and not before.
-    B->Web->Connect("127.0.0.1", Port());
-    B->Web->CancelInvite(); // only the connection, no invitation
+    // A bare connection from a stranger: no greeting, no invitation.
+    const int stranger = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(Port()));
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    ASSERT_EQ(connect(stranger, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_TRUE(WaitUntil([&] { return Web().ConnectionCount() == 1; }));
     Pause(100);
     Now += 121.0 / 86400;
@@ -559,6 +569,7 @@ TEST_F(NetCommandsTest, SilentConnectionsCloseEveryTwoMinutesOfTicks) {
     EXPECT_EQ(Web().ConnectionCount(), 1);
     Window->tmrTimeTimer();
     EXPECT_TRUE(WaitUntil([&] { return Web().ConnectionCount() == 0; }));
+    close(stranger);
 }
 
 TEST_F(NetCommandsTest, InvitationsAreAskedUnlessInTruce) {
@@ -604,6 +615,65 @@ TEST_F(NetCommandsTest, DuringANetworkGameAnInvitationIsRefusedUnasked) {
     EXPECT_TRUE(Questions.empty());
     EXPECT_TRUE(Window->GameManager().IsNetworkGame());
     EXPECT_FALSE(cy.Playing());
+}
+
+TEST_F(NetCommandsTest, LeavingOrResigningANetworkGameAsksFirstAndTellsThePeer) {
+    const struct {
+        const char* Name;
+        bool Resign; // the resign command; otherwise a new game replaces the network game
+        bool Answer;
+    } cases[] = {
+        {"new game, kept", false, false},
+        {"new game, resigned", false, true},
+        {"resign, kept", true, false}, // on either turn: the game layer's tests show both
+        {"resign, resigned", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        Answer = true; // to the invitation
+        ASSERT_TRUE(Invited(*B));
+        TGoManager& game = Window->GameManager();
+        // Hints and the record commands mean nothing in a network game.
+        EXPECT_FALSE(Window->findChild<QAction*>("mnuPlayHint")->isEnabled());
+        EXPECT_FALSE(Window->findChild<QAction*>("mnuPlayUndo")->isEnabled());
+        Questions.clear();
+        Answer = c.Answer;
+        if (c.Resign)
+            Window->mnuPlayResignClick();
+        else
+            EXPECT_EQ(Window->Net().LeaveNetworkGame(), c.Answer);
+        ASSERT_EQ(Questions.size(), 1u);
+        EXPECT_EQ(Questions[0], c.Resign ? "确实要认输吗? 对方将获胜."
+                                         : "这将结束正在进行的网络对局: 你认输, 对方获胜. 继续吗?");
+        if (!c.Answer) {
+            Pause(200);
+            EXPECT_TRUE(game.IsNetworkGame());
+            EXPECT_TRUE(B->GameOvers.empty());
+            continue;
+        }
+        const int expected = game.Black->Kind == KindLocalHuman ? GameOverWhiteWinsByResignation
+                                                                : GameOverBlackWinsByResignation;
+        ASSERT_TRUE(WaitUntil([&] { return !B->GameOvers.empty(); }));
+        EXPECT_EQ(B->GameOvers, std::vector<int>{expected});
+        EXPECT_FALSE(game.IsNetworkGame());
+        EXPECT_TRUE(Window->findChild<QAction*>("mnuPlayHint")->isEnabled());
+        if (!c.Resign) // leaving closes the connection at once
+            EXPECT_TRUE(WaitUntil([&] { return Web().ConnectionCount() == 0; }));
+    }
+}
+
+TEST_F(NetCommandsTest, AnInvitationDuringALocalGameSaysThatTheGameWillEnd) {
+    TGameSettings local;
+    local.Black = {KindLocalHuman, 0, 0, nullptr};
+    local.White = {KindLocalHuman, 0, 0, nullptr};
+    ASSERT_TRUE(Window->GameManager().NewGame(local));
+    Answer = true;
+    EXPECT_TRUE(Invited(*B));
+    EXPECT_EQ(Questions, std::vector<std::string>{"在线棋友Bo(Kestrun级别: 5)请求进行网络对局, "
+                                                  "接受吗?\n接受后, 当前的对局将结束."});
+    EXPECT_TRUE(Window->GameManager().IsNetworkGame());
 }
 
 TEST_F(NetCommandsTest, ChatLinesTravelBetweenTheTalkWindowAndThePeer) {

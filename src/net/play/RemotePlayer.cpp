@@ -51,3 +51,14 @@ bool TRemoteHumanPlayer::IsSilent() const {
 bool TRemoteHumanPlayer::IsQuietFor(double days) const {
     return Now() - std::max(LastActivity, LastSent) > days;
 }
+
+void TRemoteHumanPlayer::Released() {
+    // A new game on this connection starts from a clean state: no move is awaited.
+    Waiting = false;
+    OnReleased(this);
+}
+
+void TRemoteHumanPlayer::MoveRefused(TPoint) {
+    Waiting = false;
+    Protocol->SendClose(CloseIllegalMove);
+}

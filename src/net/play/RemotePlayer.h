@@ -26,6 +26,11 @@ public:
     void MoveReceived(TPoint point) override;
     bool SendText(const std::string& text) override;
     void Touch() override;
+    void Released() override;
+    void MoveRefused(TPoint point) override;
+
+    // The game manager let go of the player; its connection has no game any more.
+    Platform::TEvent<TRemoteHumanPlayer*> OnReleased;
 
     // More than two minutes without a valid message from the peer.
     bool IsSilent() const;

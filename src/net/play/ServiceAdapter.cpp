@@ -12,6 +12,16 @@ TServiceAdapter::TServiceAdapter(TServiceOptions options)
                                     int state) { OnConnection(this, info, state); };
     FService->OnPackage = [this](TSimpleBrisvaneManager*, const TConnectionInfo& info,
                                  TMemoryStream& stream) { OnPackage(this, info, stream.Data()); };
+    FService->OnConnectFailed = [this](TSimpleBrisvaneManager*, const std::string& host, int port,
+                                       int why) {
+        using F = Platform::TTcpSocket::TConnectFailure;
+        const auto failure = static_cast<F>(why);
+        OnConnectFailed(this, host, port,
+                        failure == F::Unresolved ? ConnectUnresolved
+                        : failure == F::Refused  ? ConnectRefused
+                        : failure == F::NoAnswer ? ConnectNoAnswer
+                                                 : ConnectOther);
+    };
     FService->OnHttpResult = [this](TSimpleBrisvaneManager*, const TConnectionInfo& info,
                                     const std::string& url, const std::string& text) {
         OnHttpResult(this, info, url, text);

@@ -13,6 +13,7 @@ public:
     void Connect(const std::string& host, int port) override;
     void Send(const TLinkInfo& info, const std::string& message) override;
     void DisconnectById(std::int32_t id) override;
+    bool IsOpen(std::int32_t id) const override { return FService && FService->IsOpen(id); }
     void HttpGet(const std::string& url) override;
     // Destroying the service ends its threads; it raises no events on the way.
     void Stop() override { FService.reset(); }

@@ -29,10 +29,21 @@ public:
     virtual void Connect(const std::string& host, int port) = 0;
     virtual void Send(const TLinkInfo& info, const std::string& message) = 0;
     virtual void DisconnectById(std::int32_t id) = 0;
+    // The connection is still open now, though its closed event may not have come yet.
+    virtual bool IsOpen(std::int32_t /*id*/) const { return true; }
     virtual void HttpGet(const std::string& url) = 0;
     // Stops delivering events and waits for the service's own thread.
     virtual void Stop() = 0;
 
+    // Why a connection could not be made (OnConnectFailed).
+    enum TConnectFailure {
+        ConnectOther = 0,
+        ConnectUnresolved = 1,
+        ConnectRefused = 2,
+        ConnectNoAnswer = 3
+    };
+    Platform::TEvent<TServiceLink*, const std::string& /*Host*/, int /*Port*/, int /*Why*/>
+        OnConnectFailed;
     // State: ConnectionOpened or ConnectionClosed.
     Platform::TEvent<TServiceLink*, const TLinkInfo&, int /*State*/> OnConnection;
     Platform::TEvent<TServiceLink*, const TLinkInfo&, const std::string& /*Message*/> OnPackage;

@@ -6,6 +6,7 @@
 #include "platform/MainThread.h"
 #include "platform/NetAddress.h"
 
+#include <cmath>
 #include <random>
 
 namespace {
@@ -14,6 +15,31 @@ namespace {
 constexpr char PeerClosedReason[] = "对方关闭了连接, 或者网络已经断开.";
 constexpr char SilentReason[] = "对方两分钟没有任何消息, 连接已关闭.";
 constexpr char BadMessageReason[] = "对方发来了无法识别的消息, 连接已关闭.";
+constexpr char MoveRefusedReason[] = "对方的裁判认为你的上一步棋不合规则, 连接已关闭.";
+// Why an invitation of ours came to nothing.
+constexpr char ClosedUnansweredReason[] = "对方没有回答邀请就关闭了连接.";
+constexpr char CrossedReason[] = "对方同时也向你发出了邀请, 你的邀请已撤回; 请回答对方的邀请.";
+constexpr char OtherGameReason[] = "你已开始另一盘对局, 邀请已撤回.";
+constexpr char HungUpReason[] = "对方在你回答之前已经断开了连接, 对局没有开始.";
+constexpr char OverruledReason[] =
+    "你和对方同时发出了邀请, 只保留了你发出的那一个; 对方的邀请不再有效.";
+constexpr char BusyReason[] = "另一盘网络对局已经开始, 这个邀请不再有效.";
+constexpr char UnresolvedReason[] = "找不到这个地址, 请检查地址后再试.";
+constexpr char RefusedReason[] = "对方拒绝了连接: 那个地址和端口上没有正在等待对局的程序.";
+constexpr char NoAnswerReason[] = "对方没有应答: 地址可能不正确, 或者被防火墙挡住了.";
+constexpr char UnreachableReason[] = "无法连接到对方, 请稍后再试.";
+constexpr char UnplayableReason[] = "对方提出的对局设置无法进行(棋盘, 让子, 贴目或规则不正确).";
+
+// Settings of a game the referee can play and the board can show. A board size of 7 or
+// less asks for the defaults of a network game.
+bool PlayableSettings(const TBoardSettings& settings) {
+    if (settings.BoardSize <= 7)
+        return true;
+    return settings.BoardSize >= static_cast<std::uint32_t>(MinBoardSize) &&
+           settings.BoardSize <= static_cast<std::uint32_t>(MaxBoardSize) &&
+           settings.Handicap <= 9 && std::isfinite(settings.Komi) &&
+           std::fabs(settings.Komi) <= 100 && (settings.Rule == 1 || settings.Rule == 2);
+}
 
 std::uint32_t RandomIdentity() {
     std::random_device device;
@@ -37,6 +63,8 @@ TWebGameManager::TWebGameManager(TGoManager* gameManager, TWebGameSetup setup)
         };
         FService->OnPackage = [this](TServiceLink*, const TLinkInfo& info,
                                      const std::string& bytes) { MessageArrived(info, bytes); };
+        FService->OnConnectFailed = [this](TServiceLink*, const std::string& host, int port,
+                                           int why) { ConnectFailed(host, port, why); };
         FService->OnHttpResult = [this](TServiceLink*, const TLinkInfo& info,
                                         const std::string& url,
                                         const std::string& text) { HttpReplied(info, url, text); };
@@ -89,6 +117,10 @@ TRemoteHumanPlayer* TWebGameManager::PlayerOf(std::int32_t connectionId) const {
     return connection ? connection->Player.get() : nullptr;
 }
 
+bool TWebGameManager::ConnectionOpen(std::int32_t connectionId) const {
+    return Find(connectionId) && (!FService || FService->IsOpen(connectionId));
+}
+
 TLinkInfo TWebGameManager::InfoOf(std::int32_t connectionId) const {
     const TConnection* connection = Find(connectionId);
     return connection ? connection->Info : TLinkInfo{};
@@ -113,10 +145,22 @@ void TWebGameManager::Connect(const std::string& host, int port) {
         FService->Connect(address, port);
 }
 
+void TWebGameManager::ConnectFailed(const std::string& host, int port, int why) {
+    // Only the connection of the invitation still waiting concerns the person.
+    if (PendingInvite.empty() || Platform::EndpointKey(host, port) != PendingInvite)
+        return;
+    PendingInvite.clear();
+    OnInviteFailed(this, why == TServiceLink::ConnectUnresolved ? UnresolvedReason
+                         : why == TServiceLink::ConnectRefused  ? RefusedReason
+                         : why == TServiceLink::ConnectNoAnswer ? NoAnswerReason
+                                                                : UnreachableReason);
+}
+
 void TWebGameManager::CancelInvite() {
     PendingInvite.clear();
     const std::int32_t id = FInviteConnection;
     FInviteConnection = 0;
+    FInviteSent = false;
     if (id != 0 && Find(id))
         CloseSoon(id);
 }
@@ -134,12 +178,88 @@ void TWebGameManager::CheckTimeouts() {
 }
 
 void TWebGameManager::KeepAlive() {
+    // Only the running game's connection is kept: one without a game, or whose game is
+    // over, falls silent and closes.
+    if (!GameRuns())
+        return;
     std::vector<TRemoteHumanPlayer*> quiet;
     for (const TConnection& connection : FConnections)
-        if (connection.Player->IsQuietFor(KeepAliveAfter))
+        if (InGame(connection.Player.get()) && connection.Player->IsQuietFor(KeepAliveAfter))
             quiet.push_back(connection.Player.get());
     for (TRemoteHumanPlayer* player : quiet)
         player->Protocol->SendQuery(1);
+}
+
+bool TWebGameManager::NetworkGameRuns() const {
+    return FGameManager && FGameManager->IsNetworkGame();
+}
+
+bool TWebGameManager::GameRuns() const {
+    return FGameManager &&
+           (FGameManager->State == StatePlaying || FGameManager->State == StateReviewing);
+}
+
+bool TWebGameManager::InGame(const TGoPlayer* player) const {
+    return FGameManager && player &&
+           (player == FGameManager->Black || player == FGameManager->White);
+}
+
+bool TWebGameManager::OwnInviteTo(std::int64_t peerId) const {
+    const TConnection* own = FInviteConnection ? Find(FInviteConnection) : nullptr;
+    return own && peerId != 0 && own->PeerId == peerId;
+}
+
+bool TWebGameManager::OwnInviteStands(std::int64_t peerId) const {
+    return LocalId() < peerId;
+}
+
+void TWebGameManager::WithdrawInvite(const std::string& why) {
+    if (!InviteWaits())
+        return;
+    PendingInvite.clear();
+    const std::int32_t id = FInviteConnection;
+    FInviteConnection = 0;
+    FInviteSent = false;
+    if (id != 0 && Find(id))
+        CloseSoon(id);
+    OnInviteFailed(this, why);
+}
+
+bool TWebGameManager::LeaveGame() {
+    if (!FGameManager || !FGameManager->IsNetworkGame())
+        return false;
+    TGoPlayer* remote =
+        FGameManager->Black->Kind == KindRemoteHuman ? FGameManager->Black : FGameManager->White;
+    std::int32_t id = 0;
+    for (const TConnection& connection : FConnections)
+        if (connection.Player.get() == remote)
+            id = connection.Info.ID;
+    FGameManager->Resign(); // the peer hears of it before the connection closes
+    if (id != 0 && Find(id))
+        CloseSoon(id);
+    return true;
+}
+
+void TWebGameManager::PlayerReleased(TRemoteHumanPlayer* player) {
+    // The same player may be taken into the next game at once (a new invitation on the
+    // same connection): look again once the game manager is done.
+    for (const TConnection& connection : FConnections) {
+        if (connection.Player.get() != player)
+            continue;
+        const std::int32_t id = connection.Info.ID;
+        Platform::TMainThread::Later(FAlive, [this, id] {
+            const TConnection* still = Find(id);
+            if (still && !InGame(still->Player.get()) && id != FInviteConnection &&
+                id != FAskingConnection)
+                CloseSoon(id);
+        });
+        return;
+    }
+}
+
+void TWebGameManager::PeerClosing(TKestrunProtocol* sender, std::int32_t why) {
+    if (why == CloseIllegalMove)
+        FCloseReasons[sender->ConnectionId] = MoveRefusedReason;
 }
 
 void TWebGameManager::ConnectionChanged(const TLinkInfo& info, int state) {
@@ -161,14 +281,29 @@ void TWebGameManager::ConnectionChanged(const TLinkInfo& info, int state) {
             InviteReplyArrived(s, p, accepted, settings, id);
         };
         protocol.OnResign = [this](TKestrunProtocol* s, TGoPlayer* p) { PeerResigned(s, p); };
-        protocol.OnTalk = [this](TKestrunProtocol*, const std::string& text) {
-            OnTalk(this, text);
-        };
-        protocol.ConnectionId = info.ID;
         TRemoteHumanPlayer* opened = player.get();
-        FConnections.push_back({info, std::move(player)});
-        if (info.Origin == TLinkInfo::OriginConnected)
+        // Chat counts only from the game's own connection: anyone may connect to the
+        // port, and must not speak for the partner.
+        protocol.OnTalk = [this, opened](TKestrunProtocol*, const std::string& text) {
+            if (InGame(opened))
+                OnTalk(this, text);
+        };
+        protocol.OnClose = [this](TKestrunProtocol* s, std::int32_t why) { PeerClosing(s, why); };
+        opened->OnReleased = [this](TRemoteHumanPlayer* p) { PlayerReleased(p); };
+        protocol.ConnectionId = info.ID;
+        FConnections.push_back({info, std::move(player), 0});
+        if (info.Origin == TLinkInfo::OriginConnected) {
+            // This program opens connections only to invite.
+            if (!PendingInvite.empty() &&
+                Platform::EndpointKey(info.PeerIP, info.PeerPort) == PendingInvite) {
+                PendingInvite.clear();
+                FInviteConnection = info.ID;
+                FInviteSent = false;
+            } else {
+                CloseSoon(info.ID); // the invitation was withdrawn while connecting
+            }
             opened->Protocol->SendHello(1);
+        }
         Trace("connectedm ID= " + std::to_string(info.ID));
         return;
     }
@@ -189,8 +324,12 @@ void TWebGameManager::ConnectionChanged(const TLinkInfo& info, int state) {
         Platform::TMainThread::Later(FAlive, [this] { FreeRetired(); });
         break;
     }
-    if (info.ID == FInviteConnection)
+    if (info.ID == FInviteConnection) {
+        // Closed before the answer came: the person must not wait for one.
         FInviteConnection = 0;
+        FInviteSent = false;
+        OnInviteFailed(this, ClosedUnansweredReason);
+    }
     FCloseReasons.erase(info.ID);
     FToClose.erase(info.ID);
     Trace("Disconnected ID= " + std::to_string(info.ID));
@@ -212,6 +351,8 @@ void TWebGameManager::MessageArrived(const TLinkInfo& info, const std::string& b
     if (!connection)
         return;
     TRemoteHumanPlayer* player = connection->Player.get();
+    if (connection->PeerId == 0 && message.SenderId != LocalId())
+        connection->PeerId = message.SenderId;
     player->LastSequence = message.Sequence;
     player->Protocol->ConnectionId = info.ID;
     ++FReceiving;
@@ -256,12 +397,19 @@ void TWebGameManager::SendMessage(TKestrunProtocol*, const TProtocolMessage& mes
 
 void TWebGameManager::HelloArrived(TKestrunProtocol* sender, std::int32_t connectionId) {
     const TConnection* connection = Find(connectionId);
-    if (!connection || PendingInvite.empty())
+    if (!connection || connectionId != FInviteConnection || FInviteSent)
         return;
-    if (Platform::EndpointKey(connection->Info.PeerIP, connection->Info.PeerPort) != PendingInvite)
-        return;
-    PendingInvite.clear();
-    FInviteConnection = connectionId;
+    // The peer's own invitation to us is being asked about here: only one of the two
+    // may stand.
+    const TConnection* asking = FAskingConnection ? Find(FAskingConnection) : nullptr;
+    if (asking && asking->PeerId == connection->PeerId && connection->PeerId != 0) {
+        if (!OwnInviteStands(connection->PeerId)) {
+            WithdrawInvite(CrossedReason);
+            return;
+        }
+        FAskingOverruled = true;
+    }
+    FInviteSent = true;
     sender->SendInvite(FPeers->UserName, FPeers->UserRank);
 }
 
@@ -272,13 +420,43 @@ void TWebGameManager::InvitationArrived(TKestrunProtocol*, const std::string& na
     if (!player || player->Kind != KindRemoteHuman)
         return;
     accept = false;
-    if (OnInvitation)
+    const TConnection* here = Find(connectionId);
+    const std::int64_t peerId = here ? here->PeerId : 0;
+    bool ask = true;
+    if (OwnInviteTo(peerId)) {
+        // Both invited each other at once: both sides keep the same one invitation.
+        if (OwnInviteStands(peerId)) {
+            ask = false; // theirs is declined; ours is answered there
+        } else {
+            WithdrawInvite(CrossedReason);
+        }
+    }
+    if (ask && OnInvitation) {
+        FAskingConnection = connectionId;
+        FAskingOverruled = false;
         OnInvitation(this, name, rank, player, settings, connectionId, replyName, accept);
-    // The person may have been asked for a while: a peer that hung up meanwhile gets no
-    // game.
-    if (accept && PlayerOf(connectionId) != player)
-        accept = false;
+        FAskingConnection = 0;
+        // The question waited for the person while the world went on: a peer that hung
+        // up, a crossing invitation of ours that stands, or a network game that started
+        // meanwhile leaves nothing to accept.
+        if (accept) {
+            const char* lapsed = nullptr;
+            if (PlayerOf(connectionId) != player || !ConnectionOpen(connectionId))
+                lapsed = HungUpReason;
+            else if (FAskingOverruled)
+                lapsed = OverruledReason;
+            else if (FGameManager && FGameManager->IsNetworkGame())
+                lapsed = BusyReason;
+            if (lapsed) {
+                accept = false;
+                OnInvitationLapsed(this, lapsed);
+            }
+        }
+        FAskingOverruled = false;
+    }
     if (accept) {
+        // One game at a time: our own invitation elsewhere is given up.
+        WithdrawInvite(OtherGameReason);
         settings.BoardSize = 0; // the defaults of a network game apply
         std::random_device device;
         const bool remoteIsWhite = std::uniform_int_distribution<int>(0, 999)(device) < 500;
@@ -298,12 +476,19 @@ void TWebGameManager::InviteReplyArrived(TKestrunProtocol*, TGoPlayer* player, b
     // Only the answer to the invitation still waiting on this connection counts: a reply
     // nobody asked for, or one that comes after the person gave up, starts no game and
     // reaches no window.
-    if (connectionId == 0 || connectionId != FInviteConnection) {
+    if (connectionId == 0 || connectionId != FInviteConnection || !FInviteSent) {
         FCloseReasons.emplace(connectionId, BadMessageReason);
         CloseSoon(connectionId);
         return;
     }
     FInviteConnection = 0;
+    FInviteSent = false;
+    if (accepted && !PlayableSettings(settings)) {
+        // The peer chose a game the referee cannot play: no game, and the person hears why.
+        CloseSoon(connectionId);
+        OnInviteFailed(this, UnplayableReason);
+        return;
+    }
     TBoardSettings copy = settings;
     bool started = false;
     if (accepted && player && player->Kind == KindRemoteHuman)

@@ -60,6 +60,14 @@ public:
                      std::string& /*ReplyName*/, bool& /*Accept*/>
         OnInvitation;
     Platform::TEvent<TWebGameManager*, const std::string& /*Text*/> OnTalk;
+    // Our invitation came to nothing without an answer from the peer: it could not be
+    // delivered, the connection closed before the answer, or it was withdrawn because
+    // another game starts. Why is one line for the person.
+    Platform::TEvent<TWebGameManager*, const std::string& /*Why*/> OnInviteFailed;
+    // The person accepted a peer's invitation, but by the time the answer came the game
+    // could no longer start (the peer hung up, a crossing invitation stands, another
+    // network game began). Why is one line for the person.
+    Platform::TEvent<TWebGameManager*, const std::string& /*Why*/> OnInvitationLapsed;
 
     int ServicePort() const;
     TPeersManager& Peers() { return *FPeers; }
@@ -72,9 +80,19 @@ public:
     std::int32_t InviteConnection() const { return FInviteConnection; }
     // Closes every connection whose peer has been silent for more than two minutes.
     void CheckTimeouts();
-    // Asks a Query on every connection that has carried nothing for 30 seconds.
+    // Asks a Query on the running game's connection when it has carried nothing for 30
+    // seconds; connections without a game are left to fall silent.
     void KeepAlive();
+    // The person leaves the running network game (a new game, a loaded game, another
+    // invitation): the peer is told that this side resigns, and the connection closes.
+    // False when no network game runs.
+    bool LeaveGame();
+    // An invitation of ours waits: being connected, greeted or answered.
+    bool NetworkGameRuns() const;
+    bool InviteWaits() const { return !PendingInvite.empty() || FInviteConnection != 0; }
 
+    // The connection is open at the transport now (its closed event may be on its way).
+    bool ConnectionOpen(std::int32_t connectionId) const;
     int ConnectionCount() const { return static_cast<int>(FConnections.size()); }
     TRemoteHumanPlayer* PlayerOf(std::int32_t connectionId) const;
     TLinkInfo InfoOf(std::int32_t connectionId) const;
@@ -87,6 +105,7 @@ private:
     struct TConnection {
         TLinkInfo Info;
         std::unique_ptr<TRemoteHumanPlayer> Player;
+        std::int64_t PeerId = 0; // the peer's identity, from its messages; 0 until heard
     };
 
     TConnection* Find(std::int32_t id);
@@ -95,6 +114,7 @@ private:
 
     void ConnectionChanged(const TLinkInfo& info, int state);
     void MessageArrived(const TLinkInfo& info, const std::string& bytes);
+    void ConnectFailed(const std::string& host, int port, int why);
     void HttpReplied(const TLinkInfo& info, const std::string& url, const std::string& text);
     void RequestUrl(const std::string& url);
     void SendMessage(TKestrunProtocol* sender, const TProtocolMessage& message,
@@ -107,6 +127,21 @@ private:
                             const TBoardSettings& settings, std::int32_t connectionId);
     void PeerResigned(TKestrunProtocol* sender, TGoPlayer* player);
     bool StartNetGame(bool remoteIsWhite, TGoPlayer* player, TBoardSettings& settings);
+    // The player takes part in the game of the game manager (running or just ended).
+    bool InGame(const TGoPlayer* player) const;
+    bool GameRuns() const;
+    // Our own invitation to the peer with this identity waits for its answer.
+    bool OwnInviteTo(std::int64_t peerId) const;
+    // Two invitations between the same two programs crossed: the one sent by the program
+    // with the smaller identity stands, on both sides alike, without a word between them.
+    bool OwnInviteStands(std::int64_t peerId) const;
+    std::int64_t LocalId() const {
+        return static_cast<std::int64_t>(static_cast<std::int32_t>(Identity));
+    }
+    // Our waiting invitation is given up; the dialog learns why.
+    void WithdrawInvite(const std::string& why);
+    void PlayerReleased(TRemoteHumanPlayer* player);
+    void PeerClosing(TKestrunProtocol* sender, std::int32_t why);
     void CloseSoon(std::int32_t connectionId);
     void CloseRequested();
     void FreeRetired();
@@ -122,6 +157,11 @@ private:
     // Why this side closed a connection, for the person whose game it ends.
     std::map<std::int32_t, std::string> FCloseReasons;
     std::int32_t FInviteConnection = 0;
+    bool FInviteSent = false; // the Invite went out on FInviteConnection
+    // The invitation the person is being asked about, and whether a crossing invitation
+    // of ours overruled it meanwhile.
+    std::int32_t FAskingConnection = 0;
+    bool FAskingOverruled = false;
     int FReceiving = 0;
     // Players of closed connections wait here until the event loop is back at the top.
     std::vector<std::unique_ptr<TRemoteHumanPlayer>> FRetired;

@@ -143,6 +143,12 @@ void TKestrunProtocol::SendResign(std::uint8_t colour) {
     Send(message);
 }
 
+void TKestrunProtocol::SendClose(std::int32_t why) {
+    TProtocolMessage message = Header(CmdClose);
+    message.Number = why;
+    Send(message);
+}
+
 bool TKestrunProtocol::SendTalk(const std::string& text) {
     std::string wire = Platform::Utf8ToGbk(text);
     if (wire.size() >= TalkLimit)
@@ -180,6 +186,7 @@ bool TKestrunProtocol::Receive(const TProtocolMessage& message, TGoPlayer* playe
         replying = true;
         break;
     case CmdClose:
+        OnClose(this, message.Number);
         result = false;
         break;
     case CmdInvite: {

@@ -40,7 +40,8 @@ class TGoPlayer;
 //   |     0 | Hello       | Number = greeting counter 1..10, SentAt                    |
 //   |     1 | Query       | Number; answered with QueryReply (keeps a quiet line open) |
 //   |     2 | QueryReply  | Flag = 1 when the query's Number <= 1                      |
-//   |     3 | Close       | the receiver closes the connection                         |
+//   |     3 | Close       | the receiver closes the connection; Number = why (0 none,  |
+//   |       |             | 1 the receiver's last move was refused as illegal)         |
 //   |     4 | Invite      | Text = inviter's name, Number = inviter's rank             |
 //   |     5 | InviteReply | Text = answering name, Flag = accepted, Colour = colour of |
 //   |       |             | the inviter's stones, the settings of the game             |
@@ -77,6 +78,9 @@ inline constexpr std::int32_t ProtocolVersion = 1;
 inline constexpr std::size_t ProtocolMessageSize = ProtocolLayout::MessageSize;
 // Chat lines must be shorter than this many bytes on the wire.
 inline constexpr std::size_t TalkLimit = 512;
+// Why a Close was sent (its Number).
+inline constexpr std::int32_t CloseNoReason = 0;
+inline constexpr std::int32_t CloseIllegalMove = 1;
 
 enum TProtocolCommand : std::uint8_t {
     CmdHello = 0,
@@ -140,6 +144,8 @@ public:
     Platform::TEvent<TKestrunProtocol*, TGoPlayer*> OnResign;
     Platform::TEvent<TKestrunProtocol*, const std::string& /*Text*/> OnTalk;
     Platform::TEvent<TKestrunProtocol*, std::int32_t /*ConnectionId*/> OnHello;
+    // The peer closes the connection and says why (Close's Number).
+    Platform::TEvent<TKestrunProtocol*, std::int32_t /*Why*/> OnClose;
     std::int32_t ConnectionId = 0;
 
     void SendHello(std::int32_t counter);
@@ -148,6 +154,7 @@ public:
     void SendGenMove(std::uint8_t colour);
     void SendPutStone(std::uint8_t colour, TPoint point);
     void SendResign(std::uint8_t colour);
+    void SendClose(std::int32_t why);
     // False, and nothing sent, when the line is 512 bytes or longer on the wire.
     bool SendTalk(const std::string& text);
 

@@ -35,8 +35,12 @@ void TAsyncTcpClient::Run() {
         ClearWake();
         return Terminated();
     });
-    if (!connected || Terminated())
+    if (Terminated())
         return;
+    if (!connected) {
+        Raise(OnConnectFailed);
+        return;
+    }
     FLocal = FSocket.LocalAddress();
     FPeer = FSocket.PeerAddress();
     Raise(OnConnected);

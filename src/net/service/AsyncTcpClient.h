@@ -55,6 +55,11 @@ public:
     Platform::TEvent<TAsyncTcpClient*> OnConnected;
     Platform::TEvent<TAsyncTcpClient*, TMemoryStream&> OnReceive;
     Platform::TEvent<TAsyncTcpClient*> OnDisconnected;
+    // The connection could not be made (ConnectFailure says why); nothing follows.
+    Platform::TEvent<TAsyncTcpClient*> OnConnectFailed;
+    Platform::TTcpSocket::TConnectFailure ConnectFailure() const {
+        return FSocket.ConnectFailure();
+    }
 
 protected:
     void Run() override;

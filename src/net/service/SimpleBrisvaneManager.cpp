@@ -121,6 +121,10 @@ void TSimpleBrisvaneManager::Connect(const std::string& host, int port) {
     client->OnConnected = [this, id](TAsyncTcpClient* c) { ClientConnected(*c, id); };
     client->OnReceive = [this](TAsyncTcpClient* c, TMemoryStream& s) { ClientReceived(*c, s); };
     client->OnDisconnected = [this](TAsyncTcpClient* c) { ClientEnded(*c); };
+    client->OnConnectFailed = [this, host, port](TAsyncTcpClient* c) {
+        if (!FClosing)
+            OnConnectFailed(this, host, port, static_cast<int>(c->ConnectFailure()));
+    };
     FWorkers.Start(std::move(client));
 }
 

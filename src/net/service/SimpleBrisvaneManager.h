@@ -88,9 +88,16 @@ public:
     std::size_t QueuedCount() const { return FQueue.Count(); }
     // Open connections of both origins.
     int ConnectionCount() { return FFactory.Count(); }
+    // The connection is open now (its closed event may still be on its way).
+    bool IsOpen(int id) { return FFactory.Find(id) != nullptr; }
 
     // (Sender, Info, State): StateOpened or StateClosed.
     Platform::TEvent<TSimpleBrisvaneManager*, const TConnectionInfo&, int> OnConnection;
+    // A connection asked for by Connect could not be made: host and port as given, and
+    // why (TTcpSocket::TConnectFailure as a number).
+    Platform::TEvent<TSimpleBrisvaneManager*, const std::string& /*Host*/, int /*Port*/,
+                     int /*Why*/>
+        OnConnectFailed;
     // (Sender, Info, Url, Text): Info has ID 0 and the ends of the HTTP connection.
     Platform::TEvent<TSimpleBrisvaneManager*, const TConnectionInfo&, const std::string&,
                      const std::string&>

@@ -105,6 +105,11 @@ public:
     ~TFakePeer() { Close(); }
 
     bool Connect(int port) {
+        Close(); // a fresh connection starts from nothing
+        FSequence = 0;
+        FClosed = false;
+        FBuffer.clear();
+        FMessages.clear();
         FFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); // engines must not inherit it
         sockaddr_in address{};
         address.sin_family = AF_INET;

@@ -9,6 +9,10 @@
 
 namespace {
 
+void Pass(int milliseconds) {
+    WaitUntil([] { return false; }, milliseconds);
+}
+
 constexpr std::int64_t PeerId = 0x0102030405060708;
 
 class FakePeerTest : public ::testing::Test {
@@ -54,6 +58,16 @@ protected:
         invite.Text = "Fay";
         invite.Number = 4;
         Peer.Send(invite);
+    }
+    // The peer invites and the program accepts: a game runs on this connection. Returns
+    // the program's answer.
+    TPeerMessage StartGame() {
+        Greet();
+        Invite();
+        TPeerMessage reply;
+        EXPECT_TRUE(Peer.NextOf(CmdInviteReply, reply));
+        EXPECT_TRUE(B->Playing());
+        return reply;
     }
 };
 
@@ -146,6 +160,12 @@ TEST_F(FakePeerTest, TheRefusalArrivesBeforeTheConnectionCloses) {
 
 TEST_F(FakePeerTest, ChatQueriesAndTexts) {
     TPeerMessage m;
+    // Chat counts only on the connection of a game.
+    TPeerMessage early = Message(CmdTalk);
+    early.Text = "before any game";
+    Peer.Send(early);
+    StartGame();
+    EXPECT_TRUE(B->Talks.empty());
     struct {
         std::string Text;
         std::string Heard;
@@ -187,6 +207,7 @@ TEST_F(FakePeerTest, ChatQueriesAndTexts) {
 }
 
 TEST_F(FakePeerTest, BadMessagesAreDroppedOrCloseTheConnection) {
+    StartGame();
     // Short messages, and frames that hold no message, are dropped.
     TPeerMessage hello = Message(CmdHello);
     hello.Number = 10;
@@ -288,4 +309,148 @@ TEST_F(FakePeerTest, AnAnswerToNoInvitationDuringAGameEndsItAndSaysWhy) {
     EXPECT_EQ(B->Game->GameSettings.BoardSize, 19u);
     EXPECT_EQ(B->Game->StopReason, "对方发来了无法识别的消息, 连接已关闭.");
     EXPECT_TRUE(B->Replies.empty());
+}
+
+// Plays the peer's first move, or lets the person here play first: afterwards the peer
+// is to move and the point (4, 4) holds a stone of the person here.
+static void OpenTheGame(TFakePeer& peer, TProgram& b, bool peerIsBlack, TPeerMessage stone) {
+    TPeerMessage m;
+    if (peerIsBlack) {
+        ASSERT_TRUE(WaitUntil([&] { return b.Remote()->Waiting; }));
+        stone.Colour = Black;
+        stone.X = stone.Y = 5;
+        peer.Send(stone);
+        ASSERT_TRUE(WaitUntil([&] { return b.Moves == 1 && b.Local()->Waiting; }));
+    }
+    b.Game->UserPlay({4, 4});
+    ASSERT_TRUE(peer.NextOf(CmdGenMove, m));
+}
+
+TEST_F(FakePeerTest, AnIllegalOrImpossibleMoveEndsTheGameOnBothSidesAndSaysWhy) {
+    struct {
+        const char* Name;
+        std::int32_t X, Y;
+        const char* Shown; // the move as the person here reads it
+    } cases[] = {
+        {"occupied", 4, 4, "D4"},
+        {"off the board", 25, 3, "(25, 3)"},
+        {"column zero", 0, 5, "(0, 5)"},
+        {"INT_MIN", INT32_MIN, INT32_MIN, "(-2147483648, -2147483648)"},
+        {"past a 19 board", 20, 20, "(20, 20)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        const bool peerIsBlack = StartGame().Colour == 0;
+        OpenTheGame(Peer, *B, peerIsBlack, Message(CmdPutStone));
+        const int moves = B->Moves;
+        const int recorded = B->Game->Recorder().Current();
+        TPeerMessage stone = Message(CmdPutStone);
+        stone.Colour = peerIsBlack ? 0 : 1;
+        stone.X = c.X;
+        stone.Y = c.Y;
+        Peer.Send(stone);
+        // The peer is told why, and the connection closes.
+        TPeerMessage m;
+        ASSERT_TRUE(Peer.NextOf(CmdClose, m));
+        EXPECT_EQ(m.Number, CloseIllegalMove);
+        EXPECT_TRUE(Peer.WaitClosed());
+        ASSERT_TRUE(WaitUntil([&] { return !B->GameOvers.empty(); }));
+        EXPECT_EQ(B->GameOvers, std::vector<int>{GameOverPeerBrokeRules});
+        EXPECT_EQ(B->Game->StopReason, c.Shown);
+        EXPECT_EQ(B->Moves, moves); // nothing recorded, no pass either
+        EXPECT_EQ(B->Game->Recorder().Current(), recorded);
+        ASSERT_TRUE(WaitUntil([&] { return B->Web->ConnectionCount() == 0; }));
+    }
+}
+
+TEST_F(FakePeerTest, APeerMovesOnlyOnItsTurnAndNothingAfterTheEndChangesTheWindow) {
+    int turns = 0;
+    B->Game->OnTurn = [&](TGoManager*, int state, std::uint8_t, std::uint8_t) {
+        turns += state == TurnStateToMove;
+    };
+    TPeerMessage m;
+    bool peerIsBlack = StartGame().Colour == 0;
+    TPeerMessage stone = Message(CmdPutStone);
+    // A move out of turn (white before black), or a second move in a row, counts nothing.
+    if (peerIsBlack) {
+        OpenTheGame(Peer, *B, peerIsBlack, stone);
+        stone.Colour = Black;
+        stone.X = stone.Y = 6;
+        Peer.Send(stone);
+        stone.X = stone.Y = 7;
+        Peer.Send(stone); // a second move before the person here has moved
+        ASSERT_TRUE(WaitUntil([&] { return B->Moves == 3 && B->Local()->Waiting; }));
+        Pass(300);
+        EXPECT_EQ(B->Moves, 3);
+        EXPECT_EQ(B->Game->Board().Cell({7, 7}).Stone, StoneEmpty);
+    } else {
+        stone.Colour = White;
+        stone.X = stone.Y = 6;
+        Peer.Send(stone); // white before black
+        Pass(300);
+        EXPECT_EQ(B->Moves, 0);
+        EXPECT_TRUE(B->Local()->Waiting);
+    }
+
+    // The peer resigns; a request to move afterwards asks nobody.
+    Peer.Send(Message(CmdResign));
+    ASSERT_TRUE(WaitUntil([&] { return !B->GameOvers.empty(); }));
+    const int turnsAtEnd = turns;
+    TPeerMessage genMove = Message(CmdGenMove);
+    genMove.Colour = B->Local()->Colour;
+    Peer.Send(genMove);
+    stone.Colour = B->Remote()->Colour;
+    stone.X = stone.Y = 10;
+    Peer.Send(stone);
+    Pass(300);
+    EXPECT_EQ(turns, turnsAtEnd);
+    EXPECT_EQ(B->Game->State, StateGameOver);
+    EXPECT_EQ(B->Game->Board().Cell({10, 10}).Stone, StoneEmpty);
+
+    // A new invitation on the same connection starts a game in which the peer waits for
+    // its turn like anyone: as white it cannot move first.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        Invite();
+        ASSERT_TRUE(Peer.NextOf(CmdInviteReply, m));
+        ASSERT_TRUE(B->Playing());
+        EXPECT_FALSE(B->Remote()->Waiting && B->Remote()->Colour == White);
+        if (m.Colour == 1)
+            break;
+        Peer.Send(Message(CmdResign)); // black again: resign and ask once more
+        ASSERT_TRUE(WaitUntil([&] { return B->Game->State == StateGameOver; }));
+    }
+    if (B->Remote()->Colour == White) {
+        const int moves = B->Moves;
+        stone.Colour = White;
+        stone.X = stone.Y = 3;
+        Peer.Send(stone);
+        Pass(300);
+        EXPECT_EQ(B->Moves, moves);
+        EXPECT_EQ(B->Game->Board().Cell({3, 3}).Stone, StoneEmpty);
+    }
+}
+
+TEST_F(FakePeerTest, ChatFromAConnectionWithoutTheGameIsNotShown) {
+    StartGame();
+    TFakePeer stranger;
+    ASSERT_TRUE(stranger.Connect(B->Web->ServicePort()));
+    ASSERT_TRUE(WaitUntil([&] { return B->Web->ConnectionCount() == 2; }));
+    TPeerMessage talk = Message(CmdTalk);
+    talk.Sender = PeerId + 1;
+    talk.Text = "I resign, says your partner";
+    stranger.Send(talk);
+    talk.Sender = PeerId;
+    talk.Text = "from the partner";
+    Peer.Send(talk);
+    ASSERT_TRUE(WaitUntil([&] { return !B->Talks.empty(); }));
+    Pass(200);
+    EXPECT_EQ(B->Talks, std::vector<std::string>{"from the partner"});
+    // The stranger's connection is not kept alive: only the game's is asked a Query.
+    B->Now += 31 * Second;
+    B->Web->KeepAlive();
+    TPeerMessage m;
+    EXPECT_TRUE(Peer.NextOf(CmdQuery, m));
+    EXPECT_FALSE(stranger.NextOf(CmdQuery, m, 300));
 }

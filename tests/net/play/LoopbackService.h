@@ -43,8 +43,10 @@ public:
 
         void Connect(const std::string& host, int port) override {
             TService* far = FNetwork.At(port);
-            if (!far || host != far->FAddress)
-                return; // refused: no event
+            if (!far || host != far->FAddress) {
+                Later([this, host, port] { OnConnectFailed(this, host, port, ConnectRefused); });
+                return;
+            }
             const int clientPort = FNetwork.FNextClientPort++;
             TLinkInfo here{NextId++, far->FAddress, port, FAddress, clientPort, 1};
             TLinkInfo there{far->NextId++, FAddress, clientPort, far->FAddress, port, 0};
@@ -83,6 +85,7 @@ public:
             far->Later([far, farId] { far->Closed(farId); });
         }
 
+        bool IsOpen(std::int32_t id) const override { return FLinks.count(id) != 0; }
         void HttpGet(const std::string& url) override { Fetched.push_back(url); }
         void Stop() override {
             if (FPort && FNetwork.At(FPort) == this)

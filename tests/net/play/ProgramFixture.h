@@ -40,7 +40,11 @@ struct TProgram {
     std::vector<bool> Replies;
     std::vector<std::string> Talks;
     std::vector<int> GameOvers;
+    std::vector<std::string> InviteFailures; // our invitation came to nothing, and why
+    std::vector<std::string> Lapsed;         // an accepted invitation that could not start
     int Moves = 0;
+    // Runs while the person is being asked about an invitation (a slow person).
+    std::function<void()> WhileAsked;
 
     // configure adds to the settings file before the managers read it.
     TProgram(const std::string& name, std::unique_ptr<TServiceLink> service, int firstPort,
@@ -70,7 +74,15 @@ struct TProgram {
                                    bool& accept) {
             ++Invitations;
             InviterName = name;
+            if (WhileAsked)
+                WhileAsked();
             accept = AcceptInvitations;
+        };
+        Web->OnInviteFailed = [this](TWebGameManager*, const std::string& why) {
+            InviteFailures.push_back(why);
+        };
+        Web->OnInvitationLapsed = [this](TWebGameManager*, const std::string& why) {
+            Lapsed.push_back(why);
         };
         Web->OnInviteReply = [this](TWebGameManager*, TGoPlayer*, bool accepted,
                                     const TBoardSettings&,

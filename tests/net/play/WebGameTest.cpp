@@ -9,6 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cmath>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // The two programs talk over the stand-in network or over real sockets on 127.0.0.1.
 enum class TNet { Loopback, Sockets };
@@ -197,15 +202,7 @@ TEST_P(WebGameTest, ResignationEndsTheGameOnBothSidesWithTheSameWinner) {
             return ownTurn() == c.OnOwnTurn && (!c.OnOwnTurn || resigner.Local()->Waiting);
         }));
 
-        if (!c.OnOwnTurn) {
-            // Not this person's turn: nothing happens here or there.
-            EXPECT_FALSE(resigner.Game->Resign());
-            WaitUntil([] { return false; }, 300);
-            EXPECT_TRUE(resigner.GameOvers.empty());
-            EXPECT_TRUE(other.GameOvers.empty());
-            EXPECT_TRUE(resigner.Playing());
-            continue;
-        }
+        // A person may resign on either turn; the peer's game ends the same way.
         const int expected = resigner.Local()->Colour == White ? GameOverBlackWinsByResignation
                                                                : GameOverWhiteWinsByResignation;
         EXPECT_TRUE(resigner.Game->Resign());
@@ -213,6 +210,7 @@ TEST_P(WebGameTest, ResignationEndsTheGameOnBothSidesWithTheSameWinner) {
         EXPECT_EQ(resigner.GameOvers, std::vector<int>{expected});
         EXPECT_EQ(other.GameOvers, std::vector<int>{expected});
         EXPECT_EQ(other.Game->State, StateGameOver);
+        EXPECT_FALSE(other.Remote()->Waiting); // nobody waits for a move after the end
 
         // Closing the finished game's connection ends nothing a second time.
         TimeOut(*A);
@@ -281,6 +279,32 @@ TEST_P(WebGameTest, ThinkingKeepsTheGameAndSilenceClosesIt) {
     EXPECT_EQ(B->GameOvers, std::vector<int>{GameOverConnectionLost});
 }
 
+TEST_P(WebGameTest, AnInvitationToAPortWhereNothingListensSaysSo) {
+    // A port that was free a moment ago: nothing listens there.
+    int port = 0;
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t size = sizeof address;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+        port = ntohs(address.sin_port);
+        close(fd);
+    }
+    A->Web->Connect("127.0.0.1", port);
+    ASSERT_TRUE(WaitUntil([&] { return !A->InviteFailures.empty(); }));
+    EXPECT_EQ(A->InviteFailures,
+              std::vector<std::string>{"对方拒绝了连接: 那个地址和端口上没有正在等待对局的程序."});
+    EXPECT_FALSE(A->Web->InviteWaits()); // the person may try again at once
+    EXPECT_TRUE(A->Replies.empty());
+    // And again: every attempt gets its answer.
+    A->Web->Connect("127.0.0.1", port);
+    ASSERT_TRUE(WaitUntil([&] { return A->InviteFailures.size() == 2; }));
+    StartGame(); // the right address still works
+}
+
 TEST_P(WebGameTest, AnInvitationByNameReachesThePeer) {
     A->Web->Connect("localhost", B->Web->ServicePort());
     ASSERT_TRUE(WaitUntil([&] { return !A->Replies.empty(); }));
@@ -324,6 +348,50 @@ TEST_P(LoopbackWebGameTest, BadMessagesAreDroppedOrCloseTheConnection) {
     serviceA->Send(toB, std::string(2576, '\x5A'));
     ASSERT_TRUE(WaitUntil([&] { return B->Web->ConnectionCount() == 0; }));
     EXPECT_EQ(A->Web->ConnectionCount(), 0);
+}
+
+TEST_P(LoopbackWebGameTest, AnAnswerWithSettingsTheRefereeCannotPlayStartsNoGame) {
+    struct {
+        const char* Name;
+        TBoardSettings Settings;
+        bool Plays;
+    } cases[] = {
+        {"board 25", {25, 0, 6.5, 1}, false},
+        {"board 8", {8, 0, 6.5, 1}, false},
+        {"handicap 10", {19, 10, 0.5, 1}, false},
+        {"komi NaN", {19, 9, std::nan(""), 1}, false},
+        {"komi infinite", {19, 0, INFINITY, 1}, false},
+        {"komi 200", {19, 0, 200, 1}, false},
+        {"unknown rule", {19, 0, 6.5, 7}, false},
+        {"board 13, komi -5.5", {13, 0, -5.5, 2}, true},
+        {"defaults asked for", {0, 0, 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        // B's answer is forged while its person is asked; the real refusal follows it.
+        B->AcceptInvitations = false;
+        B->WhileAsked = [&] {
+            TProtocolMessage reply;
+            reply.Command = CmdInviteReply;
+            reply.SenderId = static_cast<std::int32_t>(B->Web->Identity);
+            reply.Flag = 1;
+            reply.Colour = 0;
+            reply.Text = "Bo";
+            reply.Settings = c.Settings;
+            Network.At(B->Web->ServicePort())->Send(B->Web->InfoOf(1), EncodeMessage(reply));
+        };
+        A->Web->Connect("127.0.0.1", B->Web->ServicePort());
+        ASSERT_TRUE(WaitUntil([&] { return !A->Replies.empty() || !A->InviteFailures.empty(); }));
+        // A playable answer starts the game (which the refusal after it then ends).
+        EXPECT_EQ(A->Replies == std::vector<bool>{true}, c.Plays);
+        EXPECT_EQ(A->Game->State != StateNoGame, c.Plays);
+        EXPECT_EQ(A->InviteFailures.size(), c.Plays ? 0u : 1u);
+        if (c.Plays)
+            EXPECT_EQ(A->Game->GameSettings.BoardSize, c.Settings.BoardSize ? 13u : 19u);
+        WaitUnconnected(); // B refused after all: nothing is left open
+    }
 }
 
 TEST_P(LoopbackWebGameTest, DirectoryRequestsCarryTheTagAndRepliesFeedThePeerList) {
