@@ -376,7 +376,10 @@ void TPeersManager::HandleMessage(const std::string& text, const std::string& ad
     if (text.empty())
         return;
     const std::string body = text.substr(1);
-    const bool stranger = !Exchanged(address);
+    // Programs beside us (this machine, or our private network while we have no public
+    // address) find each other without a directory's help: they are no strangers.
+    const bool local = !IsPublicIP(FOwnAddress) && ReachableLocally(FOwnAddress, address);
+    const bool stranger = !local && !Exchanged(address);
     switch (text[0]) {
     case 'Q': {
         if (!stranger) {
@@ -389,8 +392,7 @@ void TPeersManager::HandleMessage(const std::string& text, const std::string& ad
         }
         // A program beside us that asks knows us, but we may not know it (it came to the
         // directory after us): ask it in turn, so that both list each other.
-        const bool local = !IsPublicIP(FOwnAddress) && ReachableLocally(FOwnAddress, address);
-        if (!stranger && local && IsDottedIPv4(address) && port > 0 && !FindPeer(address, port) &&
+        if (local && IsDottedIPv4(address) && port > 0 && !FindPeer(address, port) &&
             PeerCount() < DiscoverBelow)
             SendTo("Q", address, port);
         break;
