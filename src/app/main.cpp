@@ -1,5 +1,6 @@
 #include "engine/GnuGoEngin.h"
 #include "net/play/WebGameManager.h"
+#include "platform/DesktopCheck.h"
 #include "platform/MainThread.h"
 #include "platform/StartupProbe.h"
 #include "settings/LanguageHelper.h"
@@ -11,15 +12,18 @@
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
+    Platform::RequireDesktop("Kestrun");
     TGuardedApplication app(argc, argv);
+    Platform::DesktopFound();
     TGuardedApplication::setApplicationName("Kestrun");
     InstallQuitAfterFirstPaint();
     Platform::TMainThread::Init();
     TLanguageHelper languages;
     // The web game manager's connection service is the program's own, with the shutdown
     // watchdog armed.
-    TfrmMain window(languages, [] { return new TGNUGoEnginPlayer; },
-                    [](TGoManager* game) { return std::make_unique<TWebGameManager>(game); });
+    TfrmMain window(
+        languages, [] { return new TGNUGoEnginPlayer; },
+        [](TGoManager* game) { return std::make_unique<TWebGameManager>(game); });
     InstallFirstPaintProbe(window.pbxGameBoard);
     window.show();
     // A game record named on the command line (a file manager's "open with") opens

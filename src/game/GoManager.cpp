@@ -60,7 +60,7 @@ void TGoManager::Bind(TGoPlayer* player) {
     player->OnLegal = [this](TGoPlayer* s, std::uint8_t colour, TPoint point, bool legal) {
         LegalityAnswered(s, colour, point, legal);
     };
-    player->OnGone = [this](TGoPlayer* s, const std::string& reason) { PlayerGoneAway(s, reason); };
+    player->OnGone = [this](TGoPlayer* s, const TStopReason& reason) { PlayerGoneAway(s, reason); };
 }
 
 void TGoManager::Release(TGoPlayer* player) {
@@ -340,7 +340,7 @@ void TGoManager::PlayerTurn(TGoPlayer*, int state, std::uint8_t kind, std::uint8
     OnTurn(this, state, kind, colour);
 }
 
-void TGoManager::PlayerGoneAway(TGoPlayer* sender, const std::string& reason) {
+void TGoManager::PlayerGoneAway(TGoPlayer* sender, const TStopReason& reason) {
     // An engine that ended mid-game would leave the game waiting forever: end it.
     if (State != StatePlaying && State != StateReviewing)
         return;
@@ -502,7 +502,7 @@ bool TGoManager::StartEstimator(const TPlayStep* unrecorded) {
     estimator->OnScore = [this](TGoPlayer* s, int kind, double score) {
         EstimateArrived(s, kind, score);
     };
-    estimator->OnGone = [this](TGoPlayer* s, const std::string& reason) {
+    estimator->OnGone = [this](TGoPlayer* s, const TStopReason& reason) {
         EstimatorGone(s, reason);
     };
     estimator->RunAtLowPriority(); // the referee and an engine opponent go first
@@ -565,7 +565,7 @@ bool TGoManager::AnnouncePendingGameOver() {
     return AnnounceGameOver(over);
 }
 
-void TGoManager::EstimatorGone(TGoPlayer* sender, const std::string& reason) {
+void TGoManager::EstimatorGone(TGoPlayer* sender, const TStopReason& reason) {
     if (sender != FEstimator)
         return;
     if (FPendingGameOver >= 0) {
@@ -604,7 +604,7 @@ bool TGoManager::PlayerResigned(TGoPlayer* player) {
     return true;
 }
 
-void TGoManager::PlayerGone(TGoPlayer* player, const std::string& reason) {
+void TGoManager::PlayerGone(TGoPlayer* player, const TStopReason& reason) {
     if (!player || (player != Black && player != White))
         return;
     // A game that already ended (passes, resignation) must not end a second time; a

@@ -10,13 +10,6 @@
 
 #include <QListWidget>
 
-namespace {
-
-constexpr char NoTalkWindowText[] = "只有正在进行网络对局时, 才能看到对话窗体";
-constexpr char NoNetworkText[] = "网络服务没有启动, 无法进行网络对局.";
-
-} // namespace
-
 TNetCommands::TNetCommands(TfrmMain& window, TGoManager& gameManager,
                            std::unique_ptr<TWebGameManager> webGameManager)
     : FWindow(window), FGameManager(gameManager), FTalk(std::make_unique<TfrmTalk>()),
@@ -46,12 +39,12 @@ std::string TNetCommands::InvitationQuestion(const std::string& name, std::int32
 }
 
 void TNetCommands::RelabelPanels() {
+    FTalk->Relabel();
     if (!FWebGameManager)
         return;
     FWindow.SetPanelText(TfrmMain::PanelPort, PortText(FWebGameManager->ServicePort()));
     if (FTickCount > 0) // the count shows from the first tick on
-        FWindow.SetPanelText(TfrmMain::PanelPeers,
-                             PeersText(FWebGameManager->Peers().PeerCount()));
+        FWindow.SetPanelText(TfrmMain::PanelPeers, PeersText(FWebGameManager->Peers().PeerCount()));
 }
 
 void TNetCommands::Start() {
@@ -76,13 +69,19 @@ void TNetCommands::UserChanged() {
 
 void TNetCommands::mnuGameNewNetworkGameClick() {
     if (!FWebGameManager) {
-        Platform::ShowMessage(Platform::TMessageKind::Warning, "Kestrun", NoNetworkText);
+        Platform::ShowMessage(Platform::TMessageKind::Warning, "Kestrun",
+                              StatusTexts::NoNetworkText());
         return;
     }
     TfrmNewNetGame dialog(FWindow.Languages(), &FWindow);
     dialog.SetWebGameManager(FWebGameManager.get());
     dialog.SetTalkWindow(FTalk.get());
-    if (dialog.exec() == QDialog::Accepted)
+    dialog.OfferAddress(FLastAddress);
+    const int result = dialog.exec();
+    // The address typed is offered again next time, whether or not the peer accepted.
+    if (!dialog.TypedAddress().Host.isEmpty() || !dialog.TypedAddress().Port.isEmpty())
+        FLastAddress = dialog.TypedAddress();
+    if (result == QDialog::Accepted)
         NetworkGameStarted();
 }
 
@@ -102,7 +101,8 @@ void TNetCommands::OpenTalk() {
 
 void TNetCommands::mnuViewDialogClick() {
     if (!FGameManager.IsNetworkGame()) {
-        Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun", NoTalkWindowText);
+        Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun",
+                              StatusTexts::NoTalkWindowText());
         return;
     }
     FTalk->show();
@@ -114,7 +114,7 @@ void TNetCommands::AskInvitation(const std::string& name, std::int32_t rank, boo
     accept = false;
     if (FGameManager.IsNetworkGame() || !FWindow.InviteState())
         return;
-    accept = Platform::AskYesNo("网络对局", InvitationQuestion(name, rank));
+    accept = Platform::AskYesNo(StatusTexts::NetworkGameTitle(), InvitationQuestion(name, rank));
     if (!accept)
         return;
     // The web game manager starts the game once this returns.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "newNetGameForm.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -66,4 +68,6 @@ private:
     std::unique_ptr<TfrmTalk> FTalk;
     std::unique_ptr<TWebGameManager> FWebGameManager;
     int FTickCount = 0;
+    // The address and port last typed in the new network game dialog.
+    TfrmNewNetGame::TTypedAddress FLastAddress;
 };

@@ -265,8 +265,12 @@ void TfrmMain::BuildMenus() {
     }
 
     QMenu* mnuHelp = menu(nullptr, "mnuHelp", "&Help");
+    // The manual shipped in the program folder; its caption is not one of the language
+    // table's keys, so it is set with the status texts.
+    mnuHelpManual =
+        item(mnuHelp, "mnuHelpManual", "&Manual", QKeySequence("F1"), [this] { OpenWebPage(0); });
     item(mnuHelp, "mnuHelpGNUGO", "Go to &GNUGo homepage", {},
-         [] { Platform::OpenUrl(WebPages::EngineHomePage); });
+         [] { WebPages::Open(WebPages::EngineHomePage); });
     QMenu* web = menu(mnuHelp, "mnuHelpKestrun", "&Kestrun on the web");
     item(web, "mnuHelpKestrunUrl1", "Homepage(&1)", {}, [this] { OpenWebPage(0); });
     item(web, "mnuHelpKestrunUrl2", "Mirror &2", {}, [this] { OpenWebPage(1); });
@@ -274,10 +278,10 @@ void TfrmMain::BuildMenus() {
     item(web, "mnuHelpKestrunUrl4", "Manual download", {}, [this] { OpenWebPage(3); });
     item(web, "mnuHelpZedUduve", "", {}, [] {})->setVisible(false);
     item(mnuHelp, "mnuHelpMailto", "Send e&Mail to author", {},
-         [] { Platform::OpenUrl(WebPages::FeedbackMailLink()); });
+         [] { WebPages::Open(WebPages::FeedbackMailLink()); });
     separator(mnuHelp, "mnuHelpSep1");
     item(
-        mnuHelp, "mnuHelpAbout", "&About", QKeySequence("F1"), [this] { mnuHelpAboutClick(); },
+        mnuHelp, "mnuHelpAbout", "&About", {}, [this] { mnuHelpAboutClick(); },
         TCommandIcon::About);
 }
 
@@ -331,6 +335,8 @@ void TfrmMain::UpdateToolTips() {
             // Tool tips read markup; a caption from a table is shown as the text it is.
             b->setToolTip(Qt::mightBeRichText(caption) ? Qt::convertFromPlainText(caption)
                                                        : caption);
+            // A button that shows only a picture is named for screen readers by its command.
+            b->setAccessibleName(caption);
             b->setStatusTip(caption);
             source->setStatusTip(caption);
         }
@@ -455,11 +461,8 @@ void TfrmMain::LoadSettings() {
     if (FFirstStart) {
         // Shown once the window is on the screen, so the box stands over it.
         QTimer::singleShot(0, this, [] {
-            Platform::ShowMessage(
-                Platform::TMessageKind::Information, "Kestrun",
-                std::string("为了进行网络对局, \"Kestrun\"将开启网络服务端口.\n") +
-                    "非常感谢您安装使用本软件, 有任何意见建议, 请与作者联系:\n" +
-                    WebPages::AuthorMail);
+            Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun",
+                                  StatusTexts::FirstStartText(WebPages::AuthorMail));
         });
     }
     const bool showOrder = config.GetShowStoneOrder();
@@ -502,6 +505,7 @@ void TfrmMain::RelabelFixedTexts() {
     SetPanelText(PanelInvite, QString::fromStdString(StatusTexts::InviteStateText(FInviteState)));
     if (FNet)
         FNet->RelabelPanels();
+    mnuHelpManual->setText(QString::fromStdString(StatusTexts::ManualCaption()));
     lsbRecord->setAccessibleName(QString::fromStdString(StatusTexts::MoveListName()));
     pbxGameBoard->setAccessibleName(QString::fromStdString(StatusTexts::BoardName()));
     ReportBoardCursor();
@@ -558,12 +562,11 @@ bool TfrmMain::StartGame(const TGameSettings& settings) {
         engines.push_back(settings.White.EnginIndex);
     if (engines.empty())
         engines.push_back(1); // the referee of a game between two people
-    std::string text = "无法启动围棋引擎, 新局没有开始.";
+    std::string text = StatusTexts::EngineNotStartedText();
     for (int index : engines) {
         const TGoEnginConfig engine = config.GetEngin(index);
         if (!QFileInfo(QString::fromStdString(engine.EnginFile)).isExecutable()) {
-            text = "无法启动围棋引擎 \"" + engine.Description + "\": " + engine.EnginFile +
-                   "\n请在选项中检查引擎的设置.";
+            text = StatusTexts::EngineNotExecutableText(engine.Description, engine.EnginFile);
             break;
         }
     }
@@ -619,7 +622,7 @@ void TfrmMain::VisitStartPage(int chance) {
 }
 
 void TfrmMain::OpenWebPage(int index) {
-    Platform::OpenUrl(WebPages::Page(index));
+    WebPages::Open(WebPages::Page(index));
 }
 
 // Runs after the item's check was toggled.
@@ -680,8 +683,8 @@ void TfrmMain::GameEnded(int kind, double score) {
     }
     std::string text = StatusTexts::GameOverText(kind, score);
     if ((kind == GameOverEngineStopped || kind == GameOverConnectionLost) &&
-        !GameManager().StopReason.empty())
-        text += "\n" + GameManager().StopReason;
+        !GameManager().StopReason.Empty())
+        text += "\n" + StatusTexts::StopReasonText(GameManager().StopReason);
     if (!text.empty())
         Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun", text);
 }

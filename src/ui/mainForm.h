@@ -86,6 +86,7 @@ public:
     QListWidget* lsbRecord;
     QAction *mnuViewToolbar, *mnuViewStatusbar, *mnuViewStoneOrder, *mnuViewFullscreen;
     QAction *mnuSystemGameStatusInvite, *mnuSystemGameStatusTruce;
+    QAction* mnuHelpManual;
 
 protected:
     void FormCreate() override;

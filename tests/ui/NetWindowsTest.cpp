@@ -696,6 +696,40 @@ TEST_F(NetCommandsTest, TheNetworkGameCommandInvitesThroughTheDialog) {
     EXPECT_TRUE(B->Playing());
 }
 
+TEST_F(NetCommandsTest, TheNetworkGameDialogComesBackWithTheAddressTypedLast) {
+    const struct {
+        const char* TypeIp; // none: leave the fields as they come
+        const char* TypePort;
+        const char* ShownIp;
+        const char* ShownPort;
+    } uses[] = {
+        {"127.0.0.1", "7", "192.168.0.1", "1976"}, // the first use shows the example
+        {nullptr, nullptr, "127.0.0.1", "7"},      // given up, yet the address stays
+        {"127.0.0.2", "4711", "127.0.0.1", "7"},
+        {nullptr, nullptr, "127.0.0.2", "4711"},
+    };
+    for (const auto& use : uses) {
+        SCOPED_TRACE(use.ShownIp);
+        QString shownIp, shownPort;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TfrmNewNetGame*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shownIp = dialog->edtIp->text();
+            shownPort = dialog->edtPort->text();
+            if (use.TypeIp) {
+                dialog->rdbDirectInput->setChecked(true);
+                dialog->edtIp->setText(use.TypeIp);
+                dialog->edtPort->setText(use.TypePort);
+                dialog->btnOk->click();
+            }
+            dialog->reject();
+        });
+        Window->mnuGameNewNetworkGameClick();
+        EXPECT_EQ(shownIp, use.ShownIp);
+        EXPECT_EQ(shownPort, use.ShownPort);
+    }
+}
+
 TEST_F(NetCommandsTest, TheUserOfTheFirstStartAndOfTheOptionsIsTheOneOnTheNetwork) {
     // A window over the program's own settings, started for the first time.
     TearDown();

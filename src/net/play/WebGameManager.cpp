@@ -12,11 +12,6 @@
 
 namespace {
 
-// Why a network game ended when its connection closed; one line for a person.
-constexpr char PeerClosedReason[] = "对方关闭了连接, 或者网络已经断开.";
-constexpr char SilentReason[] = "对方两分钟没有任何消息, 连接已关闭.";
-constexpr char BadMessageReason[] = "对方发来了无法识别的消息, 连接已关闭.";
-
 std::uint32_t RandomIdentity() {
     std::random_device device;
     std::uniform_int_distribution<int> byte(0, 255);
@@ -138,7 +133,7 @@ void TWebGameManager::CheckTimeouts() {
         if (connection.Player->IsSilent())
             silent.push_back(connection.Info.ID);
     for (std::int32_t id : silent) {
-        FCloseReasons[id] = SilentReason;
+        FCloseReasons[id] = TStopCode::PeerSilent;
         if (FService)
             FService->DisconnectById(id);
     }
@@ -191,7 +186,8 @@ void TWebGameManager::ConnectionChanged(const TLinkInfo& info, int state) {
         std::unique_ptr<TRemoteHumanPlayer> player = std::move(it->Player);
         FConnections.erase(it);
         const auto reason = FCloseReasons.find(info.ID);
-        const std::string why = reason != FCloseReasons.end() ? reason->second : PeerClosedReason;
+        const TStopReason why{reason != FCloseReasons.end() ? reason->second
+                                                            : TStopCode::PeerClosed};
         if (FGameManager)
             FGameManager->PlayerGone(player.get(), why);
         // The player may be further up this very call chain: free it later.
@@ -229,7 +225,7 @@ void TWebGameManager::MessageArrived(const TLinkInfo& info, const std::string& b
     const bool ok = player->Protocol->Receive(message, player);
     --FReceiving;
     if (!ok) {
-        FCloseReasons.emplace(info.ID, BadMessageReason);
+        FCloseReasons.emplace(info.ID, TStopCode::PeerBadMessage);
         FToClose.insert(info.ID);
     }
     if (FReceiving == 0 && !FRetired.empty())
@@ -310,7 +306,7 @@ void TWebGameManager::InviteReplyArrived(TKestrunProtocol*, TGoPlayer* player, b
     // nobody asked for, or one that comes after the person gave up, starts no game and
     // reaches no window.
     if (connectionId == 0 || connectionId != FInviteConnection) {
-        FCloseReasons.emplace(connectionId, BadMessageReason);
+        FCloseReasons.emplace(connectionId, TStopCode::PeerBadMessage);
         CloseSoon(connectionId);
         return;
     }

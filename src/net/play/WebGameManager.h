@@ -5,6 +5,7 @@
 #include "RemotePlayer.h"
 #include "ServiceLink.h"
 #include "directoryReply.h"
+#include "game/StopReason.h"
 #include "peersManager.h"
 #include "platform/Event.h"
 
@@ -120,7 +121,7 @@ private:
     // Connections to close once the message being handled has had its answer.
     std::set<std::int32_t> FToClose;
     // Why this side closed a connection, for the person whose game it ends.
-    std::map<std::int32_t, std::string> FCloseReasons;
+    std::map<std::int32_t, TStopCode> FCloseReasons;
     std::int32_t FInviteConnection = 0;
     int FReceiving = 0;
     // Players of closed connections wait here until the event loop is back at the top.

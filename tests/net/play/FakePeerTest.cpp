@@ -286,6 +286,6 @@ TEST_F(FakePeerTest, AnAnswerToNoInvitationDuringAGameEndsItAndSaysWhy) {
     ASSERT_TRUE(WaitUntil([&] { return !B->GameOvers.empty(); }));
     EXPECT_EQ(B->GameOvers, std::vector<int>{GameOverConnectionLost});
     EXPECT_EQ(B->Game->GameSettings.BoardSize, 19u);
-    EXPECT_EQ(B->Game->StopReason, "对方发来了无法识别的消息, 连接已关闭.");
+    EXPECT_EQ(B->Game->StopReason.Code, TStopCode::PeerBadMessage);
     EXPECT_TRUE(B->Replies.empty());
 }
