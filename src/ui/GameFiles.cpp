@@ -98,6 +98,8 @@ void TGameFiles::ReplayDone() {
     FLoaded = std::move(FReplayed);
     FLoadedBlack = FManager.Black;
     FLoadedWhite = FManager.White;
+    if (OnLoaded)
+        OnLoaded();
     if (FMoveList) {
         FMoveList->clear();
         const TGameRecorder& record = FManager.Recorder();

@@ -1,16 +1,14 @@
 #include "NetCommands.h"
 
+#include "NetCommandsWindow.h"
 #include "StatusTexts.h"
 #include "TalkForm.h"
 #include "game/GoManager.h"
-#include "mainForm.h"
 #include "net/play/WebGameManager.h"
 #include "newNetGameForm.h"
 #include "platform/Shell.h"
 
-#include <QListWidget>
-
-TNetCommands::TNetCommands(TfrmMain& window, TGoManager& gameManager,
+TNetCommands::TNetCommands(TNetCommandsWindow& window, TGoManager& gameManager,
                            std::unique_ptr<TWebGameManager> webGameManager)
     : FWindow(window), FGameManager(gameManager), FTalk(std::make_unique<TfrmTalk>()),
       FWebGameManager(std::move(webGameManager)) {}
@@ -22,6 +20,7 @@ TNetCommands::~TNetCommands() {
         FWebGameManager->OnInvitation = nullptr;
         FWebGameManager->OnTalk = nullptr;
         FWebGameManager->OnInviteReply = nullptr;
+        FWebGameManager->Peers().OnAnnounceRefused = nullptr;
     }
     FWebGameManager.reset();
 }
@@ -42,9 +41,11 @@ void TNetCommands::RelabelPanels() {
     FTalk->Relabel();
     if (!FWebGameManager)
         return;
-    FWindow.SetPanelText(TfrmMain::PanelPort, PortText(FWebGameManager->ServicePort()));
+    FWindow.SetNetPanelText(TNetCommandsWindow::TNetPanel::Port,
+                            PortText(FWebGameManager->ServicePort()));
     if (FTickCount > 0) // the count shows from the first tick on
-        FWindow.SetPanelText(TfrmMain::PanelPeers, PeersText(FWebGameManager->Peers().PeerCount()));
+        FWindow.SetNetPanelText(TNetCommandsWindow::TNetPanel::Peers,
+                                PeersText(FWebGameManager->Peers().PeerCount()));
 }
 
 void TNetCommands::Start() {
@@ -57,7 +58,23 @@ void TNetCommands::Start() {
     FWebGameManager->OnTalk = [this](TWebGameManager*, const std::string& text) {
         ChatArrived(text);
     };
-    FWindow.SetPanelText(TfrmMain::PanelPort, PortText(FWebGameManager->ServicePort()));
+    // Said once per reason in a run: the program is not listed, and why.
+    FWebGameManager->Peers().OnAnnounceRefused = [](TPeersManager*, TAnnounceProblem problem) {
+        Platform::ShowMessage(
+            Platform::TMessageKind::Information, "Kestrun",
+            StatusTexts::AnnounceProblemText(problem == TAnnounceProblem::TextTooLong));
+    };
+    FWindow.SetNetPanelText(TNetCommandsWindow::TNetPanel::Port,
+                            PortText(FWebGameManager->ServicePort()));
+}
+
+void TNetCommands::Attach(std::unique_ptr<TWebGameManager> webGameManager) {
+    if (FWebGameManager || !webGameManager)
+        return;
+    FWebGameManager = std::move(webGameManager);
+    Start();
+    UserChanged();
+    RelabelPanels();
 }
 
 void TNetCommands::UserChanged() {
@@ -73,7 +90,7 @@ void TNetCommands::mnuGameNewNetworkGameClick() {
                               StatusTexts::NoNetworkText());
         return;
     }
-    TfrmNewNetGame dialog(FWindow.Languages(), &FWindow);
+    TfrmNewNetGame dialog(FWindow.DialogLanguages(), FWindow.DialogParent());
     dialog.SetWebGameManager(FWebGameManager.get());
     dialog.SetTalkWindow(FTalk.get());
     dialog.OfferAddress(FLastAddress);
@@ -86,8 +103,7 @@ void TNetCommands::mnuGameNewNetworkGameClick() {
 }
 
 void TNetCommands::NetworkGameStarted() {
-    FWindow.lsbRecord->clear();
-    FWindow.SetPanelText(TfrmMain::PanelScore, {});
+    FWindow.ClearGameDisplay();
     OpenTalk();
     FWindow.VisitStartPage(FWindow.RunCount());
 }
@@ -118,8 +134,7 @@ void TNetCommands::AskInvitation(const std::string& name, std::int32_t rank, boo
     if (!accept)
         return;
     // The web game manager starts the game once this returns.
-    FWindow.lsbRecord->clear();
-    FWindow.SetPanelText(TfrmMain::PanelScore, {});
+    FWindow.ClearGameDisplay();
     OpenTalk();
     FTalk->SetPeerName(name);
 }
@@ -130,8 +145,9 @@ void TNetCommands::ChatArrived(const std::string& text) {
 
 void TNetCommands::TimerStep() {
     if (FTickCount % PeersEvery == 0)
-        FWindow.SetPanelText(TfrmMain::PanelPeers,
-                             PeersText(FWebGameManager ? FWebGameManager->Peers().PeerCount() : 0));
+        FWindow.SetNetPanelText(
+            TNetCommandsWindow::TNetPanel::Peers,
+            PeersText(FWebGameManager ? FWebGameManager->Peers().PeerCount() : 0));
     ++FTickCount;
     if (FTickCount % CheckEvery == 0 && FWebGameManager) {
         FWebGameManager->CheckTimeouts();

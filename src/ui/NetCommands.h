@@ -11,7 +11,7 @@
 
 class TGoManager;
 class TWebGameManager;
-class TfrmMain;
+class TNetCommandsWindow;
 class TfrmTalk;
 
 // Makes the main window's web game manager for its game manager. The program makes the
@@ -25,7 +25,7 @@ using TWebGameFactory = std::function<std::unique_ptr<TWebGameManager>(TGoManage
 // network game is possible.
 class TNetCommands {
 public:
-    TNetCommands(TfrmMain& window, TGoManager& gameManager,
+    TNetCommands(TNetCommandsWindow& window, TGoManager& gameManager,
                  std::unique_ptr<TWebGameManager> webGameManager);
     ~TNetCommands();
     TNetCommands(const TNetCommands&) = delete;
@@ -37,6 +37,10 @@ public:
 
     // Binds the web game manager's events and fills the port panel; once, at creation.
     void Start();
+    // Takes a web game manager made after the window (the program starts its network once
+    // the window is painted) and starts it as creation would have; ignored when there is
+    // one already.
+    void Attach(std::unique_ptr<TWebGameManager> webGameManager);
     // The user's name or rank may have changed in the settings (the first start writes
     // them, the options dialog changes them): invitations and chat lines carry the new.
     void UserChanged();
@@ -63,7 +67,7 @@ private:
     // Shows the talk window for the game that starts, speaking for the person here.
     void OpenTalk();
 
-    TfrmMain& FWindow;
+    TNetCommandsWindow& FWindow;
     TGoManager& FGameManager;
     std::unique_ptr<TfrmTalk> FTalk;
     std::unique_ptr<TWebGameManager> FWebGameManager;

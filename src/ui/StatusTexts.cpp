@@ -104,6 +104,8 @@ enum TText {
     TextSgfWriteFailed,
     TextNoBrowser,
     TextManual,
+    TextNotIPv4,
+    TextNameTooLong,
     TextStopEngineNotStarted,
     TextStopEngineExited,
     TextStopEngineSignalled,
@@ -317,6 +319,18 @@ constexpr TRow Rows[] = {
      {"没有找到可以打开 %1 的程序.", "沒有找到可以打開 %1 的程序.",
       "No program was found to open %1."}},
     {TextManual, {"使用手册(&M)", "使用手冊(&M)", "&Manual"}},
+    {TextNotIPv4,
+     {"本机连接对局服务器所用的地址不是IPv4地址, 对局服务器无法登记本机; 其他用户仍可从对局服务器"
+      "得到名单, 但看不到本机.",
+      "本機連接對局服務器所用的地址不是IPv4地址, 對局服務器無法登記本機; 其他用戶仍可從對局服務器"
+      "得到名單, 但看不到本機.",
+      "This computer reaches the game server by an address that is not IPv4, so the server "
+      "cannot list it; others still get the list from the server, but without this computer."}},
+    {TextNameTooLong,
+     {"用户名太长, 对局服务器无法登记本机. 请在选项中改用较短的用户名.",
+      "用戶名太長, 對局服務器無法登記本機. 請在選項中改用較短的用戶名.",
+      "The user name is too long for the game server to list this computer. Please choose a "
+      "shorter name in the options."}},
     {TextStopEngineNotStarted,
      {"围棋引擎 %1: 引擎程序无法启动", "圍棋引擎 %1: 引擎程序無法啟動",
       "engine %1: the engine program could not be started"}},
@@ -650,6 +664,10 @@ std::string NetworkGameRunningText() {
 
 std::string NothingToSaveText() {
     return Text(TextNothingToSave);
+}
+
+std::string AnnounceProblemText(bool nameTooLong) {
+    return Text(nameTooLong ? TextNameTooLong : TextNotIPv4);
 }
 
 std::string ManualCaption() {

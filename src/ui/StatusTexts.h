@@ -103,6 +103,9 @@ std::string SgfErrorText(const TSgfError& error);
 // Why a player left the game (an engine that ended, a peer that was lost), one or two
 // lines; empty when no reason is known.
 std::string StopReasonText(const TStopReason& reason);
+// Why the game server does not list this computer: a user name too long for it, or an
+// address that is not IPv4.
+std::string AnnounceProblemText(bool nameTooLong);
 // The help menu's entry for the manual shipped with the program.
 std::string ManualCaption();
 // Said when no program on the desktop opens an address (a web page, a mail link, a file).

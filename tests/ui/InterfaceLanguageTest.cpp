@@ -112,6 +112,8 @@ const struct {
          return SgfErrorText({TSgfErrorKind::RefereeFailed, {}, 0, {}});
      }},
     {"manual", [] { return ManualCaption(); }},
+    {"not listed, name", [] { return AnnounceProblemText(true); }},
+    {"not listed, address", [] { return AnnounceProblemText(false); }},
     {"no browser", [] { return NoBrowserText("file:///x/doc/index.html"); }},
 };
 
