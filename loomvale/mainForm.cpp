@@ -279,7 +279,9 @@ void TfrmDictionary::spbSearchClick() {
 void TfrmDictionary::SearchOnline() {
     const std::string address = SearchAddressText();
     if (!address.empty())
-        Platform::OpenUrl(address);
+        Platform::OpenUrlOrTell(address, LoomvaleTitle,
+                                "没有找到可以打开网页的浏览器.\nNo web browser was found to open " +
+                                    address);
 }
 
 bool TfrmDictionary::eventFilter(QObject* watched, QEvent* event) {

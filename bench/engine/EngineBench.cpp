@@ -99,8 +99,9 @@ std::vector<std::string> PlayThroughClients() {
             };
             e->OnBoard = [&](TGTPProtocol*, const TBoardPosition&) { answered(); };
             e->OnScore = [&](TGTPProtocol*, int, double) { answered(); };
-            e->OnEngineStopped = [](TGTPProtocol*, const std::string& reason) {
-                std::fprintf(stderr, "engine stopped: %s\n", reason.c_str());
+            e->OnEngineStopped = [](TGTPProtocol*, const TStopReason& reason) {
+                std::fprintf(stderr, "engine stopped: %s (code %d, number %d)\n",
+                             reason.Program.c_str(), static_cast<int>(reason.Code), reason.Number);
                 std::exit(1);
             };
             e->NewGame({9, 0, 6.5, 1});

@@ -1,5 +1,6 @@
 #include "engine/GnuGoEngin.h"
 #include "net/play/WebGameManager.h"
+#include "platform/DesktopCheck.h"
 #include "platform/MainThread.h"
 #include "platform/StartupProbe.h"
 #include "settings/LanguageHelper.h"
@@ -11,17 +12,23 @@
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
+    Platform::RequireDesktop("Kestrun");
     TGuardedApplication app(argc, argv);
+    Platform::DesktopFound();
     TGuardedApplication::setApplicationName("Kestrun");
     InstallQuitAfterFirstPaint();
     Platform::TMainThread::Init();
     TLanguageHelper languages;
-    // The web game manager's connection service is the program's own, with the shutdown
-    // watchdog armed.
-    TfrmMain window(
-        languages, [] { return new TGNUGoEnginPlayer; },
-        [](TGoManager* game) { return std::make_unique<TWebGameManager>(game); });
+    TfrmMain window(languages, [] { return new TGNUGoEnginPlayer; });
     InstallFirstPaintProbe(window.pbxGameBoard);
+    // The network (service ports, the datagram endpoint, the peer list) starts once the
+    // board is on the screen: the person sees the window without waiting for it. The
+    // web game manager's connection service is the program's own, with the shutdown
+    // watchdog armed.
+    AfterFirstPaint(window.pbxGameBoard, [&window] {
+        window.StartNetwork(
+            [](TGoManager* game) { return std::make_unique<TWebGameManager>(game); });
+    });
     window.show();
     // A game record named on the command line (a file manager's "open with") opens
     // once the window is up, so that a message about it stands over the window.

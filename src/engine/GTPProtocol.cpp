@@ -153,9 +153,8 @@ void TGTPProtocol::OnConsoleOutput(TInteractiveConsole*, const std::string& chun
         // An answer that never ends would cost memory without bound: give the engine up.
         // The console ends it; being told to, it reports nothing itself.
         FEnded = true;
-        FEndReason = "engine " + FConsole->Program() + ": its answer grew past " +
-                     std::to_string(TGTPFraming::MaxAnswerBytes / 1024) +
-                     " KiB without ending, so it was stopped";
+        FEndReason = {TStopCode::EngineRunaway, FConsole->Program(),
+                      static_cast<int>(TGTPFraming::MaxAnswerBytes / 1024)};
         FConsole->Terminate();
     }
     if (!FClosing) {
@@ -171,16 +170,34 @@ void TGTPProtocol::OnConsoleOutput(TInteractiveConsole*, const std::string& chun
     }
 }
 
+namespace {
+
+TStopCode EndCode(const TConsoleEnd& end) {
+    switch (end.Kind) {
+    case TConsoleEnd::StartFailed:
+        return TStopCode::EngineNotStarted;
+    case TConsoleEnd::Signalled:
+        return TStopCode::EngineSignalled;
+    case TConsoleEnd::ReadFailed:
+        return TStopCode::EngineUnreadable;
+    case TConsoleEnd::Exited:
+        break;
+    }
+    return TStopCode::EngineExited;
+}
+
+} // namespace
+
 void TGTPProtocol::OnConsoleEnded(TInteractiveConsole*, const TConsoleEnd& end) {
     if (FEnded)
         return;
     FEnded = true;
-    FEndReason = "engine " + FConsole->Program() + ": " + end.Text();
+    FEndReason = {EndCode(end), FConsole->Program(), end.Code};
     // Exit code 127 is how a launcher (the shell's convention, the GNU Go adapter) says
     // that the program it was to run could not be started.
     if (end.Kind == TConsoleEnd::Exited && end.Code == 127) {
         FNeverRan = true;
-        FEndReason = "engine " + FConsole->Program() + ": the engine program could not be started";
+        FEndReason = {TStopCode::EngineNotStarted, FConsole->Program()};
     }
     if (!FClosing)
         ScheduleProcess();
@@ -234,13 +251,12 @@ void TGTPProtocol::Process() {
         FStopReported = true;
         if (FQuitWritten)
             return; // told to end, and it did
-        std::string reason = FEndReason;
+        TStopReason reason = FEndReason;
         if (!FNeverRan && FQueue.Busy())
-            reason += " while answering \"" + Current() + "\"";
+            reason.Command = Current();
         // What the engine said about itself last (a warning, the cause of a crash), or
         // what its launcher said about the program it could not start.
-        if (const std::string words = FFraming.LastWords(); !words.empty())
-            reason += FNeverRan ? " (" + words + ")" : "; its last words: \"" + words + "\"";
+        reason.LastWords = FFraming.LastWords();
         OnEngineStopped(this, reason);
     }
 }

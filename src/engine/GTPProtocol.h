@@ -37,6 +37,7 @@
 #include "RequestQueue.h"
 #include "game/BoardTypes.h"
 #include "game/GameSettings.h"
+#include "game/StopReason.h"
 #include "interactiveConsole.h"
 #include "platform/Event.h"
 
@@ -73,9 +74,9 @@ public:
     Platform::TEvent<TGTPProtocol*, const TBoardPosition&> OnBoard;
     Platform::TEvent<TGTPProtocol*, int /*Kind*/, double /*Score*/> OnScore;
     Platform::TEvent<TGTPProtocol*, std::uint8_t /*Colour*/, TPoint, bool /*Legal*/> OnLegal;
-    // The engine could not be started or ended without "quit"; Reason is one line for
-    // a person (what happened, and the command it was answering if any).
-    Platform::TEvent<TGTPProtocol*, const std::string& /*Reason*/> OnEngineStopped;
+    // The engine could not be started or ended without "quit"; the reason tells how, the
+    // command it was answering if any, and its last words.
+    Platform::TEvent<TGTPProtocol*, const TStopReason& /*Reason*/> OnEngineStopped;
 
     // Stamped on every command queued from now on, and handed back with its answer
     // (AnswerTag), so that the owner can tell which of its requests an answer belongs to.
@@ -154,7 +155,7 @@ private:
     bool FQuitWritten = false;
     bool FEnded = false;
     bool FStopReported = false;
-    std::string FEndReason;
+    TStopReason FEndReason;
     bool FNeverRan = false; // the engine program could not be started
     bool FClosing = false;
     bool FScheduled = false;

@@ -49,7 +49,7 @@ void TGNUGoEnginPlayer::CreateProtocol(const std::string& enginFile, int level) 
     FProtocol->OnScore = [this](TGTPProtocol*, int kind, double score) {
         OnScore(this, kind, score);
     };
-    FProtocol->OnEngineStopped = [this](TGTPProtocol*, const std::string& reason) {
+    FProtocol->OnEngineStopped = [this](TGTPProtocol*, const TStopReason& reason) {
         OnGone(this, reason);
     };
     if (FLowPriority)

@@ -66,7 +66,7 @@ void TGoManager::Bind(TGoPlayer* player) {
     player->OnLegal = [this](TGoPlayer* s, std::uint8_t colour, TPoint point, bool legal) {
         LegalityAnswered(s, colour, point, legal);
     };
-    player->OnGone = [this](TGoPlayer* s, const std::string& reason) { PlayerGoneAway(s, reason); };
+    player->OnGone = [this](TGoPlayer* s, const TStopReason& reason) { PlayerGoneAway(s, reason); };
 }
 
 void TGoManager::Release(TGoPlayer* player) {
@@ -392,7 +392,7 @@ void TGoManager::PlayerTurn(TGoPlayer* sender, int state, std::uint8_t kind, std
     OnTurn(this, state, kind, colour);
 }
 
-void TGoManager::PlayerGoneAway(TGoPlayer* sender, const std::string& reason) {
+void TGoManager::PlayerGoneAway(TGoPlayer* sender, const TStopReason& reason) {
     // An engine that ended mid-game would leave the game waiting forever: end it.
     if (State != StatePlaying && State != StateReviewing)
         return;
@@ -449,7 +449,7 @@ std::string PointText(TPoint point) {
 } // namespace
 
 void TGoManager::PeerBrokeRules(TGoPlayer* sender, TPoint point) {
-    StopReason = PointText(point);
+    StopReason = TStopReason{TStopCode::PeerIllegalMove, {}, 0, PointText(point)};
     sender->MoveRefused(point);
     if (GameOver(GameOverPeerBrokeRules))
         FreePlayers();
@@ -551,7 +551,7 @@ void TGoManager::BindEstimator() {
         if (State == StatePlaying && Referee)
             Referee->RequestScore(true);
     };
-    FScoreEstimator.OnGone = [this](TScoreEstimator*, const std::string& reason) {
+    FScoreEstimator.OnGone = [this](TScoreEstimator*, const TStopReason& reason) {
         EstimatorGone(reason);
     };
 }
@@ -571,7 +571,7 @@ bool TGoManager::AnnouncePendingGameOver() {
     return AnnounceGameOver(over);
 }
 
-void TGoManager::EstimatorGone(const std::string& reason) {
+void TGoManager::EstimatorGone(const TStopReason& reason) {
     if (FPendingGameOver >= 0) {
         // The game is over already: it ends with the last estimate there is.
         AnnouncePendingGameOver();
@@ -608,7 +608,7 @@ bool TGoManager::PlayerResigned(TGoPlayer* player) {
     return true;
 }
 
-void TGoManager::PlayerGone(TGoPlayer* player, const std::string& reason) {
+void TGoManager::PlayerGone(TGoPlayer* player, const TStopReason& reason) {
     if (!player || (player != Black && player != White))
         return;
     // A game that already ended (passes, resignation) must not end a second time; a

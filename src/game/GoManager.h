@@ -82,9 +82,8 @@ public:
     std::uint8_t State = StateNoGame;
     Platform::TEvent<TGoManager*, int /*State*/, std::uint8_t /*Kind*/, std::uint8_t /*Colour*/>
         OnTurn;
-    // Why the last game ended with GameOverEngineStopped or GameOverConnectionLost: one
-    // line for a person.
-    std::string StopReason;
+    // Why the last game ended with GameOverEngineStopped or GameOverConnectionLost.
+    TStopReason StopReason;
     // False: the referee estimates the score after each move, in turn with its other
     // questions (a move then waits behind the previous estimate). Read at each move.
     bool OwnEstimator = true;
@@ -114,8 +113,8 @@ public:
     bool SendText(const std::string& text);
     bool IsNetworkGame() const;
     // The connection to a player was lost: ends a running game and frees the players.
-    // The reason, one line for a person, becomes StopReason.
-    void PlayerGone(TGoPlayer* player, const std::string& reason = {});
+    // The reason becomes StopReason.
+    void PlayerGone(TGoPlayer* player, const TStopReason& reason = {});
 
 private:
     TGoPlayer* CreatePlayer(const TPlayerSettings& settings);
@@ -136,7 +135,7 @@ private:
     bool EngineThinksForAPerson() const;
     void BindEstimator();
     void EstimateArrived(int kind, double score);
-    void EstimatorGone(const std::string& reason);
+    void EstimatorGone(const TStopReason& reason);
     // Raises the end of the game: OnGameOver, then OnTurn for both players. False when a
     // handler started a new game.
     bool AnnounceGameOver(int kind);
@@ -154,7 +153,7 @@ private:
     void PositionArrived(TGoPlayer* sender, const TBoardPosition& position);
     void ScoreArrived(TGoPlayer* sender, int kind, double score);
     void LegalityAnswered(TGoPlayer* sender, std::uint8_t colour, TPoint point, bool legal);
-    void PlayerGoneAway(TGoPlayer* sender, const std::string& reason);
+    void PlayerGoneAway(TGoPlayer* sender, const TStopReason& reason);
     void StepShown(TGameRecorder* sender, TPoint point, const TBoardPosition& position);
 
     TEngineFactory FEngineFactory;

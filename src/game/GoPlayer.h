@@ -2,6 +2,7 @@
 
 #include "BoardTypes.h"
 #include "GameSettings.h"
+#include "StopReason.h"
 #include "platform/Event.h"
 
 #include <cstdint>
@@ -46,8 +47,8 @@ public:
     std::uint32_t Turn = 0;
     virtual std::uint32_t AnswerTurn() const { return Turn; }
     // The player can take no further part in the game (an engine that ended or could
-    // not be started); Reason is one line for a person. Raised at most once.
-    Platform::TEvent<TGoPlayer*, const std::string& /*Reason*/> OnGone;
+    // not be started), and why. Raised at most once.
+    Platform::TEvent<TGoPlayer*, const TStopReason& /*Reason*/> OnGone;
 
     virtual bool IsReady() { return true; }
     virtual bool Start(const TGameSettings& game, const TPlayerSettings& player);

@@ -75,7 +75,7 @@ bool TScoreEstimator::StartEngine(const TPlayStep* unrecorded) {
     engine->OnScore = [this](TGoPlayer* s, int kind, double score) {
         EstimateArrived(s, kind, score);
     };
-    engine->OnGone = [this](TGoPlayer* s, const std::string& reason) { EngineGone(s, reason); };
+    engine->OnGone = [this](TGoPlayer* s, const TStopReason& reason) { EngineGone(s, reason); };
     engine->RunAtLowPriority(); // the referee and an engine opponent go first
     TGoPlayer* started = engine.get();
     FEngine = std::move(engine);
@@ -124,7 +124,7 @@ void TScoreEstimator::EstimateArrived(TGoPlayer* sender, int kind, double score)
     OnEstimate(this, kind, score);
 }
 
-void TScoreEstimator::EngineGone(TGoPlayer* sender, const std::string& reason) {
+void TScoreEstimator::EngineGone(TGoPlayer* sender, const TStopReason& reason) {
     if (sender != FEngine.get())
         return;
     OnGone(this, reason);

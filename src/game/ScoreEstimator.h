@@ -36,8 +36,8 @@ public:
     Platform::TEvent<TScoreEstimator*, int /*Kind*/, double /*Score*/> OnEstimate;
     // The engine could not be started; the game is estimated otherwise.
     Platform::TEvent<TScoreEstimator*> OnUnavailable;
-    // The running engine ended; Reason is one line for a person.
-    Platform::TEvent<TScoreEstimator*, const std::string& /*Reason*/> OnGone;
+    // The running engine ended, and why.
+    Platform::TEvent<TScoreEstimator*, const TStopReason& /*Reason*/> OnGone;
 
     // A new game: ends the engine of the last one; the engine to start runs the given
     // program settings and plays colour (it only estimates).
@@ -66,7 +66,7 @@ private:
     void Request();
     void Forget();
     void EstimateArrived(TGoPlayer* sender, int kind, double score);
-    void EngineGone(TGoPlayer* sender, const std::string& reason);
+    void EngineGone(TGoPlayer* sender, const TStopReason& reason);
 
     TEngineFactory FEngineFactory;
     const TGameRecorder& FRecord;

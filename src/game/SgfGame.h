@@ -3,6 +3,7 @@
 #include "BoardTypes.h"
 #include "GameRecorder.h"
 #include "GameSettings.h"
+#include "StopReason.h"
 
 #include <string>
 #include <vector>
@@ -56,6 +57,7 @@ struct TSgfError {
     std::string Detail;
     int Move = 0;
     TSgfMove MoveValue;
+    TStopReason Why = {}; // RefereeFailed: why the checking engine gave up, when it said
     explicit operator bool() const { return Kind != TSgfErrorKind::None; }
 };
 

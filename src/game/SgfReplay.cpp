@@ -39,8 +39,10 @@ bool TSgfReplay::Start(const TSgfGame& game) {
         FReferee->OnBoard = [this](TGoPlayer*, const TBoardPosition& position) {
             PositionArrived(position);
         };
-        FReferee->OnGone = [this](TGoPlayer*, const std::string& reason) {
-            Finish({TSgfErrorKind::RefereeFailed, reason, 0, {}});
+        FReferee->OnGone = [this](TGoPlayer*, const TStopReason& reason) {
+            TSgfError error{TSgfErrorKind::RefereeFailed, {}, 0, {}};
+            error.Why = reason;
+            Finish(error);
         };
     }
     if (!FReferee || !FReferee->Start(FSettings, refereeSettings)) {

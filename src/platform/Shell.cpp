@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <cstdio>
@@ -47,6 +49,43 @@ bool OpenUrl(const std::string& url) {
     if (UrlHandler())
         return UrlHandler()(url);
     return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+}
+
+void OpenUrlOrTell(const std::string& url, const std::string& title,
+                   const std::string& failedText) {
+    auto tell = [title, failedText] { ShowMessage(TMessageKind::Warning, title, failedText); };
+    if (UrlHandler()) {
+        if (!UrlHandler()(url))
+            tell();
+        return;
+    }
+    // The desktop's opener is asked directly: Qt counts it as done once it was started,
+    // and a missing browser would only be told on the console.
+    const QString opener = QStandardPaths::findExecutable("xdg-open");
+    if (opener.isEmpty() || !QCoreApplication::instance()) {
+        if (!OpenUrl(url))
+            tell();
+        return;
+    }
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(opener);
+    process->setArguments({QString::fromStdString(url)});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, tell](int exitCode, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || exitCode != 0)
+                             tell();
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, tell](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         tell();
+                         process->deleteLater();
+                     });
+    process->start();
 }
 
 void ShowMessage(TMessageKind kind, const std::string& title, const std::string& text) {

@@ -16,6 +16,10 @@ using TAskYesNoHandler = std::function<bool(const std::string& title, const std:
 
 // Opens a web address or mailto link in the desktop's program for it. Texts are UTF-8.
 bool OpenUrl(const std::string& url);
+// As OpenUrl, and when no program on the desktop takes the address (none installed, or
+// the desktop's opener gives up), says so in a box with the caller's title and text. The
+// opener's failure may come after this returns.
+void OpenUrlOrTell(const std::string& url, const std::string& title, const std::string& failedText);
 void ShowMessage(TMessageKind kind, const std::string& title, const std::string& text);
 bool AskYesNo(const std::string& title, const std::string& text);
 

@@ -56,7 +56,30 @@ private:
     bool FQuitting = false;
 };
 
+class TAfterFirstPaint : public QObject {
+public:
+    TAfterFirstPaint(QObject* parent, std::function<void()> action)
+        : QObject(parent), FAction(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, parent(), FAction);
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> FAction;
+};
+
 } // namespace
+
+void AfterFirstPaint(QWidget* widget, std::function<void()> action) {
+    widget->installEventFilter(new TAfterFirstPaint(widget, std::move(action)));
+}
 
 void InstallFirstPaintProbe(QWidget* widget) {
     if (std::getenv("KESTRUN_FIRST_PAINT_PROBE"))

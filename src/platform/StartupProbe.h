@@ -1,9 +1,14 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 // Start-up probes for the benchmark and the installation test, both driven by the
 // environment; without their variables they do nothing.
+
+// Runs action once, from the event loop, after widget was first painted.
+void AfterFirstPaint(QWidget* widget, std::function<void()> action);
 
 // With KESTRUN_FIRST_PAINT_PROBE set, prints "first-paint <ms since the epoch>" to
 // standard output when the widget is painted for the first time.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -33,9 +34,26 @@ std::string UserConfigFolder(const char* xdgConfigHome, const char* home) {
     return {};
 }
 
+bool IsInstallFolder(const std::string& programFolder) {
+    static constexpr std::string_view InstallFolder = "/lib/kestrun/";
+    if (!programFolder.ends_with(InstallFolder))
+        return false;
+    const std::string prefix = programFolder.substr(0, programFolder.size() - InstallFolder.size());
+    std::error_code error;
+    const fs::path command = fs::path(prefix) / "bin" / "kestrun";
+    if (!fs::is_symlink(command, error))
+        return false;
+    const fs::path target = fs::canonical(command, error);
+    if (error)
+        return false;
+    const fs::path program = fs::canonical(fs::path(programFolder) / "Kestrun", error);
+    return !error && target == program;
+}
+
 std::string ChooseSettingsFile(const TPlaces& places, const std::string& fileName) {
     const std::string besideProgram = places.ProgramFolder + fileName;
-    if (places.ConfigFolder.empty() || places.IsWritable(places.ProgramFolder))
+    const bool installed = places.IsInstalled && places.IsInstalled(places.ProgramFolder);
+    if (places.ConfigFolder.empty() || (!installed && places.IsWritable(places.ProgramFolder)))
         return besideProgram;
     std::error_code error;
     fs::create_directories(places.ConfigFolder, error);
@@ -58,7 +76,7 @@ std::string ProgramSettingsFile() {
     const std::string name = programFile.substr(programFile.rfind('/') + 1);
     const TPlaces places{folder,
                          UserConfigFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
-                         Platform::IsWritableFolder};
+                         Platform::IsWritableFolder, IsInstallFolder};
     return ChooseSettingsFile(places, Platform::PathWithExtension(name, ".ini"));
 }
 

@@ -3,10 +3,12 @@
 #include <functional>
 #include <string>
 
-// Where a program of the suite keeps its settings file. A program folder the user may
-// write to (a copied folder, the build folder) keeps the file beside the program; an
-// installed one that the user cannot write to sends it to the user's configuration
-// folder, seeded once from the defaults installed beside the program.
+// Where a program of the suite keeps its settings file. A copy run from a folder of its
+// own that the user may write to (an unpacked folder, the build folder) keeps the file
+// beside the program. The installed copy, and any copy whose folder the user cannot
+// write to, sends it to the user's configuration folder, seeded once from the defaults
+// installed beside the program: the installed defaults are never written, not even by
+// root, who may write anywhere.
 namespace SettingsLocation {
 
 // The suite's folder among the user's configuration, with a trailing "/":
@@ -18,7 +20,13 @@ struct TPlaces {
     std::string ProgramFolder; // with a trailing "/"
     std::string ConfigFolder;  // with a trailing "/"; empty: there is none
     std::function<bool(const std::string& folder)> IsWritable;
+    // Whether the program folder is where the suite was installed; none: it is not.
+    std::function<bool(const std::string& folder)> IsInstalled = {};
 };
+
+// Whether programFolder (with a trailing "/") is an installation of the suite:
+// <prefix>/lib/kestrun/, with <prefix>/bin/kestrun leading to the Kestrun in it.
+bool IsInstallFolder(const std::string& programFolder);
 
 // The settings file fileName ("Kestrun.ini") for a program in places.ProgramFolder.
 // Choosing the user's folder creates it and, when the file is not there yet, copies

@@ -1,5 +1,7 @@
 #include "AboutForm.h"
 
+#include "StatusTexts.h"
+
 #include "Artwork.h"
 #include "WebPages.h"
 #include "platform/ProgramPath.h"
@@ -69,16 +71,13 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     memo->setObjectName("Memo1");
     memo->setReadOnly(true);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memo->setPlainText("Special thanks to GNU GO development team.\n"
-                       "Special thanks to Indy Components develop team.\n"
-                       "特别感谢GNU GO围棋引擎开发小组\n"
-                       "特别感谢Indy组件开发小组");
+    memo->setPlainText(QString::fromStdString(StatusTexts::AboutCredits()));
     memo->setBackgroundRole(QPalette::Window);
     memo->setMaximumHeight(80);
 
     lblCollaborate = new TLinkLabel("Business cooperation? Write to us.", this, [] {
-        Platform::OpenUrl(std::string("mailto:") + WebPages::AuthorMail + "?subject=" +
-                          QUrl::toPercentEncoding("Kestrun cooperation").toStdString());
+        WebPages::Open(std::string("mailto:") + WebPages::AuthorMail +
+                       "?subject=" + QUrl::toPercentEncoding("Kestrun cooperation").toStdString());
     });
     lblCollaborate->setObjectName("lblCollaborate");
 
@@ -101,5 +100,5 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     resize(424, 221);
 
     // Caption after the labels, as the title may have been set late.
-    setWindowTitle("关于" + title);
+    setWindowTitle(QString::fromStdString(StatusTexts::AboutTitle(title.toStdString())));
 }

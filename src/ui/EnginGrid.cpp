@@ -1,10 +1,12 @@
 #include "EnginGrid.h"
 
+#include "StatusTexts.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
 
 TEnginGrid::TEnginGrid(QWidget* parent) : QTableWidget(0, 3, parent) {
-    setHorizontalHeaderLabels({"序号", "引擎", "文件"});
+    RelabelHeaders();
     verticalHeader()->hide();
     setColumnWidth(0, 56);
     setColumnWidth(1, 83);
@@ -13,6 +15,13 @@ TEnginGrid::TEnginGrid(QWidget* parent) : QTableWidget(0, 3, parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void TEnginGrid::RelabelHeaders() {
+    QStringList headers;
+    for (int column = 0; column < 3; ++column)
+        headers << QString::fromStdString(StatusTexts::EngineColumnTexts(column));
+    setHorizontalHeaderLabels(headers);
 }
 
 void TEnginGrid::AddRow(const QString& number, const QString& description, const QString& file) {

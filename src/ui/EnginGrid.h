@@ -10,6 +10,8 @@ class TEnginGrid : public QTableWidget {
 public:
     explicit TEnginGrid(QWidget* parent = nullptr);
 
+    // The column headers in the interface language.
+    void RelabelHeaders();
     void AddRow(const QString& number, const QString& description, const QString& file);
     // Moves row `from` to position `to` (both counted from 0 below the header).
     void MoveRow(int from, int to);

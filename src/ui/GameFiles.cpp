@@ -20,8 +20,6 @@
 
 namespace {
 
-const char* const FileFilter = "SGF 棋谱 (*.sgf);;所有文件 (*)";
-
 std::string FolderOf(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
 }
@@ -39,45 +37,7 @@ TGameFiles::TGameFiles(TGoManager& manager, TEngineFactory engineFactory, QListW
 TGameFiles::~TGameFiles() = default;
 
 std::string TGameFiles::ErrorText(const TSgfError& e) {
-    switch (e.Kind) {
-    case TSgfErrorKind::None:
-        return {};
-    case TSgfErrorKind::FileUnreadable:
-        return "无法读取文件: " + e.Detail;
-    case TSgfErrorKind::FileTooLarge:
-        return "文件太大 (" + e.Detail + " 字节), 不是一局棋的棋谱.";
-    case TSgfErrorKind::Empty:
-        return "文件是空的.";
-    case TSgfErrorKind::NotSgf:
-        return "这不是 SGF 棋谱文件.";
-    case TSgfErrorKind::Unbalanced:
-        return "棋谱不完整: 缺少 \"" + e.Detail + "\".";
-    case TSgfErrorKind::EscapeAtEnd:
-        return "棋谱不完整: 文件在转义符 \"\\\" 之后结束.";
-    case TSgfErrorKind::NotGo:
-        return "这不是围棋棋谱 (GM[" + e.Detail + "]).";
-    case TSgfErrorKind::UnsupportedFormat:
-        return "不支持的 SGF 版本 FF[" + e.Detail + "].";
-    case TSgfErrorKind::BoardSize:
-        return "不支持的棋盘大小 " + e.Detail + ", 只能是 9 到 19 路.";
-    case TSgfErrorKind::OffBoard:
-        return (e.Move > 0 ? "第 " + std::to_string(e.Move) + " 手的" : std::string("棋谱中的")) +
-               "坐标 [" + e.Detail + "] 不在棋盘上.";
-    case TSgfErrorKind::SetupStones:
-        return "棋谱中摆放的棋子 (" + e.Detail + ") 不是让子, 无法打开.";
-    case TSgfErrorKind::BadMove:
-        return "第 " + std::to_string(e.Move) + " 手的记录有误.";
-    case TSgfErrorKind::IllegalMove:
-        return "第 " + std::to_string(e.Move) + " 手 " +
-               StatusTexts::ColourText(e.MoveValue.Colour) + " " +
-               PointToVertex(e.MoveValue.Point) + " 不合规则, 棋谱没有打开.";
-    case TSgfErrorKind::RefereeFailed:
-        return "无法启动围棋引擎来检查棋谱" + (e.Detail.empty() ? "." : ": " + e.Detail) +
-               "\n请在选项中检查引擎的设置.";
-    case TSgfErrorKind::WriteFailed:
-        return "无法写入文件: " + e.Detail;
-    }
-    return {};
+    return StatusTexts::SgfErrorText(e);
 }
 
 void TGameFiles::Tell(const std::string& text) const {
@@ -88,7 +48,8 @@ void TGameFiles::Load() {
     if (Loading())
         return;
     const std::string path =
-        Platform::ChooseFile(Platform::TFileDialogKind::Open, "打开对局", FFolder, FileFilter);
+        Platform::ChooseFile(Platform::TFileDialogKind::Open, StatusTexts::OpenGameTitle(), FFolder,
+                             StatusTexts::SgfFileFilter());
     if (!path.empty())
         Open(path);
 }
@@ -96,9 +57,9 @@ void TGameFiles::Load() {
 void TGameFiles::Open(const std::string& path) {
     if (Loading())
         return;
-    const std::string failed = "无法打开棋谱 \"" + FileNameOf(path) + "\":\n";
+    const std::string failed = StatusTexts::CannotOpenText(FileNameOf(path));
     if (FManager.IsNetworkGame()) {
-        Tell(failed + "网络对局正在进行.");
+        Tell(failed + StatusTexts::NetworkGameRunningText());
         return;
     }
     FFolder = FolderOf(path);
@@ -121,13 +82,13 @@ void TGameFiles::Open(const std::string& path) {
 void TGameFiles::ReplayDone() {
     // The replay is dropped once this handler is done with it.
     std::unique_ptr<TSgfReplay> replay = std::move(FReplay);
-    const std::string failed = "无法打开棋谱 \"" + FileNameOf(FReplayPath) + "\":\n";
+    const std::string failed = StatusTexts::CannotOpenText(FileNameOf(FReplayPath));
     if (replay->Error()) {
         Tell(failed + ErrorText(replay->Error()));
         return;
     }
     if (FManager.IsNetworkGame()) { // one started while the file was replayed
-        Tell(failed + "网络对局正在进行.");
+        Tell(failed + StatusTexts::NetworkGameRunningText());
         return;
     }
     if (!FManager.LoadRecord(replay->Settings(), replay->Steps())) {
@@ -137,6 +98,8 @@ void TGameFiles::ReplayDone() {
     FLoaded = std::move(FReplayed);
     FLoadedBlack = FManager.Black;
     FLoadedWhite = FManager.White;
+    if (OnLoaded)
+        OnLoaded();
     if (FMoveList) {
         FMoveList->clear();
         const TGameRecorder& record = FManager.Recorder();
@@ -202,7 +165,7 @@ TSgfGame TGameFiles::CurrentGame() const {
 
 bool TGameFiles::SaveTo(const std::string& path) {
     if (TSgfError e = TSgfWriter::WriteFile(path, CurrentGame())) {
-        Tell("无法保存对局 \"" + FileNameOf(path) + "\":\n" + ErrorText(e));
+        Tell(StatusTexts::CannotSaveText(FileNameOf(path)) + ErrorText(e));
         return false;
     }
     return true;
@@ -210,14 +173,15 @@ bool TGameFiles::SaveTo(const std::string& path) {
 
 void TGameFiles::Save() {
     if (FManager.State == StateNoGame) {
-        Tell("还没有对局可以保存.");
+        Tell(StatusTexts::NothingToSaveText());
         return;
     }
     const std::string suggested =
         FFolder + "/" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmm").toStdString() +
         ".sgf";
     const std::string path =
-        Platform::ChooseFile(Platform::TFileDialogKind::Save, "保存对局", suggested, FileFilter);
+        Platform::ChooseFile(Platform::TFileDialogKind::Save, StatusTexts::SaveGameTitle(),
+                             suggested, StatusTexts::SgfFileFilter());
     if (path.empty())
         return;
     FFolder = FolderOf(path);

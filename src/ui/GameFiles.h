@@ -4,6 +4,7 @@
 #include "game/SgfGame.h"
 #include "game/SgfReplay.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,10 @@ public:
     bool SaveTo(const std::string& path);
     // The window passes the manager's OnGameOver on, for the result of a saved game.
     void GameEnded(int kind, double score);
+
+    // Runs when a file's game has replaced the current one, before its moves are listed:
+    // what the window shows of the last game goes.
+    std::function<void()> OnLoaded;
 
     // A file is being replayed; its game appears when that is done.
     bool Loading() const { return FReplay != nullptr; }

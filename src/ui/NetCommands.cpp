@@ -8,18 +8,6 @@
 #include "newNetGameForm.h"
 #include "platform/Shell.h"
 
-namespace {
-
-constexpr char NoTalkWindowText[] = "只有正在进行网络对局时, 才能看到对话窗体";
-constexpr char NoNetworkText[] = "网络服务没有启动, 无法进行网络对局.";
-constexpr char NotIPv4Text[] =
-    "本机连接对局服务器所用的地址不是IPv4地址, 对局服务器无法登记本机; 其他用户仍可从对局服务器"
-    "得到名单, 但看不到本机.";
-constexpr char TextTooLongText[] =
-    "用户名太长, 对局服务器无法登记本机. 请在选项中改用较短的用户名.";
-
-} // namespace
-
 TNetCommands::TNetCommands(TNetCommandsWindow& window, TGoManager& gameManager,
                            std::unique_ptr<TWebGameManager> webGameManager)
     : FWindow(window), FGameManager(gameManager), FTalk(std::make_unique<TfrmTalk>()),
@@ -51,6 +39,7 @@ std::string TNetCommands::InvitationQuestion(const std::string& name, std::int32
 }
 
 void TNetCommands::RelabelPanels() {
+    FTalk->Relabel();
     if (!FWebGameManager)
         return;
     FWindow.SetNetPanelText(TNetCommandsWindow::TNetPanel::Port,
@@ -76,12 +65,21 @@ void TNetCommands::Start() {
     };
     // Said once per reason in a run: the program is not listed, and why.
     FWebGameManager->Peers().OnAnnounceRefused = [](TPeersManager*, TAnnounceProblem problem) {
-        Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun",
-                              problem == TAnnounceProblem::TextTooLong ? TextTooLongText
-                                                                       : NotIPv4Text);
+        Platform::ShowMessage(
+            Platform::TMessageKind::Information, "Kestrun",
+            StatusTexts::AnnounceProblemText(problem == TAnnounceProblem::TextTooLong));
     };
     FWindow.SetNetPanelText(TNetCommandsWindow::TNetPanel::Port,
                             PortText(FWebGameManager->ServicePort()));
+}
+
+void TNetCommands::Attach(std::unique_ptr<TWebGameManager> webGameManager) {
+    if (FWebGameManager || !webGameManager)
+        return;
+    FWebGameManager = std::move(webGameManager);
+    Start();
+    UserChanged();
+    RelabelPanels();
 }
 
 void TNetCommands::UserChanged() {
@@ -93,15 +91,20 @@ void TNetCommands::UserChanged() {
 
 void TNetCommands::mnuGameNewNetworkGameClick() {
     if (!FWebGameManager) {
-        Platform::ShowMessage(Platform::TMessageKind::Warning, "Kestrun", NoNetworkText);
+        Platform::ShowMessage(Platform::TMessageKind::Warning, "Kestrun",
+                              StatusTexts::NoNetworkText());
         return;
     }
     TfrmNewNetGame dialog(FWindow.DialogLanguages(), FWindow.DialogParent());
     dialog.SetWebGameManager(FWebGameManager.get());
     dialog.SetTalkWindow(FTalk.get());
+    dialog.OfferAddress(FLastAddress);
     FInviteDialog = &dialog;
     const int result = dialog.exec();
     FInviteDialog = nullptr;
+    // The address typed is offered again next time, whether or not the peer accepted.
+    if (!dialog.TypedAddress().Host.isEmpty() || !dialog.TypedAddress().Port.isEmpty())
+        FLastAddress = dialog.TypedAddress();
     if (result == QDialog::Accepted)
         NetworkGameStarted();
 }
@@ -121,7 +124,8 @@ void TNetCommands::OpenTalk() {
 
 void TNetCommands::mnuViewDialogClick() {
     if (!FGameManager.IsNetworkGame()) {
-        Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun", NoTalkWindowText);
+        Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun",
+                              StatusTexts::NoTalkWindowText());
         return;
     }
     FTalk->show();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "newNetGameForm.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -36,6 +38,10 @@ public:
 
     // Binds the web game manager's events and fills the port panel; once, at creation.
     void Start();
+    // Takes a web game manager made after the window (the program starts its network once
+    // the window is painted) and starts it as creation would have; ignored when there is
+    // one already.
+    void Attach(std::unique_ptr<TWebGameManager> webGameManager);
     // The user's name or rank may have changed in the settings (the first start writes
     // them, the options dialog changes them): invitations and chat lines carry the new.
     void UserChanged();
@@ -73,4 +79,6 @@ private:
     int FTickCount = 0;
     // The invitation dialog while it is open: a game accepted meanwhile closes it.
     QDialog* FInviteDialog = nullptr;
+    // The address and port last typed in the new network game dialog.
+    TfrmNewNetGame::TTypedAddress FLastAddress;
 };

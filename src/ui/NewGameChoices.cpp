@@ -1,5 +1,7 @@
 #include "NewGameChoices.h"
 
+#include "StatusTexts.h"
+
 int BoardSizeOf(int position) {
     return 2 * position + 9;
 }
@@ -38,10 +40,10 @@ TGameSettings SettingsFromChoices(const TNewGameChoices& choices) {
 std::string CheckNewGameChoices(const TNewGameChoices& choices, int engineCount) {
     // Every game needs an engine, as referee if not as a player.
     if (engineCount <= 0)
-        return "没有引擎, 无法创建新局";
+        return StatusTexts::NoEnginesText();
     if (!choices.Black.Human && choices.Black.EngineRow < 0)
-        return "请选择黑棋的围棋引擎";
+        return StatusTexts::ChooseEngineText(true);
     if (!choices.White.Human && choices.White.EngineRow < 0)
-        return "请选择白棋的围棋引擎";
+        return StatusTexts::ChooseEngineText(false);
     return {};
 }

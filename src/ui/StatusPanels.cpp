@@ -1,6 +1,7 @@
 #include "StatusPanels.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -12,21 +13,50 @@ namespace {
 constexpr int PanelWidths[PanelCount] = {200, 140, 150, 40, 95, 90, 50};
 constexpr int MinimumHintWidth = 120;
 constexpr int BarHeight = 28;
+// The least a panel keeps when the window is narrow: room for a few letters and "…".
+constexpr int MinimumPanelWidth = 36;
 
-// A status panel: the design width when its text fits, else the text's width; never
-// narrower than its text, so texts neither clip nor overlap.
+// A status panel: asks for its design width whatever its text, and shares the width the
+// window has with the others. A text longer than the panel is cut short with "…" and
+// shown whole in the panel's tool tip; the window never widens itself for a text.
 class TStatusPanel : public QLabel {
 public:
     explicit TStatusPanel(int designWidth) : FDesignWidth(designWidth) {
         setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
-    QSize sizeHint() const override {
-        const QSize text = QLabel::sizeHint();
-        return {std::max(FDesignWidth, text.width()), text.height()};
+    QSize sizeHint() const override { return {FDesignWidth, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override {
+        return {std::min(FDesignWidth, MinimumPanelWidth), QLabel::minimumSizeHint().height()};
+    }
+    // Whether the text is cut short at the panel's present width.
+    bool Elided() const { return fontMetrics().horizontalAdvance(text()) > TextRoom().width(); }
+    void UpdateToolTip() {
+        const QString tip = Elided() ? text() : QString();
+        if (toolTip() != tip)
+            setToolTip(tip);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect room = TextRoom();
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        UpdateToolTip();
     }
 
 private:
+    QRect TextRoom() const {
+        const int margin = indent() >= 0 ? indent() : fontMetrics().horizontalAdvance('x') / 2;
+        return contentsRect().adjusted(margin, 0, -margin, 0);
+    }
+
     int FDesignWidth;
 };
 
@@ -47,8 +77,6 @@ private:
 TStatusPanels::TStatusPanels(QStatusBar& bar) : FBar(bar) {
     bar.setObjectName("stbGo");
     bar.setFixedHeight(BarHeight);
-    // A status bar asks for no width of its own by default; this one asks for what its
-    // panels need, so the window never gets narrower than their texts.
     bar.setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // The hints appear in the room of the status bar's ordinary widgets: this one keeps
     // that room open beside the panels.
@@ -68,8 +96,11 @@ QString TStatusPanels::Text(int i) const {
 }
 
 void TStatusPanels::SetText(int i, const QString& text) {
-    if (i > PanelHint && i < PanelCount)
-        Panel(i)->setText(text);
+    if (i <= PanelHint || i >= PanelCount)
+        return;
+    auto* panel = static_cast<TStatusPanel*>(Panel(i));
+    panel->setText(text);
+    panel->UpdateToolTip();
 }
 
 QLabel* TStatusPanels::Panel(int i) const {

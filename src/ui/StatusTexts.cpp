@@ -3,6 +3,7 @@
 #include "engine/GTPVertex.h"
 #include "game/GameSettings.h"
 #include "game/GoManager.h"
+#include "game/SgfGame.h"
 #include "platform/FloatText.h"
 
 #include <array>
@@ -50,7 +51,77 @@ enum TText {
     TextLeaveNetworkGame,
     TextEndsCurrentGame,
     TextResignQuestion,
+    TextEngineColumnNumber,
+    TextEngineColumnEngine,
+    TextEngineColumnFile,
+    TextAboutTitle,
+    TextAboutCredits,
+    TextNetWarning,
+    TextConnecting,
+    TextNoPeerSelected,
+    TextBadPort,
+    TextInviteAccepted,
+    TextInviteRefused,
     TextNetworkGameTitle,
+    TextNoTalkWindow,
+    TextNoNetwork,
+    TextFirstStart,
+    TextTalkTitle,
+    TextTalkOnTop,
+    TextTalkSend,
+    TextTalkGreeting,
+    TextTalkSaid,
+    TextTalkNoGame,
+    TextTalkTooLong,
+    TextTalkNotSent,
+    TextTalkHistoryName,
+    TextTalkMessageName,
+    TextPeerListName,
+    TextNoEngines,
+    TextChooseBlackEngine,
+    TextChooseWhiteEngine,
+    TextEngineNotStarted,
+    TextEngineNotExecutable,
+    TextSgfFilter,
+    TextOpenGameTitle,
+    TextSaveGameTitle,
+    TextCannotOpen,
+    TextCannotSave,
+    TextNetworkGameRunning,
+    TextNothingToSave,
+    TextSgfUnreadable,
+    TextSgfTooLarge,
+    TextSgfEmpty,
+    TextSgfNotSgf,
+    TextSgfUnbalanced,
+    TextSgfEscapeAtEnd,
+    TextSgfNotGo,
+    TextSgfFormat,
+    TextSgfBoardSize,
+    TextSgfOffBoardAtMove,
+    TextSgfOffBoard,
+    TextSgfSetupStones,
+    TextSgfBadMove,
+    TextSgfIllegalMove,
+    TextSgfRefereeFailed,
+    TextSgfRefereeFailedWhy,
+    TextSgfWriteFailed,
+    TextNoBrowser,
+    TextManual,
+    TextNotIPv4,
+    TextNameTooLong,
+    TextStopEngineNotStarted,
+    TextStopEngineExited,
+    TextStopEngineSignalled,
+    TextStopEngineUnreadable,
+    TextStopEngineRunaway,
+    TextStopWhileAnswering,
+    TextStopLauncherWords,
+    TextStopLastWords,
+    TextStopPeerClosed,
+    TextStopPeerSilent,
+    TextStopPeerBadMessage,
+    TextStopPeerRefusedMove,
     TextCount
 };
 
@@ -123,7 +194,194 @@ constexpr TRow Rows[] = {
     {TextResignQuestion,
      {"确实要认输吗? 对方将获胜.", "確實要認輸嗎? 對方將獲勝.",
       "Do you really resign? The peer wins."}},
+    {TextEngineColumnNumber, {"序号", "序號", "No."}},
+    {TextEngineColumnEngine, {"引擎", "引擎", "Engine"}},
+    {TextEngineColumnFile, {"文件", "文件", "File"}},
+    {TextAboutTitle, {"关于%1", "關於%1", "About %1"}},
+    {TextAboutCredits,
+     {"Special thanks to GNU GO development team.\nSpecial thanks to Indy Components develop "
+      "team.\n特别感谢GNU GO围棋引擎开发小组\n特别感谢Indy组件开发小组",
+      "Special thanks to GNU GO development team.\nSpecial thanks to Indy Components develop "
+      "team.\n特別感謝GNU GO圍棋引擎開發小組\n特別感謝Indy組件開發小組",
+      "Special thanks to GNU GO development team.\nSpecial thanks to Indy Components develop "
+      "team."}},
+    {TextNetWarning,
+     {"警告: 目前网络对局是不稳定的, 可能会中途中断. \n将来会发布支持稳定网络对局的版本Kestrun5.0, "
+      "敬请关注.",
+      "警告: 目前網絡對局是不穩定的, 可能會中途中斷. \n將來會發佈支持穩定網絡對局的版本Kestrun5.0, "
+      "敬請關注.",
+      "Warning: network games are not yet stable and may break off. \nKestrun 5.0, a later "
+      "version, will bring stable network games."}},
+    {TextConnecting, {"正在连接...", "正在連接...", "Connecting..."}},
+    {TextNoPeerSelected,
+     {"请列表中选择一个网络棋友", "請列表中選擇一個網絡棋友",
+      "Please choose a player from the list"}},
+    {TextBadPort,
+     {"端口号不正确, 请输入一个有效范围的整数", "端口號不正確, 請輸入一個有效範圍的整數",
+      "The port is not valid, please enter a whole number in the valid range"}},
+    {TextInviteAccepted,
+     {"连接已建立, 对局开始", "連接已建立, 對局開始", "Connected, the game begins"}},
+    {TextInviteRefused,
+     {"对方忙或拒绝了对局", "對方忙或拒絕了對局", "The other player is busy or declined the game"}},
     {TextNetworkGameTitle, {"网络对局", "網絡對局", "Network game"}},
+    {TextNoTalkWindow,
+     {"只有正在进行网络对局时, 才能看到对话窗体", "只有正在進行網絡對局時, 才能看到對話窗體",
+      "The talk window is only available during a network game"}},
+    {TextNoNetwork,
+     {"网络服务没有启动, 无法进行网络对局.", "網絡服務沒有啟動, 無法進行網絡對局.",
+      "The network service is not running, network games are not possible."}},
+    {TextFirstStart,
+     {"为了进行网络对局, \"Kestrun\"将开启网络服务端口.\n非常感谢您安装使用本软件, 有任何意见建议, "
+      "请与作者联系:\n%1",
+      "為了進行網絡對局, \"Kestrun\"將開啟網絡服務端口.\n非常感謝您安裝使用本軟件, 有任何意見建議, "
+      "請與作者聯繫:\n%1",
+      "For network games, \"Kestrun\" opens a network service port.\nThank you for using this "
+      "program. For comments and suggestions, please write to the author:\n%1"}},
+    {TextTalkTitle, {"对话", "對話", "Talk"}},
+    {TextTalkOnTop, {"显示在最前面(&T)", "顯示在最前面(&T)", "Always on &top"}},
+    {TextTalkSend, {"发送(&S)", "發送(&S)", "&Send"}},
+    {TextTalkGreeting, {"你好", "你好", "Hello"}},
+    {TextTalkSaid, {"%1说:", "%1說:", "%1 said:"}},
+    {TextTalkNoGame,
+     {"只有正在进行网络对局时, 才能发送对话. 这句话没有发出.",
+      "只有正在進行網絡對局時, 才能發送對話. 這句話沒有發出.",
+      "Lines can only be sent during a network game. This line was not sent."}},
+    {TextTalkTooLong,
+     {"这句话太长, 没有发出: 一句话最多%1字节 (一个汉字占两个字节).",
+      "這句話太長, 沒有發出: 一句話最多%1字節 (一個漢字佔兩個字節).",
+      "This line is too long and was not sent: a line holds at most %1 bytes (a Chinese character "
+      "takes two)."}},
+    {TextTalkNotSent, {"这句话没有发出.", "這句話沒有發出.", "This line was not sent."}},
+    {TextTalkHistoryName, {"对话记录", "對話記錄", "Conversation"}},
+    {TextTalkMessageName, {"要发送的话", "要發送的話", "Message to send"}},
+    {TextPeerListName, {"可选棋友", "可選棋友", "Selectable players"}},
+    {TextNoEngines,
+     {"没有引擎, 无法创建新局", "沒有引擎, 無法創建新局",
+      "There is no engine, a new game cannot be created"}},
+    {TextChooseBlackEngine,
+     {"请选择黑棋的围棋引擎", "請選擇黑棋的圍棋引擎", "Please choose the engine for Black"}},
+    {TextChooseWhiteEngine,
+     {"请选择白棋的围棋引擎", "請選擇白棋的圍棋引擎", "Please choose the engine for White"}},
+    {TextEngineNotStarted,
+     {"无法启动围棋引擎, 新局没有开始.", "無法啟動圍棋引擎, 新局沒有開始.",
+      "The Go engine could not be started, the new game did not begin."}},
+    {TextEngineNotExecutable,
+     {"无法启动围棋引擎 \"%1\": %2\n请在选项中检查引擎的设置.",
+      "無法啟動圍棋引擎 \"%1\": %2\n請在選項中檢查引擎的設置.",
+      "The Go engine \"%1\" could not be started: %2\nPlease check the engine settings in the "
+      "options."}},
+    {TextSgfFilter,
+     {"SGF 棋谱 (*.sgf);;所有文件 (*)", "SGF 棋譜 (*.sgf);;所有文件 (*)",
+      "SGF game records (*.sgf);;All files (*)"}},
+    {TextOpenGameTitle, {"打开对局", "打開對局", "Open game"}},
+    {TextSaveGameTitle, {"保存对局", "保存對局", "Save game"}},
+    {TextCannotOpen,
+     {"无法打开棋谱 \"%1\":\n", "無法打開棋譜 \"%1\":\n",
+      "The game record \"%1\" could not be opened:\n"}},
+    {TextCannotSave,
+     {"无法保存对局 \"%1\":\n", "無法保存對局 \"%1\":\n", "The game \"%1\" could not be saved:\n"}},
+    {TextNetworkGameRunning,
+     {"网络对局正在进行.", "網絡對局正在進行.", "A network game is in progress."}},
+    {TextNothingToSave,
+     {"还没有对局可以保存.", "還沒有對局可以保存.", "There is no game to save yet."}},
+    {TextSgfUnreadable, {"无法读取文件: %1", "無法讀取文件: %1", "The file cannot be read: %1"}},
+    {TextSgfTooLarge,
+     {"文件太大 (%1 字节), 不是一局棋的棋谱.", "文件太大 (%1 字節), 不是一局棋的棋譜.",
+      "The file is too large (%1 bytes) to be the record of a game."}},
+    {TextSgfEmpty, {"文件是空的.", "文件是空的.", "The file is empty."}},
+    {TextSgfNotSgf,
+     {"这不是 SGF 棋谱文件.", "這不是 SGF 棋譜文件.", "This is not an SGF game record."}},
+    {TextSgfUnbalanced,
+     {"棋谱不完整: 缺少 \"%1\".", "棋譜不完整: 缺少 \"%1\".",
+      "The game record is incomplete: \"%1\" is missing."}},
+    {TextSgfEscapeAtEnd,
+     {"棋谱不完整: 文件在转义符 \"\\\" 之后结束.", "棋譜不完整: 文件在轉義符 \"\\\" 之後結束.",
+      "The game record is incomplete: the file ends after the escape character \"\\\"."}},
+    {TextSgfNotGo,
+     {"这不是围棋棋谱 (GM[%1]).", "這不是圍棋棋譜 (GM[%1]).",
+      "This is not the record of a game of Go (GM[%1])."}},
+    {TextSgfFormat,
+     {"不支持的 SGF 版本 FF[%1].", "不支持的 SGF 版本 FF[%1].",
+      "SGF version FF[%1] is not supported."}},
+    {TextSgfBoardSize,
+     {"不支持的棋盘大小 %1, 只能是 9 到 19 路.", "不支持的棋盤大小 %1, 只能是 9 到 19 路.",
+      "Board size %1 is not supported, it must be 9 to 19."}},
+    {TextSgfOffBoardAtMove,
+     {"第 %1 手的坐标 [%2] 不在棋盘上.", "第 %1 手的坐標 [%2] 不在棋盤上.",
+      "The point [%2] of move %1 is off the board."}},
+    {TextSgfOffBoard,
+     {"棋谱中的坐标 [%1] 不在棋盘上.", "棋譜中的坐標 [%1] 不在棋盤上.",
+      "The point [%1] in the game record is off the board."}},
+    {TextSgfSetupStones,
+     {"棋谱中摆放的棋子 (%1) 不是让子, 无法打开.", "棋譜中擺放的棋子 (%1) 不是讓子, 無法打開.",
+      "The stones placed in the game record (%1) are not handicap stones, the record cannot be "
+      "opened."}},
+    {TextSgfBadMove,
+     {"第 %1 手的记录有误.", "第 %1 手的記錄有誤.", "Move %1 is not recorded correctly."}},
+    {TextSgfIllegalMove,
+     {"第 %1 手 %2 %3 不合规则, 棋谱没有打开.", "第 %1 手 %2 %3 不合規則, 棋譜沒有打開.",
+      "Move %1, %2 %3, breaks the rules; the record was not opened."}},
+    {TextSgfRefereeFailed,
+     {"无法启动围棋引擎来检查棋谱.\n请在选项中检查引擎的设置.",
+      "無法啟動圍棋引擎來檢查棋譜.\n請在選項中檢查引擎的設置.",
+      "The Go engine that checks the record could not be started.\nPlease check the engine "
+      "settings in the options."}},
+    {TextSgfRefereeFailedWhy,
+     {"无法启动围棋引擎来检查棋谱: %1\n请在选项中检查引擎的设置.",
+      "無法啟動圍棋引擎來檢查棋譜: %1\n請在選項中檢查引擎的設置.",
+      "The Go engine that checks the record could not be started: %1\nPlease check the engine "
+      "settings in the options."}},
+    {TextSgfWriteFailed,
+     {"无法写入文件: %1", "無法寫入文件: %1", "The file cannot be written: %1"}},
+    {TextNoBrowser,
+     {"没有找到可以打开 %1 的程序.", "沒有找到可以打開 %1 的程序.",
+      "No program was found to open %1."}},
+    {TextManual, {"使用手册(&M)", "使用手冊(&M)", "&Manual"}},
+    {TextNotIPv4,
+     {"本机连接对局服务器所用的地址不是IPv4地址, 对局服务器无法登记本机; 其他用户仍可从对局服务器"
+      "得到名单, 但看不到本机.",
+      "本機連接對局服務器所用的地址不是IPv4地址, 對局服務器無法登記本機; 其他用戶仍可從對局服務器"
+      "得到名單, 但看不到本機.",
+      "This computer reaches the game server by an address that is not IPv4, so the server "
+      "cannot list it; others still get the list from the server, but without this computer."}},
+    {TextNameTooLong,
+     {"用户名太长, 对局服务器无法登记本机. 请在选项中改用较短的用户名.",
+      "用戶名太長, 對局服務器無法登記本機. 請在選項中改用較短的用戶名.",
+      "The user name is too long for the game server to list this computer. Please choose a "
+      "shorter name in the options."}},
+    {TextStopEngineNotStarted,
+     {"围棋引擎 %1: 引擎程序无法启动", "圍棋引擎 %1: 引擎程序無法啟動",
+      "engine %1: the engine program could not be started"}},
+    {TextStopEngineExited,
+     {"围棋引擎 %1: 程序退出, 退出码 %2", "圍棋引擎 %1: 程序退出, 退出碼 %2",
+      "engine %1: the program ended with exit code %2"}},
+    {TextStopEngineSignalled,
+     {"围棋引擎 %1: 程序被信号 %2 终止", "圍棋引擎 %1: 程序被信號 %2 終止",
+      "engine %1: the program was ended by signal %2"}},
+    {TextStopEngineUnreadable,
+     {"围棋引擎 %1: 无法读取程序的输出 (错误 %2)", "圍棋引擎 %1: 無法讀取程序的輸出 (錯誤 %2)",
+      "engine %1: the program's output could not be read (error %2)"}},
+    {TextStopEngineRunaway,
+     {"围棋引擎 %1: 回答超过 %2 KiB 仍未结束, 已被停止",
+      "圍棋引擎 %1: 回答超過 %2 KiB 仍未結束, 已被停止",
+      "engine %1: its answer grew past %2 KiB without ending, so it was stopped"}},
+    {TextStopWhileAnswering,
+     {", 当时正在回答 \"%1\"", ", 當時正在回答 \"%1\"", " while answering \"%1\""}},
+    {TextStopLauncherWords, {" (%1)", " (%1)", " (%1)"}},
+    {TextStopLastWords,
+     {"; 引擎最后的输出: \"%1\"", "; 引擎最後的輸出: \"%1\"", "; its last words: \"%1\""}},
+    {TextStopPeerClosed,
+     {"对方关闭了连接, 或者网络已经断开.", "對方關閉了連接, 或者網絡已經斷開.",
+      "The other player closed the connection, or the network broke."}},
+    {TextStopPeerSilent,
+     {"对方两分钟没有任何消息, 连接已关闭.", "對方兩分鐘沒有任何消息, 連接已關閉.",
+      "The other player sent nothing for two minutes; the connection was closed."}},
+    {TextStopPeerBadMessage,
+     {"对方发来了无法识别的消息, 连接已关闭.", "對方發來了無法識別的消息, 連接已關閉.",
+      "The other player sent a message that cannot be read; the connection was closed."}},
+    {TextStopPeerRefusedMove,
+     {"对方的裁判认为你的上一步棋不合规则, 连接已关闭.", "對方的裁判認為你的上一步棋不合規則, 連接已關閉.",
+      "The other player's referee found your last move illegal; the connection was closed."}},
 };
 
 // The table in key order, checked when the program is built.
@@ -227,14 +485,14 @@ std::string GameOverText(int kind, double score) {
     }
 }
 
-std::string GameOverText(int kind, double score, const std::string& reason) {
+std::string GameOverText(int kind, double score, const TStopReason& reason) {
     switch (kind) {
     case GameOverPeerBrokeRules:
-        return Text(TextPeerBrokeRules, {reason});
+        return Text(TextPeerBrokeRules, {reason.Command});
     case GameOverEngineStopped:
     case GameOverConnectionLost:
-        return reason.empty() ? GameOverText(kind, score)
-                              : GameOverText(kind, score) + "\n" + reason;
+        return reason.Empty() ? GameOverText(kind, score)
+                              : GameOverText(kind, score) + "\n" + StopReasonText(reason);
     default:
         return GameOverText(kind, score);
     }
@@ -315,6 +573,242 @@ std::string ServicePortText(int port) {
 
 std::string InvitationQuestion(const std::string& name, std::int32_t rank) {
     return Text(TextInvitationQuestion, {std::to_string(rank), name});
+}
+
+std::string EngineColumnTexts(int column) {
+    static constexpr TText columns[] = {TextEngineColumnNumber, TextEngineColumnEngine,
+                                        TextEngineColumnFile};
+    return column >= 0 && column < 3 ? Text(columns[column]) : std::string();
+}
+
+std::string AboutTitle(const std::string& program) {
+    return Text(TextAboutTitle, {program});
+}
+
+std::string AboutCredits() {
+    return Text(TextAboutCredits);
+}
+
+std::string NetWarningText() {
+    return Text(TextNetWarning);
+}
+
+std::string ConnectingCaption() {
+    return Text(TextConnecting);
+}
+
+std::string NoPeerSelectedText() {
+    return Text(TextNoPeerSelected);
+}
+
+std::string BadPortText() {
+    return Text(TextBadPort);
+}
+
+std::string InviteAcceptedText() {
+    return Text(TextInviteAccepted);
+}
+
+std::string InviteRefusedText() {
+    return Text(TextInviteRefused);
+}
+
+std::string NoTalkWindowText() {
+    return Text(TextNoTalkWindow);
+}
+
+std::string NoNetworkText() {
+    return Text(TextNoNetwork);
+}
+
+std::string PeerListName() {
+    return Text(TextPeerListName);
+}
+
+std::string FirstStartText(const std::string& mail) {
+    return Text(TextFirstStart, {mail});
+}
+
+std::string TalkTitle() {
+    return Text(TextTalkTitle);
+}
+
+std::string TalkOnTopCaption() {
+    return Text(TextTalkOnTop);
+}
+
+std::string TalkSendCaption() {
+    return Text(TextTalkSend);
+}
+
+std::string TalkGreeting() {
+    return Text(TextTalkGreeting);
+}
+
+std::string TalkSaid(const std::string& who) {
+    return Text(TextTalkSaid, {who});
+}
+
+std::string TalkNoGameText() {
+    return Text(TextTalkNoGame);
+}
+
+std::string TalkTooLongText(int limit) {
+    return Text(TextTalkTooLong, {std::to_string(limit)});
+}
+
+std::string TalkNotSentText() {
+    return Text(TextTalkNotSent);
+}
+
+std::string TalkHistoryName() {
+    return Text(TextTalkHistoryName);
+}
+
+std::string TalkMessageName() {
+    return Text(TextTalkMessageName);
+}
+
+std::string NoEnginesText() {
+    return Text(TextNoEngines);
+}
+
+std::string ChooseEngineText(bool black) {
+    return Text(black ? TextChooseBlackEngine : TextChooseWhiteEngine);
+}
+
+std::string EngineNotStartedText() {
+    return Text(TextEngineNotStarted);
+}
+
+std::string EngineNotExecutableText(const std::string& description, const std::string& file) {
+    return Text(TextEngineNotExecutable, {description, file});
+}
+
+std::string SgfFileFilter() {
+    return Text(TextSgfFilter);
+}
+
+std::string OpenGameTitle() {
+    return Text(TextOpenGameTitle);
+}
+
+std::string SaveGameTitle() {
+    return Text(TextSaveGameTitle);
+}
+
+std::string CannotOpenText(const std::string& fileName) {
+    return Text(TextCannotOpen, {fileName});
+}
+
+std::string CannotSaveText(const std::string& fileName) {
+    return Text(TextCannotSave, {fileName});
+}
+
+std::string NetworkGameRunningText() {
+    return Text(TextNetworkGameRunning);
+}
+
+std::string NothingToSaveText() {
+    return Text(TextNothingToSave);
+}
+
+std::string AnnounceProblemText(bool nameTooLong) {
+    return Text(nameTooLong ? TextNameTooLong : TextNotIPv4);
+}
+
+std::string ManualCaption() {
+    return Text(TextManual);
+}
+
+std::string NoBrowserText(const std::string& address) {
+    return Text(TextNoBrowser, {address});
+}
+
+std::string SgfErrorText(const TSgfError& e) {
+    const std::string move = std::to_string(e.Move);
+    switch (e.Kind) {
+    case TSgfErrorKind::None:
+        return {};
+    case TSgfErrorKind::FileUnreadable:
+        return Text(TextSgfUnreadable, {e.Detail});
+    case TSgfErrorKind::FileTooLarge:
+        return Text(TextSgfTooLarge, {e.Detail});
+    case TSgfErrorKind::Empty:
+        return Text(TextSgfEmpty);
+    case TSgfErrorKind::NotSgf:
+        return Text(TextSgfNotSgf);
+    case TSgfErrorKind::Unbalanced:
+        return Text(TextSgfUnbalanced, {e.Detail});
+    case TSgfErrorKind::EscapeAtEnd:
+        return Text(TextSgfEscapeAtEnd);
+    case TSgfErrorKind::NotGo:
+        return Text(TextSgfNotGo, {e.Detail});
+    case TSgfErrorKind::UnsupportedFormat:
+        return Text(TextSgfFormat, {e.Detail});
+    case TSgfErrorKind::BoardSize:
+        return Text(TextSgfBoardSize, {e.Detail});
+    case TSgfErrorKind::OffBoard:
+        return e.Move > 0 ? Text(TextSgfOffBoardAtMove, {move, e.Detail})
+                          : Text(TextSgfOffBoard, {e.Detail});
+    case TSgfErrorKind::SetupStones:
+        return Text(TextSgfSetupStones, {e.Detail});
+    case TSgfErrorKind::BadMove:
+        return Text(TextSgfBadMove, {move});
+    case TSgfErrorKind::IllegalMove:
+        return Text(TextSgfIllegalMove,
+                    {move, ColourText(e.MoveValue.Colour), PointToVertex(e.MoveValue.Point)});
+    case TSgfErrorKind::RefereeFailed:
+        if (!e.Why.Empty())
+            return Text(TextSgfRefereeFailedWhy, {StopReasonText(e.Why)});
+        return e.Detail.empty() ? Text(TextSgfRefereeFailed)
+                                : Text(TextSgfRefereeFailedWhy, {e.Detail});
+    case TSgfErrorKind::WriteFailed:
+        return Text(TextSgfWriteFailed, {e.Detail});
+    }
+    return {};
+}
+
+std::string StopReasonText(const TStopReason& reason) {
+    const std::string number = std::to_string(reason.Number);
+    std::string text;
+    switch (reason.Code) {
+    case TStopCode::None:
+        return {};
+    case TStopCode::EngineNotStarted:
+        text = Text(TextStopEngineNotStarted, {reason.Program});
+        // The launcher's words say which program it could not start.
+        if (!reason.LastWords.empty())
+            text += Text(TextStopLauncherWords, {reason.LastWords});
+        return text;
+    case TStopCode::EngineExited:
+        text = Text(TextStopEngineExited, {reason.Program, number});
+        break;
+    case TStopCode::EngineSignalled:
+        text = Text(TextStopEngineSignalled, {reason.Program, number});
+        break;
+    case TStopCode::EngineUnreadable:
+        text = Text(TextStopEngineUnreadable, {reason.Program, number});
+        break;
+    case TStopCode::EngineRunaway:
+        text = Text(TextStopEngineRunaway, {reason.Program, number});
+        break;
+    case TStopCode::PeerClosed:
+        return Text(TextStopPeerClosed);
+    case TStopCode::PeerSilent:
+        return Text(TextStopPeerSilent);
+    case TStopCode::PeerBadMessage:
+        return Text(TextStopPeerBadMessage);
+    case TStopCode::PeerRefusedOurMove:
+        return Text(TextStopPeerRefusedMove);
+    case TStopCode::PeerIllegalMove:
+        return Text(TextPeerBrokeRules, {reason.Command});
+    }
+    if (!reason.Command.empty())
+        text += Text(TextStopWhileAnswering, {reason.Command});
+    if (!reason.LastWords.empty())
+        text += Text(TextStopLastWords, {reason.LastWords});
+    return text;
 }
 
 } // namespace StatusTexts

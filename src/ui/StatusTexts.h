@@ -1,6 +1,9 @@
 #pragma once
 
 #include "game/BoardTypes.h"
+#include "game/StopReason.h"
+
+struct TSgfError;
 
 #include <cstdint>
 #include <string>
@@ -56,10 +59,64 @@ std::string InvitationQuestion(const std::string& name, std::int32_t rank);
 std::string InvitationQuestion(const std::string& name, std::int32_t rank, bool endsGame);
 // The end of a game with its reason (the game manager's StopReason): the illegal move of
 // a peer, why an engine stopped or a connection was lost.
-std::string GameOverText(int kind, double score, const std::string& reason);
+std::string GameOverText(int kind, double score, const TStopReason& reason);
 // Questions before the person leaves a network game or resigns in one.
 std::string LeaveNetworkGameQuestion();
 std::string ResignQuestion();
 std::string NetworkGameTitle();
+
+// The options dialog's engine table: the three column headers.
+std::string EngineColumnTexts(int column);
+// The about box.
+std::string AboutTitle(const std::string& program);
+std::string AboutCredits();
+// The new network game dialog and the invitation.
+std::string NetWarningText();
+std::string ConnectingCaption();
+std::string NoPeerSelectedText();
+std::string BadPortText();
+std::string InviteAcceptedText();
+std::string InviteRefusedText();
+std::string NoTalkWindowText();
+std::string NoNetworkText();
+std::string PeerListName();
+std::string FirstStartText(const std::string& mail);
+// The talk window. A header line is "[time]" + TalkSaid(who): the reader's language,
+// whatever language the line itself is in.
+std::string TalkTitle();
+std::string TalkOnTopCaption();
+std::string TalkSendCaption();
+std::string TalkGreeting();
+std::string TalkSaid(const std::string& who);
+std::string TalkNoGameText();
+std::string TalkTooLongText(int limit);
+std::string TalkNotSentText();
+std::string TalkHistoryName();
+std::string TalkMessageName();
+// New games.
+std::string NoEnginesText();
+std::string ChooseEngineText(bool black);
+std::string EngineNotStartedText();
+std::string EngineNotExecutableText(const std::string& description, const std::string& file);
+// Game files: the file dialogs and the messages about a record.
+std::string SgfFileFilter();
+std::string OpenGameTitle();
+std::string SaveGameTitle();
+std::string CannotOpenText(const std::string& fileName);
+std::string CannotSaveText(const std::string& fileName);
+std::string NetworkGameRunningText();
+std::string NothingToSaveText();
+// What is wrong with a game record, in one or two lines.
+std::string SgfErrorText(const TSgfError& error);
+// Why a player left the game (an engine that ended, a peer that was lost), one or two
+// lines; empty when no reason is known.
+std::string StopReasonText(const TStopReason& reason);
+// Why the game server does not list this computer: a user name too long for it, or an
+// address that is not IPv4.
+std::string AnnounceProblemText(bool nameTooLong);
+// The help menu's entry for the manual shipped with the program.
+std::string ManualCaption();
+// Said when no program on the desktop opens an address (a web page, a mail link, a file).
+std::string NoBrowserText(const std::string& address);
 
 } // namespace StatusTexts

@@ -1,10 +1,13 @@
 #include "TalkForm.h"
 
+#include "StatusTexts.h"
+
 #include "game/GoManager.h"
 #include "net/play/kestrunProtocol.h"
 #include "platform/Codec.h"
 #include "platform/Shell.h"
 
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -16,18 +19,22 @@
 
 namespace {
 
-constexpr char NoNetworkGameText[] = "只有正在进行网络对局时, 才能发送对话. 这句话没有发出.";
-
-std::string TooLongText() {
-    return "这句话太长, 没有发出: 一句话最多" + std::to_string(TalkLimit - 1) +
-           "字节 (一个汉字占两个字节).";
+// A plain widget reads as a "filler" to a screen reader; this one is a window of its own.
+QAccessibleInterface* TalkWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("TfrmTalk") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
 }
 
 } // namespace
 
 TfrmTalk::TfrmTalk(QWidget* parent) : QWidget(parent, Qt::Window) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(TalkWindowAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
     setObjectName("frmTalk");
-    setWindowTitle("对话");
     // A window beside the main window: the program ends when the main window closes,
     // whether or not this one is still open.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -38,7 +45,7 @@ TfrmTalk::TfrmTalk(QWidget* parent) : QWidget(parent, Qt::Window) {
     lblUserName = new QLabel(panel2);
     lblUserName->setObjectName("lblUserName");
     lblUserName->setTextFormat(Qt::PlainText);
-    ckbOnTop = new QCheckBox("显示在最前面(&T)", panel2);
+    ckbOnTop = new QCheckBox(panel2);
     ckbOnTop->setObjectName("ckbOnTop");
     auto* top = new QHBoxLayout(panel2);
     top->setContentsMargins(8, 4, 8, 4);
@@ -55,7 +62,7 @@ TfrmTalk::TfrmTalk(QWidget* parent) : QWidget(parent, Qt::Window) {
     panel1->setFixedHeight(38);
     edtMessage = new QLineEdit(panel1);
     edtMessage->setObjectName("edtMessage");
-    btnSend = new QPushButton("发送(&S)", panel1);
+    btnSend = new QPushButton(panel1);
     btnSend->setObjectName("btnSend");
     auto* bottom = new QHBoxLayout(panel1);
     bottom->setContentsMargins(8, 4, 8, 4);
@@ -75,8 +82,22 @@ TfrmTalk::TfrmTalk(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(ckbOnTop, &QCheckBox::clicked, this, &TfrmTalk::ckbOnTopClick);
 
     memHistory->clear();
-    edtMessage->setText("你好");
     lblUserName->clear();
+    Relabel();
+}
+
+void TfrmTalk::Relabel() {
+    const QString oldGreeting = FGreeting;
+    FGreeting = QString::fromStdString(StatusTexts::TalkGreeting());
+    setWindowTitle(QString::fromStdString(StatusTexts::TalkTitle()));
+    setAccessibleName(windowTitle());
+    ckbOnTop->setText(QString::fromStdString(StatusTexts::TalkOnTopCaption()));
+    btnSend->setText(QString::fromStdString(StatusTexts::TalkSendCaption()));
+    memHistory->setAccessibleName(QString::fromStdString(StatusTexts::TalkHistoryName()));
+    edtMessage->setAccessibleName(QString::fromStdString(StatusTexts::TalkMessageName()));
+    // The greeting follows the language until the person types something of their own.
+    if (edtMessage->text() == oldGreeting)
+        edtMessage->setText(FGreeting);
 }
 
 void TfrmTalk::SetPeerName(const std::string& name) {
@@ -85,7 +106,8 @@ void TfrmTalk::SetPeerName(const std::string& name) {
 }
 
 QString TfrmTalk::HeaderLine(const QDateTime& at, const std::string& who) {
-    return at.toString("[yyyy-MM-dd HH:mm:ss]") + QString::fromStdString(who) + "说:";
+    return at.toString("[yyyy-MM-dd HH:mm:ss]") +
+           QString::fromStdString(StatusTexts::TalkSaid(who));
 }
 
 void TfrmTalk::AddMessage(bool fromSelf, const std::string& text) {
@@ -102,13 +124,15 @@ void TfrmTalk::btnSendClick() {
     // A line is shown as said only when the peer gets it; otherwise the person hears why
     // and the line stays in the edit to be shortened or sent later.
     if (!FGameManager->IsNetworkGame()) {
-        Platform::ShowMessage(Platform::TMessageKind::Information, "对话", NoNetworkGameText);
+        Platform::ShowMessage(Platform::TMessageKind::Information, StatusTexts::TalkTitle(),
+                              StatusTexts::TalkNoGameText());
         return;
     }
     if (!FGameManager->SendText(text)) {
         const bool tooLong = Platform::Utf8ToGbk(text).size() >= TalkLimit;
-        Platform::ShowMessage(Platform::TMessageKind::Information, "对话",
-                              tooLong ? TooLongText() : std::string("这句话没有发出."));
+        Platform::ShowMessage(Platform::TMessageKind::Information, StatusTexts::TalkTitle(),
+                              tooLong ? StatusTexts::TalkTooLongText(TalkLimit - 1)
+                                      : StatusTexts::TalkNotSentText());
         return;
     }
     AddMessage(true, text);

@@ -1,6 +1,8 @@
 #include "WebPages.h"
 
+#include "StatusTexts.h"
 #include "platform/ProgramPath.h"
+#include "platform/Shell.h"
 
 #include <QUrl>
 
@@ -27,6 +29,10 @@ std::string Page(int index) {
 
 std::string StartPage() {
     return LocalPage("index.html");
+}
+
+void Open(const std::string& url) {
+    Platform::OpenUrlOrTell(url, "Kestrun", StatusTexts::NoBrowserText(url));
 }
 
 std::string FeedbackMailLink() {

@@ -14,5 +14,8 @@ std::string FeedbackMailLink();
 // The address of a local file, every character that needs it escaped ("/opt/my go/a.html"
 // gives "file:///opt/my%20go/a.html").
 std::string FileAddress(const std::string& path);
+// Opens an address the person asked for; when nothing on the desktop opens it, a box
+// says so in the interface language.
+void Open(const std::string& url);
 
 } // namespace WebPages

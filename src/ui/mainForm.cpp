@@ -66,6 +66,11 @@ TfrmMain::TfrmMain(TLanguageHelper& languages, TEngineFactory engineFactory,
     BuildToolBar();
     BuildClientArea();
     FGameFiles = std::make_unique<TGameFiles>(*FGameManager, std::move(engineFactory), lsbRecord);
+    // A loaded game has no estimate yet; the last game's does not belong to it.
+    FGameFiles->OnLoaded = [this] {
+        SetPanelText(PanelScore, {});
+        FScorePanel = TScorePanel::Empty;
+    };
     BuildStatusBar();
     BuildClock();
     resize(751, 591 + 44 + 28);
@@ -73,6 +78,11 @@ TfrmMain::TfrmMain(TLanguageHelper& languages, TEngineFactory engineFactory,
         move(screen->availableGeometry().center() - rect().center());
     qApp->installEventFilter(this);
     DoCreate();
+}
+
+void TfrmMain::StartNetwork(const TWebGameFactory& factory) {
+    if (factory && !FNet->WebGameManager())
+        FNet->Attach(factory(FGameManager.get()));
 }
 
 TfrmMain::~TfrmMain() {
@@ -196,8 +206,12 @@ void TfrmMain::BuildMenus() {
     }
 
     QMenu* mnuHelp = menu(nullptr, "mnuHelp", "&Help");
+    // The manual shipped in the program folder; its caption is not one of the language
+    // table's keys, so it is set with the status texts.
+    mnuHelpManual =
+        item(mnuHelp, "mnuHelpManual", "&Manual", QKeySequence("F1"), [this] { OpenWebPage(0); });
     item(mnuHelp, "mnuHelpGNUGO", "Go to &GNUGo homepage", {},
-         [] { Platform::OpenUrl(WebPages::EngineHomePage); });
+         [] { WebPages::Open(WebPages::EngineHomePage); });
     QMenu* web = menu(mnuHelp, "mnuHelpKestrun", "&Kestrun on the web");
     item(web, "mnuHelpKestrunUrl1", "Homepage(&1)", {}, [this] { OpenWebPage(0); });
     item(web, "mnuHelpKestrunUrl2", "Mirror &2", {}, [this] { OpenWebPage(1); });
@@ -205,10 +219,10 @@ void TfrmMain::BuildMenus() {
     item(web, "mnuHelpKestrunUrl4", "Manual download", {}, [this] { OpenWebPage(3); });
     item(web, "mnuHelpZedUduve", "", {}, [] {})->setVisible(false);
     item(mnuHelp, "mnuHelpMailto", "Send e&Mail to author", {},
-         [] { Platform::OpenUrl(WebPages::FeedbackMailLink()); });
+         [] { WebPages::Open(WebPages::FeedbackMailLink()); });
     separator(mnuHelp, "mnuHelpSep1");
     item(
-        mnuHelp, "mnuHelpAbout", "&About", QKeySequence("F1"), [this] { mnuHelpAboutClick(); },
+        mnuHelp, "mnuHelpAbout", "&About", {}, [this] { mnuHelpAboutClick(); },
         TCommandIcon::About);
 }
 
@@ -263,6 +277,8 @@ void TfrmMain::UpdateToolTips() {
             // Tool tips read markup; a caption from a table is shown as the text it is.
             b->setToolTip(Qt::mightBeRichText(caption) ? Qt::convertFromPlainText(caption)
                                                        : caption);
+            // A button that shows only a picture is named for screen readers by its command.
+            b->setAccessibleName(caption);
             b->setStatusTip(caption);
             source->setStatusTip(caption);
         }
@@ -375,11 +391,8 @@ void TfrmMain::LoadSettings() {
     if (FFirstStart) {
         // Shown once the window is on the screen, so the box stands over it.
         QTimer::singleShot(0, this, [] {
-            Platform::ShowMessage(
-                Platform::TMessageKind::Information, "Kestrun",
-                std::string("为了进行网络对局, \"Kestrun\"将开启网络服务端口.\n") +
-                    "非常感谢您安装使用本软件, 有任何意见建议, 请与作者联系:\n" +
-                    WebPages::AuthorMail);
+            Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun",
+                                  StatusTexts::FirstStartText(WebPages::AuthorMail));
         });
     }
     const bool showOrder = config.GetShowStoneOrder();
@@ -422,6 +435,7 @@ void TfrmMain::RelabelFixedTexts() {
     SetPanelText(PanelInvite, QString::fromStdString(StatusTexts::InviteStateText(FInviteState)));
     if (FNet)
         FNet->RelabelPanels();
+    mnuHelpManual->setText(QString::fromStdString(StatusTexts::ManualCaption()));
     lsbRecord->setAccessibleName(QString::fromStdString(StatusTexts::MoveListName()));
     pbxGameBoard->setAccessibleName(QString::fromStdString(StatusTexts::BoardName()));
     ReportBoardCursor();
@@ -471,11 +485,10 @@ bool TfrmMain::StartGame(const TGameSettings& settings) {
         return true;
     }
     // Tell the user which engine could not be started, rather than doing nothing.
-    std::string text = "无法启动围棋引擎, 新局没有开始.";
+    std::string text = StatusTexts::EngineNotStartedText();
     if (start.FailedEngine != 0) {
         const TGoEnginConfig engine = TConfig().GetEngin(start.FailedEngine);
-        text = "无法启动围棋引擎 \"" + engine.Description + "\": " + engine.EnginFile +
-               "\n请在选项中检查引擎的设置.";
+        text = StatusTexts::EngineNotExecutableText(engine.Description, engine.EnginFile);
     }
     Platform::ShowMessage(Platform::TMessageKind::Warning, "Kestrun", text);
     return false;
@@ -551,7 +564,7 @@ void TfrmMain::VisitStartPage(int chance) {
 }
 
 void TfrmMain::OpenWebPage(int index) {
-    Platform::OpenUrl(WebPages::Page(index));
+    WebPages::Open(WebPages::Page(index));
 }
 
 // Runs after the item's check was toggled.
@@ -618,7 +631,15 @@ void TfrmMain::GameEnded(int kind, double score) {
 
 void TfrmMain::tmrTimeTimer() {
     FNet->TimerStep();
-    const QLocale locale;
+    // The interface language's conventions: an English date in a Chinese window reads as
+    // a slip. English follows the system's English conventions where it has them.
+    static const char* const ChineseLocales[] = {"zh_CN", "zh_TW"};
+    const StatusTexts::TTextLanguage language = StatusTexts::Language();
+    QLocale locale;
+    if (language != StatusTexts::TTextLanguage::English)
+        locale = QLocale(ChineseLocales[static_cast<int>(language)]);
+    else if (locale.language() != QLocale::English)
+        locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
     const QDateTime now = QDateTime::currentDateTime();
     SetPanelText(PanelClock, locale.toString(now.date(), QLocale::ShortFormat) + " " +
                                  locale.toString(now.time(), QLocale::LongFormat));
@@ -714,9 +735,10 @@ bool TfrmMain::HandleBoardKey(QKeyEvent* event) {
     if (!result.Handled)
         return false;
     const bool consume = !lsbRecord->hasFocus();
-    // The board acts when the key goes up; the press is only kept from other controls.
-    // A held Enter plays once, when it is let go; held arrows keep moving the cursor.
-    if (event->type() == QEvent::KeyRelease) {
+    // The board acts when the key goes down, with the modifiers held then (Ctrl let go
+    // before the arrow still moved five lines); the release is only kept from other
+    // controls. A held Enter plays once; held arrows keep moving the cursor.
+    if (event->type() == QEvent::KeyPress) {
         Board().SetCursor(result.Cursor);
         FPressedPoint = result.Cursor;
         if (result.Play && !event->isAutoRepeat())

@@ -72,8 +72,12 @@ public:
     // The panels of the status bar, from the left (StatusPanels.h).
     using TStatusPanelIndex = ::TStatusPanelIndex;
     using enum ::TStatusPanelIndex;
-    // The text of status panel i.
+    // Starts the network with a web game manager from factory, for a window made without
+    // one; nothing when it has one already.
+    void StartNetwork(const TWebGameFactory& factory);
+    // The text of status panel i, whole even where the panel shows it cut short.
     QString PanelText(int i) const;
+    void SetPanelText(int i, const QString& text);
 
     // Controls the tests and the language tables reach by name.
     QToolBar* tlbGo;
@@ -81,6 +85,7 @@ public:
     QListWidget* lsbRecord;
     QAction *mnuViewToolbar, *mnuViewStatusbar, *mnuViewStoneOrder, *mnuViewFullscreen;
     QAction *mnuSystemGameStatusInvite, *mnuSystemGameStatusTruce;
+    QAction* mnuHelpManual;
 
 protected:
     void FormCreate() override;
@@ -106,7 +111,6 @@ private:
     void pnlBoardResize();
     bool BoardMayTake(QWidget* receiver) const;
     bool HandleBoardKey(QKeyEvent* event);
-    void SetPanelText(int i, const QString& text);
     void UpdateToolTips();
     // The texts that follow the interface language without a table entry: the game's
     // status panels, the move list, Qt's standard buttons and the board's accessible

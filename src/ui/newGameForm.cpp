@@ -109,8 +109,8 @@ TfrmNewGame::TfrmNewGame(TLanguageHelper& languages, QWidget* parent)
     rdbBComputer->setText("Com&puter");
     rdbWHuman->setText("H&uman");
     rdbWComputer->setText("C&omputer");
-    findChild<QGroupBox*>("gbxBLeve")->setTitle("&Engin Leve");
-    findChild<QGroupBox*>("gbxWLevel")->setTitle("En&gin Leve");
+    findChild<QGroupBox*>("gbxBLeve")->setTitle("&Engine Level");
+    findChild<QGroupBox*>("gbxWLevel")->setTitle("En&gine Level");
 
     QGroupBox* game = Group(this, "gbxGameSettings", "Game Settings");
     QGroupBox* sizeBox =

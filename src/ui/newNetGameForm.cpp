@@ -1,5 +1,6 @@
 #include "newNetGameForm.h"
 
+#include "StatusTexts.h"
 #include "TalkForm.h"
 #include "game/GoPlayer.h"
 #include "net/play/WebGameManager.h"
@@ -13,16 +14,16 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr char NoPeerSelectedText[] = "请列表中选择一个网络棋友";
-constexpr char BadPortText[] = "端口号不正确, 请输入一个有效范围的整数";
-constexpr char AcceptedText[] = "连接已建立, 对局开始";
-constexpr char RefusedText[] = "对方忙或拒绝了对局";
-constexpr char BusyCaption[] = "正在连接...";
+QString WithoutAccelerator(QString caption) {
+    caption.remove(QRegularExpression("\\(&.\\)"));
+    return caption.remove('&').trimmed();
+}
 
 // A listed peer's address and port travel in its list entry: the peers manager may drop
 // the peer itself while the dialog is open.
@@ -62,7 +63,9 @@ TfrmNewNetGame::TfrmNewNetGame(TLanguageHelper& languages, QWidget* parent)
     lblPort->setObjectName("lblPort");
     edtPort = new QLineEdit("1976", this);
     edtPort->setObjectName("edtPort");
-    edtPort->setMaximumWidth(60);
+    // Room for the largest port in any font: a clipped "1976" reads as "976".
+    edtPort->setMinimumWidth(edtPort->fontMetrics().horizontalAdvance("500000") + 16);
+    edtPort->setMaximumWidth(edtPort->minimumWidth());
 
     lblWarning = new QLabel(this);
     lblWarning->setObjectName("lblWarning");
@@ -115,6 +118,28 @@ TfrmNewNetGame::~TfrmNewNetGame() {
     Unbind();
 }
 
+void TfrmNewNetGame::FormCreate() {
+    NameForScreenReaders();
+}
+
+void TfrmNewNetGame::AfterLanguageChange() {
+    NameForScreenReaders();
+}
+
+void TfrmNewNetGame::NameForScreenReaders() {
+    // The fields are named by the captions beside them, in the table's language.
+    edtIp->setAccessibleName(WithoutAccelerator(lblIP->text()));
+    edtPort->setAccessibleName(WithoutAccelerator(lblPort->text()));
+    lsbFriends->setAccessibleName(QString::fromStdString(StatusTexts::PeerListName()));
+}
+
+void TfrmNewNetGame::OfferAddress(const TTypedAddress& address) {
+    if (address.Host.isEmpty() && address.Port.isEmpty())
+        return;
+    edtIp->setText(address.Host);
+    edtPort->setText(address.Port);
+}
+
 void TfrmNewNetGame::SetWebGameManager(TWebGameManager* webGameManager) {
     FWebGameManager = webGameManager;
     lsbFriends->clear();
@@ -133,8 +158,7 @@ void TfrmNewNetGame::SetWebGameManager(TWebGameManager* webGameManager) {
 
 void TfrmNewNetGame::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    lblWarning->setText(QString::fromUtf8("警告: 目前网络对局是不稳定的, 可能会中途中断. \n"
-                                          "将来会发布支持稳定网络对局的版本Kestrun5.0, 敬请关注."));
+    lblWarning->setText(QString::fromStdString(StatusTexts::NetWarningText()));
 }
 
 void TfrmNewNetGame::btnOkClick() {
@@ -143,7 +167,7 @@ void TfrmNewNetGame::btnOkClick() {
     if (rdbSelectWebPlayer->isChecked()) {
         const QListWidgetItem* item = lsbFriends->currentItem();
         if (!item || !item->isSelected()) {
-            Inform(NoPeerSelectedText);
+            Inform(StatusTexts::NoPeerSelectedText());
             return;
         }
         host = item->data(AddressRole).toString().toStdString();
@@ -155,10 +179,12 @@ void TfrmNewNetGame::btnOkClick() {
         if (!isNumber)
             port = -1;
         if (port <= 0 || port > HighestPort) {
-            Inform(BadPortText);
+            Inform(StatusTexts::BadPortText());
             return;
         }
     }
+    if (!rdbSelectWebPlayer->isChecked())
+        FTypedAddress = {edtIp->text().trimmed(), edtPort->text().trimmed()};
     if (!FWebGameManager)
         return;
     tmrConnection->start(AnswerWait);
@@ -189,7 +215,7 @@ void TfrmNewNetGame::SetBusy() {
     setCursor(Qt::WaitCursor);
     btncancel->setCursor(Qt::ArrowCursor);
     FSavedCaption = windowTitle();
-    setWindowTitle(BusyCaption);
+    setWindowTitle(QString::fromStdString(StatusTexts::ConnectingCaption()));
 }
 
 void TfrmNewNetGame::SetIdle() {
@@ -211,10 +237,10 @@ void TfrmNewNetGame::InviteAnswered(TGoPlayer* player, bool accepted) {
     tmrConnection->stop();
     SetIdle();
     if (!accepted) {
-        Inform(RefusedText);
+        Inform(StatusTexts::InviteRefusedText());
         return;
     }
-    Inform(AcceptedText);
+    Inform(StatusTexts::InviteAcceptedText());
     if (FTalk && player)
         FTalk->SetPeerName(player->PlayerName);
     accept();

@@ -36,6 +36,15 @@ public:
     void SetWebGameManager(TWebGameManager* webGameManager);
     // The talk window that learns the peer's name from an accepted invitation.
     void SetTalkWindow(TfrmTalk* talk) { FTalk = talk; }
+    // An address and port typed in an earlier use, shown instead of the table's example;
+    // an empty one changes nothing.
+    struct TTypedAddress {
+        QString Host;
+        QString Port;
+    };
+    void OfferAddress(const TTypedAddress& address);
+    // The address and port last asked for with OK; empty while none was typed.
+    const TTypedAddress& TypedAddress() const { return FTypedAddress; }
     bool Busy() const { return FBusy; }
     // An invitation went out and has had no answer yet.
     bool Waiting() const { return FWaiting; }
@@ -57,9 +66,12 @@ public:
     QTimer* tmrConnection;
 
 protected:
+    void FormCreate() override;
+    void AfterLanguageChange() override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    void NameForScreenReaders();
     void SetBusy();
     void SetChoicesEnabled(bool enabled);
     void SetIdle();
@@ -69,6 +81,7 @@ private:
     TWebGameManager* FWebGameManager = nullptr;
     TfrmTalk* FTalk = nullptr;
     QString FSavedCaption;
+    TTypedAddress FTypedAddress;
     bool FBusy = false;
     bool FWaiting = false;
 };

@@ -3,6 +3,7 @@
 #include "engine/GTPVertex.h"
 #include "settings/Config.h"
 #include "support/EngineTestSupport.h"
+#include "support/StopReasonText.h"
 
 #include <gtest/gtest.h>
 
@@ -161,9 +162,9 @@ TEST(EnginPlayer, EngineThatDiesDuringAGameIsReported) {
     int gone = 0;
     {
         TGNUGoEnginPlayer player(list.File);
-        player.OnGone = [&](TGoPlayer* sender, const std::string& text) {
+        player.OnGone = [&](TGoPlayer* sender, const TStopReason& why) {
             EXPECT_EQ(sender, &player);
-            reason = text;
+            reason = Describe(why);
             ++gone;
         };
         const TGameSettings game = NineByNine();
@@ -182,7 +183,7 @@ TEST(EnginPlayer, DestroyingThePlayerEndsItsEngineAlsoFromItsOwnEvent) {
     TEngineList list;
     auto player = std::make_unique<TGNUGoEnginPlayer>(list.File);
     int gone = 0;
-    player->OnGone = [&](TGoPlayer*, const std::string&) { ++gone; };
+    player->OnGone = [&](TGoPlayer*, const TStopReason&) { ++gone; };
     player->OnMove = [&](TGoPlayer*, std::uint8_t, TPoint, bool) { player.reset(); };
     const TGameSettings game = NineByNine();
     ASSERT_TRUE(player->Start(game, game.Black));
@@ -192,7 +193,7 @@ TEST(EnginPlayer, DestroyingThePlayerEndsItsEngineAlsoFromItsOwnEvent) {
 
     // A new Start replaces the engine of the previous one.
     TGNUGoEnginPlayer again(list.File);
-    again.OnGone = [&](TGoPlayer*, const std::string&) { ++gone; };
+    again.OnGone = [&](TGoPlayer*, const TStopReason&) { ++gone; };
     ASSERT_TRUE(again.Start(game, game.Black));
     ASSERT_TRUE(again.Start(game, game.Black));
     ASSERT_TRUE(WaitUntil([&] { return Settled(again); }, 20000));

@@ -3,6 +3,7 @@
 
 #include "engine/GTPVertex.h"
 #include "support/EngineTestSupport.h"
+#include "support/StopReasonText.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,8 @@ struct TClientRun {
             Board = position;
             Events.push_back("board");
         };
-        client.OnEngineStopped = [this](TGTPProtocol*, const std::string& reason) {
-            Events.push_back("stopped: " + reason);
+        client.OnEngineStopped = [this](TGTPProtocol*, const TStopReason& reason) {
+            Events.push_back("stopped: " + Describe(reason));
         };
     }
 };
@@ -374,7 +375,7 @@ TEST(GTPProtocol, HandlerMayDestroyTheClient) {
     EXPECT_EQ(CountDescendants(), 0);
 
     TFake stopping(Join(Handshake(), {"exit 4"}));
-    stopping.Client->OnEngineStopped = [&](TGTPProtocol*, const std::string&) {
+    stopping.Client->OnEngineStopped = [&](TGTPProtocol*, const TStopReason&) {
         stopping.Client.reset();
     };
     stopping.Client->Start();

@@ -4,6 +4,7 @@
 
 #include "engine/GTPVertex.h"
 #include "support/EngineTestSupport.h"
+#include "support/StopReasonText.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +47,8 @@ struct TGnuGo {
             Boards.push_back(position);
         };
         Client.OnScore = [this](TGTPProtocol*, int, double score) { Scores.push_back(score); };
-        Client.OnEngineStopped = [this](TGTPProtocol*, const std::string& reason) {
-            Stops.push_back(reason);
+        Client.OnEngineStopped = [this](TGTPProtocol*, const TStopReason& reason) {
+            Stops.push_back(Describe(reason));
         };
     }
     bool Settle() {

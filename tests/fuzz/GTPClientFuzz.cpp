@@ -23,7 +23,7 @@ void NewClient() {
     Client->OnScore = [](TGTPProtocol*, int, double score) { FUZZ_CHECK(std::isfinite(score)); };
     Client->OnLegal = [](TGTPProtocol*, std::uint8_t, TPoint, bool) {};
     Client->OnBoard = [](TGTPProtocol*, const TBoardPosition&) {};
-    Client->OnEngineStopped = [](TGTPProtocol*, const std::string&) {};
+    Client->OnEngineStopped = [](TGTPProtocol*, const TStopReason&) {};
     Client->Start();
 }
 

@@ -292,7 +292,7 @@ TEST_F(GameWithEngineTest, AnEngineThatDiesEndsTheGame) {
         SCOPED_TRACE(estimator ? "the estimator" : "the referee");
         OverKind = -1;
         ScoredMoves = -1;
-        Manager->StopReason.clear();
+        Manager->StopReason = {};
         ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindEngine)));
         ASSERT_TRUE(Click("E5"));
         ASSERT_TRUE(WaitUntil([&] { return Manager->Black->Waiting && ScoredMoves == 2; }));
@@ -301,7 +301,7 @@ TEST_F(GameWithEngineTest, AnEngineThatDiesEndsTheGame) {
         kill(pid, SIGKILL);
         ASSERT_TRUE(WaitUntil([&] { return Manager->State == StateGameOver; }));
         EXPECT_EQ(OverKind, GameOverEngineStopped);
-        EXPECT_FALSE(Manager->StopReason.empty());
+        EXPECT_FALSE(Manager->StopReason.Empty());
         EXPECT_EQ(Manager->Estimator(), nullptr);
     }
 }

@@ -349,7 +349,7 @@ TEST_F(GoManagerTest, AnEngineThatStopsEndsTheGame) {
     Manager.NewGame(Settings(KindLocalHuman, KindEngine));
     RefereeEngine()->Stop();
     EXPECT_EQ(Over.Kind, GameOverEngineStopped);
-    EXPECT_EQ(Manager.StopReason, "the engine ended");
+    EXPECT_EQ(Manager.StopReason, (TStopReason{TStopCode::EngineExited, "fake", 0}));
     EXPECT_EQ(Manager.State, StateGameOver);
     RefereeEngine()->Stop(); // once is enough
     EXPECT_EQ(Manager.State, StateGameOver);
@@ -404,13 +404,13 @@ TEST_F(GoManagerTest, NetworkGames) {
     EXPECT_EQ(remote.Texts, std::vector<std::string>{"hello"});
 
     TFakeRemotePlayer stranger;
-    Manager.PlayerGone(&stranger, "not in this game");
+    Manager.PlayerGone(&stranger, {TStopCode::PeerSilent});
     EXPECT_EQ(Manager.State, StatePlaying);
-    EXPECT_TRUE(Manager.StopReason.empty());
+    EXPECT_TRUE(Manager.StopReason.Empty());
     ASSERT_NE(remote.Opponent, nullptr);
-    Manager.PlayerGone(&remote, "the peer hung up");
+    Manager.PlayerGone(&remote, {TStopCode::PeerClosed});
     EXPECT_EQ(Over.Kind, GameOverConnectionLost);
-    EXPECT_EQ(Manager.StopReason, "the peer hung up");
+    EXPECT_EQ(Manager.StopReason.Code, TStopCode::PeerClosed);
     EXPECT_EQ(Manager.White, nullptr);
     // The freed person here is out of the remote player's reach.
     EXPECT_EQ(remote.Opponent, nullptr);
@@ -1021,7 +1021,7 @@ TEST_F(GoManagerTest, AnEstimatorThatStopsEndsTheGame) {
     ASSERT_NE(EstimatorEngine(), nullptr);
     EstimatorEngine()->Stop();
     EXPECT_EQ(Over.Kind, GameOverEngineStopped);
-    EXPECT_EQ(Manager.StopReason, "the engine ended");
+    EXPECT_EQ(Manager.StopReason, (TStopReason{TStopCode::EngineExited, "fake", 0}));
     EXPECT_EQ(Manager.State, StateGameOver);
     EXPECT_EQ(Manager.Estimator(), nullptr);
     ServeEvents();

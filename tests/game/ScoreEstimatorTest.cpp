@@ -16,7 +16,7 @@ protected:
             Scores.push_back(score);
         };
         Estimator.OnUnavailable = [this](TScoreEstimator*) { ++Unavailable; };
-        Estimator.OnGone = [this](TScoreEstimator*, const std::string& reason) {
+        Estimator.OnGone = [this](TScoreEstimator*, const TStopReason& reason) {
             Gone.push_back(reason);
         };
         TPlayerSettings engine;
@@ -47,7 +47,7 @@ protected:
                               Record, Retired, [this] { return MayAsk; }};
     std::vector<double> Scores;
     int Unavailable = 0;
-    std::vector<std::string> Gone;
+    std::vector<TStopReason> Gone;
 };
 
 TEST_F(ScoreEstimatorTest, AnEngineThatCannotRunIsTriedOncePerGame) {
@@ -127,7 +127,7 @@ TEST_F(ScoreEstimatorTest, TheEndOfItsEngineIsReportedAndEndForgetsIt) {
     Estimator.MovePlayed(Black, {4, 4});
     ASSERT_NE(Made, nullptr);
     Made->Stop();
-    EXPECT_EQ(Gone, std::vector<std::string>{"the engine ended"});
+    EXPECT_EQ(Gone, (std::vector<TStopReason>{{TStopCode::EngineExited, "fake", 0}}));
     TFakeEnginePlayer* first = Made;
     Estimator.End();
     EXPECT_EQ(Estimator.Engine(), nullptr);

@@ -52,7 +52,7 @@ public:
             OnBoard(this, position);
         });
     }
-    void Stop() { OnGone(this, "the engine ended"); }
+    void Stop() { OnGone(this, {TStopCode::EngineExited, "fake", 0}); }
     bool DeliverOne() {
         if (FPending.empty())
             return false;
@@ -172,7 +172,7 @@ TEST_F(SgfReplayTest, ARefereeThatCannotStartOrStopsEndsIt) {
     ServeEvents();
     ASSERT_EQ(Done, 1);
     EXPECT_EQ(Replay->Error().Kind, TSgfErrorKind::RefereeFailed);
-    EXPECT_EQ(Replay->Error().Detail, "the engine ended");
+    EXPECT_EQ(Replay->Error().Why, (TStopReason{TStopCode::EngineExited, "fake", 0}));
 
     // Destroying a running replay ends its referee and reports nothing.
     Done = 0;

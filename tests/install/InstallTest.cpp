@@ -280,14 +280,16 @@ TEST(Install, UnwritableProgramFolderKeepsSettingsInTheUserConfigFolder) {
     EXPECT_EQ(Snapshot(suite.Prefix()), before) << "something was written into the prefix";
 }
 
-TEST(Install, WritableProgramFolderKeepsSettingsBesideTheProgram) {
+TEST(Install, WritableInstalledFolderStillKeepsSettingsInTheUserConfigFolder) {
+    // As for root: the installed folder may be written, yet its defaults stay untouched.
     TInstalledSuite suite(true);
+    const std::string defaults = Read(suite.ProgramFolder() / "Kestrun.ini");
     const TRun kestrun = suite.Start("kestrun");
     EXPECT_EQ(kestrun.ExitCode, 0) << kestrun.Err;
-    const std::string settings = Read(suite.ProgramFolder() / "Kestrun.ini");
+    const std::string settings = Read(suite.UserSettings("Kestrun.ini"));
     EXPECT_EQ(IniValue(settings, "HttpServerCount"), "0");
     EXPECT_EQ(IniValue(settings, "rntms"), "11");
-    EXPECT_FALSE(fs::exists(suite.ConfigHome() / "kestrun"));
+    EXPECT_EQ(Read(suite.ProgramFolder() / "Kestrun.ini"), defaults);
 }
 
 } // namespace

@@ -99,6 +99,47 @@ TEST(SettingsLocation, NoUsableUserFolderFallsBackBesideTheProgram) {
     EXPECT_EQ(ChooseSettingsFile(noHome.Places(), "Kestrun.ini"), noHome.Program + "Kestrun.ini");
 }
 
+TEST(SettingsLocation, TheInstalledCopyKeepsTheFileInTheUserFolderEvenWhenItMayWrite) {
+    // Root may write the installed folder; its settings must not land in the defaults
+    // every new user is seeded from.
+    TLayout layout;
+    layout.ProgramWritable = true;
+    Write(layout.Program + "Kestrun.ini", "[Public]\nHttpServerCount=0\n");
+    TPlaces places = layout.Places();
+    places.IsInstalled = [&](const std::string& folder) { return folder == layout.Program; };
+    EXPECT_EQ(ChooseSettingsFile(places, "Kestrun.ini"), layout.Config + "Kestrun.ini");
+    EXPECT_EQ(Read(layout.Config + "Kestrun.ini"), "[Public]\nHttpServerCount=0\n");
+}
+
+TEST(SettingsLocation, AnInstallFolderIsTheOneTheCommandLeadsTo) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* Folder; // the program's folder under the temporary prefix
+        const char* Link;   // where bin/kestrun points, relative to bin; none: no link
+        bool Installed;
+    } cases[] = {
+        {"lib/kestrun/", "../lib/kestrun/Kestrun", true},
+        {"lib/kestrun/", nullptr, false},                  // an unpacked tree, no command
+        {"lib/kestrun/", "../other/Kestrun", false},       // the command runs another copy
+        {"opt/kestrun/", "../opt/kestrun/Kestrun", false}, // not an installation's layout
+        {"build/", "../build/Kestrun", false},
+    };
+    for (const auto& c : cases) {
+        TTempDir prefix;
+        const std::string folder = prefix.Path() + "/" + c.Folder;
+        fs::create_directories(folder);
+        fs::create_directories(prefix.Path() + "/other");
+        Write(folder + "Kestrun", "program");
+        Write(prefix.Path() + "/other/Kestrun", "program");
+        if (c.Link) {
+            fs::create_directories(prefix.Path() + "/bin");
+            fs::create_symlink(c.Link, prefix.Path() + "/bin/kestrun");
+        }
+        EXPECT_EQ(IsInstallFolder(folder), c.Installed)
+            << c.Folder << " " << (c.Link ? c.Link : "-");
+    }
+}
+
 TEST(SettingsLocation, WritableFolderCheckAsksTheSystem) {
     TTempDir dir;
     EXPECT_TRUE(Platform::IsWritableFolder(dir.Path()));

@@ -95,7 +95,7 @@ public:
             return;
         Ask("hint", [this, colour] { OnMove(this, colour, HintAnswer, true); });
     }
-    void Stop() { OnGone(this, "the engine ended"); }
+    void Stop() { OnGone(this, {TStopCode::EngineExited, "fake", 0}); }
 
     // Delivers the answer in flight; false when none is.
     bool DeliverOne() {

@@ -170,6 +170,19 @@ TEST_F(GameFilesTest, ALoadedGameGoesOnAndSavesUnderItsOwnNames) {
     EXPECT_EQ(saved.BlackName, "柯洁乚");
 }
 
+// The estimate of the last game does not stay on screen over a game read from a file.
+TEST_F(GameFilesTest, AnOpenedFileClearsTheLastEstimate) {
+    Window->ShowScore(0, -7.5);
+    ASSERT_FALSE(Window->PanelText(TfrmMain::PanelScore).isEmpty());
+    LoadFile(Fixtures + "gbk.sgf");
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Window->PanelText(TfrmMain::PanelScore), "");
+    // A file that cannot be opened leaves the game, and what is shown of it, as it was.
+    Window->ShowScore(0, 3.5);
+    LoadFile(Dir.File("missing.sgf"));
+    EXPECT_EQ(Window->PanelText(TfrmMain::PanelScore), "估计: 黑棋领先3.5子");
+}
+
 TEST_F(GameFilesTest, BadFilesAreToldAndTheGameStays) {
     LoadFile(Fixtures + "big5.sgf");
     ASSERT_EQ(Game().Recorder().Count(), 4);

@@ -320,6 +320,35 @@ TEST_F(MainFormTest, TheClockFillsPanelSix) {
     EXPECT_FALSE(Window->PanelText(6).isEmpty());
 }
 
+// The date reads as the interface language writes it, whatever the system's language.
+TEST_F(MainFormTest, TheClockFollowsTheInterfaceLanguage) {
+    Open();
+    const struct {
+        int Language;
+        QLocale Locale;
+    } cases[] = {
+        {LanguageSimplifiedChinese, QLocale("zh_CN")},
+        {LanguageTraditionalChinese, QLocale("zh_TW")},
+        {LanguageEnglish, QLocale(QLocale::English, QLocale::UnitedKingdom)},
+    };
+    const QLocale system;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        Window->ChangeLanguage(c.Language);
+        const QDate today = QDate::currentDate();
+        Window->tmrTimeTimer();
+        if (QDate::currentDate() != today)
+            continue; // midnight passed in between
+        const QLocale expected =
+            c.Language == LanguageEnglish && system.language() == QLocale::English ? system
+                                                                                   : c.Locale;
+        EXPECT_TRUE(Window->PanelText(PanelClock)
+                        .startsWith(expected.toString(today, QLocale::ShortFormat) + " "))
+            << Window->PanelText(PanelClock).toStdString();
+    }
+    Window->ChangeLanguage(LanguageSimplifiedChinese);
+}
+
 TEST_F(MainFormTest, SwitchingLanguageRelabelsTheOpenWindowAtOnce) {
     Open();
     auto caption = [this](const char* name) { return Window->findChild<QAction*>(name)->text(); };
@@ -447,8 +476,8 @@ TEST_F(MainFormTest, AKeyActsOnceWhileTheMoveListHasTheFocus) {
     }
 }
 
-// A held key sends repeated presses and releases: Enter plays once, when it is let go;
-// the arrows keep moving the cursor.
+// A held key sends repeated presses and releases: Enter plays once; the arrows keep
+// moving the cursor.
 TEST_F(MainFormTest, AHeldEnterPlaysOnce) {
     Open();
     TGameSettings s;
@@ -473,6 +502,40 @@ TEST_F(MainFormTest, AHeldEnterPlaysOnce) {
         SendKey(board, QEvent::KeyRelease, Qt::Key_Right, repeat);
     }
     EXPECT_EQ(Window->Board().CursorPoint(), (TPoint{4, 1}));
+}
+
+// The board acts on the press, with the modifiers held then: letting Ctrl go before the
+// arrow still moves five lines, and nothing waits for the release.
+TEST_F(MainFormTest, BoardKeysActWhenPressed) {
+    Open();
+    StartPersonAgainstEngine(19);
+    QWidget* board = Window->pbxGameBoard;
+    const struct {
+        int Key;
+        Qt::KeyboardModifiers AtPress;
+        Qt::KeyboardModifiers AtRelease;
+        TPoint AfterPress;
+    } cases[] = {
+        {Qt::Key_Right, Qt::ControlModifier, Qt::NoModifier, {15, 10}},
+        {Qt::Key_Up, Qt::ControlModifier, Qt::NoModifier, {15, 15}},
+        {Qt::Key_Left, Qt::NoModifier, Qt::ControlModifier, {14, 15}},
+        {Qt::Key_Down, Qt::ControlModifier, Qt::ControlModifier, {14, 10}},
+    };
+    Window->Board().SetCursor({10, 10});
+    for (const auto& c : cases) {
+        QKeyEvent press(QEvent::KeyPress, c.Key, c.AtPress);
+        QApplication::sendEvent(board, &press);
+        EXPECT_EQ(Window->Board().CursorPoint(), c.AfterPress) << c.Key;
+        QKeyEvent release(QEvent::KeyRelease, c.Key, c.AtRelease);
+        QApplication::sendEvent(board, &release);
+        EXPECT_EQ(Window->Board().CursorPoint(), c.AfterPress) << c.Key;
+    }
+    // Enter plays at the press.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(board, &enter);
+    Settle();
+    ASSERT_GE(Window->lsbRecord->count(), 1);
+    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "黑棋落子:O10");
 }
 
 // Held command keys (F10 passes, F9 asks for hints) run their command once; only the
@@ -553,8 +616,8 @@ TEST_F(MainFormTest, TheMoveListShowsTheRecordAfterPlayingOnFromAnEarlierMove) {
     EXPECT_EQ(Window->lsbRecord->item(1)->text(), "白棋落子:G7");
 }
 
-// At the design size the hints have room beside the panels; every panel is as wide as
-// its text; a narrow window stops where the board and the panels still fit.
+// At the design size the hints have room beside the panels; a narrow window stops where
+// the board and the panels still fit.
 TEST_F(MainFormTest, TheStatusBarShowsItsTextsAndTheBoardStaysInSight) {
     Open();
     StartPersonAgainstEngine();
@@ -578,6 +641,42 @@ TEST_F(MainFormTest, TheStatusBarShowsItsTextsAndTheBoardStaysInSight) {
         }
         EXPECT_GE(std::min(Window->pbxGameBoard->width(), Window->pbxGameBoard->height()), 240)
             << name;
+    }
+}
+
+// Long status texts never widen the window: the panels share the width it has, and a
+// text cut short shows whole in its panel's tool tip.
+TEST_F(MainFormTest, LongStatusTextsAreCutShortAndTheWindowKeepsItsWidth) {
+    Open();
+    Window->show();
+    Window->resize(751, 663);
+    ServeEvents();
+    const int width = Window->width();
+    const QString longText = QString("Computer thinking for White... ").repeated(6);
+    for (int panel : {int(TfrmMain::PanelScore), int(TfrmMain::PanelTurn),
+                      int(TfrmMain::PanelPeers), int(TfrmMain::PanelClock)}) {
+        Window->SetPanelText(panel, longText);
+        ServeEvents();
+        EXPECT_EQ(Window->width(), width) << panel;
+        EXPECT_EQ(Window->PanelText(panel), longText) << panel;
+    }
+    auto panels = Window->statusBar()->findChildren<QLabel*>();
+    int cut = 0;
+    for (QLabel* label : panels) {
+        EXPECT_LE(label->geometry().right(), Window->statusBar()->width()) << label->x();
+        if (label->text() == longText) {
+            EXPECT_EQ(label->toolTip(), longText);
+            ++cut;
+        }
+    }
+    EXPECT_EQ(cut, 4);
+    // A text that fits has no tool tip of its own.
+    Window->SetPanelText(TfrmMain::PanelTurn, "x");
+    ServeEvents();
+    for (QLabel* label : panels) {
+        if (label->text() == "x") {
+            EXPECT_TRUE(label->toolTip().isEmpty());
+        }
     }
 }
 

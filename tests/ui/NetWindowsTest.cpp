@@ -468,21 +468,7 @@ protected:
     void SetUp() override {
         NetWindowsTest::SetUp();
         Window = std::make_unique<TfrmMain>(
-            Languages, [] { return new TFakeEnginePlayer; },
-            [this](TGoManager* game) {
-                const std::string ini = Dir.File("Ann.ini");
-                TConfig config(ini);
-                config.SetUserName("Ann");
-                config.SetUserRank(4);
-                TWebGameSetup setup;
-                setup.SettingsFile = ini;
-                setup.Clock = [this] { return Now; };
-                setup.FirstPort = FirstPort;
-                setup.Service = Sockets();
-                setup.Datagrams = std::make_unique<TQuietDatagrams>();
-                setup.KeepAliveTimer = false;
-                return std::make_unique<TWebGameManager>(game, std::move(setup));
-            });
+            Languages, [] { return new TFakeEnginePlayer; }, WebGameFactory());
         Window->GameManager().StepDelay = 0;
         Window->SetInviteState(true); // a first start begins in truce
         B = std::make_unique<TProgram>("Bo", Sockets(), FirstPort);
@@ -493,6 +479,22 @@ protected:
         Window.reset();
         B.reset();
         NetWindowsTest::TearDown();
+    }
+    TWebGameFactory WebGameFactory() {
+        return [this](TGoManager* game) {
+            const std::string ini = Dir.File("Ann.ini");
+            TConfig config(ini);
+            config.SetUserName("Ann");
+            config.SetUserRank(4);
+            TWebGameSetup setup;
+            setup.SettingsFile = ini;
+            setup.Clock = [this] { return Now; };
+            setup.FirstPort = FirstPort;
+            setup.Service = Sockets();
+            setup.Datagrams = std::make_unique<TQuietDatagrams>();
+            setup.KeepAliveTimer = false;
+            return std::make_unique<TWebGameManager>(game, std::move(setup));
+        };
     }
     TWebGameManager& Web() { return *Window->Net().WebGameManager(); }
     TfrmTalk& Talk() { return Window->Net().Talk(); }
@@ -764,6 +766,61 @@ TEST_F(NetCommandsTest, TheNetworkGameCommandInvitesThroughTheDialog) {
     EXPECT_EQ(Talk().PeerName(), "Bo");
     EXPECT_EQ(Talk().OwnName(), "Ann");
     EXPECT_TRUE(B->Playing());
+}
+
+TEST_F(NetCommandsTest, TheNetworkGameDialogComesBackWithTheAddressTypedLast) {
+    const struct {
+        const char* TypeIp; // none: leave the fields as they come
+        const char* TypePort;
+        const char* ShownIp;
+        const char* ShownPort;
+    } uses[] = {
+        {"127.0.0.1", "7", "192.168.0.1", "1976"}, // the first use shows the example
+        {nullptr, nullptr, "127.0.0.1", "7"},      // given up, yet the address stays
+        {"127.0.0.2", "4711", "127.0.0.1", "7"},
+        {nullptr, nullptr, "127.0.0.2", "4711"},
+    };
+    for (const auto& use : uses) {
+        SCOPED_TRACE(use.ShownIp);
+        QString shownIp, shownPort;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TfrmNewNetGame*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shownIp = dialog->edtIp->text();
+            shownPort = dialog->edtPort->text();
+            if (use.TypeIp) {
+                dialog->rdbDirectInput->setChecked(true);
+                dialog->edtIp->setText(use.TypeIp);
+                dialog->edtPort->setText(use.TypePort);
+                dialog->btnOk->click();
+            }
+            dialog->reject();
+        });
+        Window->mnuGameNewNetworkGameClick();
+        EXPECT_EQ(shownIp, use.ShownIp);
+        EXPECT_EQ(shownPort, use.ShownPort);
+    }
+}
+
+// The program paints its window first and starts the network after: the network then
+// works as in a window made with it, and a second start changes nothing.
+TEST_F(NetCommandsTest, ANetworkStartedAfterTheWindowWorksAsOneMadeWithIt) {
+    Window.reset();
+    Window = std::make_unique<TfrmMain>(Languages, [] { return new TFakeEnginePlayer; });
+    Window->GameManager().StepDelay = 0;
+    Window->SetInviteState(true);
+    EXPECT_EQ(Window->Net().WebGameManager(), nullptr);
+    EXPECT_EQ(Window->PanelText(TfrmMain::PanelPort), "");
+    Window->StartNetwork(WebGameFactory());
+    ASSERT_NE(Window->Net().WebGameManager(), nullptr);
+    TWebGameManager* started = Window->Net().WebGameManager();
+    EXPECT_EQ(Window->PanelText(TfrmMain::PanelPort), "服务端口:" + QString::number(Port()));
+    Window->StartNetwork(WebGameFactory());
+    EXPECT_EQ(Window->Net().WebGameManager(), started);
+
+    EXPECT_TRUE(Invited(*B));
+    EXPECT_TRUE(Window->GameManager().IsNetworkGame());
+    EXPECT_EQ(Talk().OwnName(), "Ann");
 }
 
 TEST_F(NetCommandsTest, TheUserOfTheFirstStartAndOfTheOptionsIsTheOneOnTheNetwork) {

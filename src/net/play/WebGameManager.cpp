@@ -11,11 +11,6 @@
 
 namespace {
 
-// Why a network game ended when its connection closed; one line for a person.
-constexpr char PeerClosedReason[] = "对方关闭了连接, 或者网络已经断开.";
-constexpr char SilentReason[] = "对方两分钟没有任何消息, 连接已关闭.";
-constexpr char BadMessageReason[] = "对方发来了无法识别的消息, 连接已关闭.";
-constexpr char MoveRefusedReason[] = "对方的裁判认为你的上一步棋不合规则, 连接已关闭.";
 // Why an invitation of ours came to nothing.
 constexpr char ClosedUnansweredReason[] = "对方没有回答邀请就关闭了连接.";
 constexpr char CrossedReason[] = "对方同时也向你发出了邀请, 你的邀请已撤回; 请回答对方的邀请.";
@@ -171,7 +166,7 @@ void TWebGameManager::CheckTimeouts() {
         if (connection.Player->IsSilent())
             silent.push_back(connection.Info.ID);
     for (std::int32_t id : silent) {
-        FCloseReasons[id] = SilentReason;
+        FCloseReasons[id] = TStopCode::PeerSilent;
         if (FService)
             FService->DisconnectById(id);
     }
@@ -259,7 +254,7 @@ void TWebGameManager::PlayerReleased(TRemoteHumanPlayer* player) {
 
 void TWebGameManager::PeerClosing(TKestrunProtocol* sender, std::int32_t why) {
     if (why == CloseIllegalMove)
-        FCloseReasons[sender->ConnectionId] = MoveRefusedReason;
+        FCloseReasons[sender->ConnectionId] = TStopCode::PeerRefusedOurMove;
 }
 
 void TWebGameManager::ConnectionChanged(const TLinkInfo& info, int state) {
@@ -315,7 +310,8 @@ void TWebGameManager::ConnectionChanged(const TLinkInfo& info, int state) {
         std::unique_ptr<TRemoteHumanPlayer> player = std::move(it->Player);
         FConnections.erase(it);
         const auto reason = FCloseReasons.find(info.ID);
-        const std::string why = reason != FCloseReasons.end() ? reason->second : PeerClosedReason;
+        const TStopReason why{reason != FCloseReasons.end() ? reason->second
+                                                            : TStopCode::PeerClosed};
         if (FGameManager)
             FGameManager->PlayerGone(player.get(), why);
         // The player may be further up this very call chain: free it later.
@@ -359,7 +355,7 @@ void TWebGameManager::MessageArrived(const TLinkInfo& info, const std::string& b
     const bool ok = player->Protocol->Receive(message, player);
     --FReceiving;
     if (!ok) {
-        FCloseReasons.emplace(info.ID, BadMessageReason);
+        FCloseReasons.emplace(info.ID, TStopCode::PeerBadMessage);
         FToClose.insert(info.ID);
     }
     if (FReceiving == 0 && !FRetired.empty())
@@ -477,7 +473,7 @@ void TWebGameManager::InviteReplyArrived(TKestrunProtocol*, TGoPlayer* player, b
     // nobody asked for, or one that comes after the person gave up, starts no game and
     // reaches no window.
     if (connectionId == 0 || connectionId != FInviteConnection || !FInviteSent) {
-        FCloseReasons.emplace(connectionId, BadMessageReason);
+        FCloseReasons.emplace(connectionId, TStopCode::PeerBadMessage);
         CloseSoon(connectionId);
         return;
     }

@@ -5,6 +5,7 @@
 #include "RemotePlayer.h"
 #include "ServiceLink.h"
 #include "directoryReply.h"
+#include "game/StopReason.h"
 #include "peersManager.h"
 #include "platform/Event.h"
 
@@ -155,7 +156,7 @@ private:
     // Connections to close once the message being handled has had its answer.
     std::set<std::int32_t> FToClose;
     // Why this side closed a connection, for the person whose game it ends.
-    std::map<std::int32_t, std::string> FCloseReasons;
+    std::map<std::int32_t, TStopCode> FCloseReasons;
     std::int32_t FInviteConnection = 0;
     bool FInviteSent = false; // the Invite went out on FInviteConnection
     // The invitation the person is being asked about, and whether a crossing invitation

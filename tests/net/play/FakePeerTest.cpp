@@ -307,7 +307,7 @@ TEST_F(FakePeerTest, AnAnswerToNoInvitationDuringAGameEndsItAndSaysWhy) {
     ASSERT_TRUE(WaitUntil([&] { return !B->GameOvers.empty(); }));
     EXPECT_EQ(B->GameOvers, std::vector<int>{GameOverConnectionLost});
     EXPECT_EQ(B->Game->GameSettings.BoardSize, 19u);
-    EXPECT_EQ(B->Game->StopReason, "对方发来了无法识别的消息, 连接已关闭.");
+    EXPECT_EQ(B->Game->StopReason.Code, TStopCode::PeerBadMessage);
     EXPECT_TRUE(B->Replies.empty());
 }
 
@@ -358,7 +358,8 @@ TEST_F(FakePeerTest, AnIllegalOrImpossibleMoveEndsTheGameOnBothSidesAndSaysWhy) 
         EXPECT_TRUE(Peer.WaitClosed());
         ASSERT_TRUE(WaitUntil([&] { return !B->GameOvers.empty(); }));
         EXPECT_EQ(B->GameOvers, std::vector<int>{GameOverPeerBrokeRules});
-        EXPECT_EQ(B->Game->StopReason, c.Shown);
+        EXPECT_EQ(B->Game->StopReason.Code, TStopCode::PeerIllegalMove);
+        EXPECT_EQ(B->Game->StopReason.Command, c.Shown);
         EXPECT_EQ(B->Moves, moves); // nothing recorded, no pass either
         EXPECT_EQ(B->Game->Recorder().Current(), recorded);
         ASSERT_TRUE(WaitUntil([&] { return B->Web->ConnectionCount() == 0; }));

@@ -265,11 +265,11 @@ TEST_F(GameEndingsTest, EveryWayOfStartingOrLeavingEndsTheSameOnBothSides) {
                 EXPECT_EQ(A->GameOvers.size(), 1u);
                 EXPECT_EQ(A->GameOvers.front(), B->GameOvers.front());
                 if (A->GameOvers.front() == GameOverConnectionLost)
-                    EXPECT_FALSE(A->Game->StopReason.empty());
+                    EXPECT_FALSE(A->Game->StopReason.Empty());
             }
             EXPECT_EQ(B->GameOvers.size(), 1u);
             if (B->GameOvers.front() == GameOverConnectionLost)
-                EXPECT_FALSE(B->Game->StopReason.empty());
+                EXPECT_FALSE(B->Game->StopReason.Empty());
             if (A && A->Web) {
                 ExpectNoGame(*A, *B);
             } else {
