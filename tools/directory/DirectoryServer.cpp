@@ -1,6 +1,7 @@
 #include "DirectoryServer.h"
 
 #include "BoundedTaskQueue.h"
+#include "net/play/reachability.h"
 
 #include <httplib.h>
 
@@ -20,6 +21,7 @@ struct TDirectoryServer::TImpl {
     TDirectory& Directory;
     TServerSettings Settings;
     httplib::Server Http;
+    TReachabilityProbe Probe;
     int ListeningSocket = -1;
 
     int Listening(int port) {
@@ -30,7 +32,7 @@ struct TDirectoryServer::TImpl {
 };
 
 TDirectoryServer::TDirectoryServer(TDirectory& directory, TServerSettings settings)
-    : FImpl(new TImpl{directory, std::move(settings), {}}) {
+    : FImpl(new TImpl{directory, std::move(settings), {}, {}}) {
     httplib::Server& http = FImpl->Http;
     const TServerSettings& serverSettings = FImpl->Settings;
     http.new_task_queue = [threads = serverSettings.Threads, queue = serverSettings.Queue] {
@@ -50,6 +52,14 @@ TDirectoryServer::TDirectoryServer(TDirectory& directory, TServerSettings settin
     http.set_keep_alive_max_count(100);
     // A directory request has no body.
     http.set_payload_max_length(0);
+    // The reachability question has its path of its own; every other path is the
+    // directory.
+    http.Get(ReachabilityPath, [impl = FImpl.get()](const httplib::Request& request,
+                                                    httplib::Response& response) {
+        const std::string port = request.has_param("port") ? request.get_param_value("port") : "";
+        response.set_content(impl->Probe.Answer(PlainSourceAddress(request.remote_addr), port),
+                             "text/plain");
+    });
     http.Get(".*",
              [impl = FImpl.get()](const httplib::Request& request, httplib::Response& response) {
                  TDirectoryRequest asked;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Directory.h"
+#include "ReachabilityProbe.h"
 
 #include <cstddef>
 #include <memory>
@@ -15,8 +16,9 @@ struct TServerSettings {
     int ReadTimeoutSeconds = 5; // also how long an idle kept-alive connection stays
 };
 
-// The directory over HTTP: a GET to any path is handed to the directory, whose answer
-// is the reply body (text/plain, status 200). Requests over the HTTP library's limits
+// The directory over HTTP: a GET to the reachability path is answered by probing the
+// asker's port; a GET to any other path is handed to the directory, whose answer is the
+// reply body (text/plain, status 200). Requests over the HTTP library's limits
 // (an over-long request line or header) are refused by the library itself. When every
 // thread is busy and the queue is full, new connections wait in the system's backlog.
 class TDirectoryServer {

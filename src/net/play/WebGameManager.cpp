@@ -49,6 +49,10 @@ TWebGameManager::TWebGameManager(TGoManager* gameManager, TWebGameSetup setup)
     FPeers->OnRequestUrl = [this](TPeersManager*, const std::string& url) { RequestUrl(url); };
     FPeers->SetOwnPort(ServicePort());
     Identity = RandomIdentity();
+    FGateway = setup.Gateway;
+    FPortMapTimes = setup.PortMapTimes;
+    if (setup.PortMapping)
+        SetPortMapping(true);
     if (setup.KeepAliveTimer) {
         FKeepAliveTimer.setInterval(10000);
         QObject::connect(&FKeepAliveTimer, &QTimer::timeout, [this] { KeepAlive(); });
@@ -59,6 +63,8 @@ TWebGameManager::TWebGameManager(TGoManager* gameManager, TWebGameSetup setup)
 TWebGameManager::~TWebGameManager() {
     *FAlive = false;
     FKeepAliveTimer.stop();
+    // The forwarding goes first, while the router is still remembered.
+    FPortMapper.reset();
     if (FService) {
         FService->Stop();
         FService.reset();
@@ -357,10 +363,87 @@ bool TWebGameManager::StartNetGame(bool remoteIsWhite, TGoPlayer* player,
 
 void TWebGameManager::HttpReplied(const TLinkInfo& info, const std::string& url,
                                   const std::string& text) {
+    if (url.find(ReachabilityRequestTag) != std::string::npos) {
+        // Only the answer to the latest question: an earlier one was about another port.
+        if (url == FAskedUrl)
+            ReachabilityReplied(text);
+        return;
+    }
     if (url.find(DirectoryRequestTag) == std::string::npos)
         return;
+    FLastDirectory = url;
     FPeers->ParseDirectoryReply(text);
     FPeers->SetOwnAddress(info.LocalIP);
+    // After the answer to an announcement: can the directory reach what we announced?
+    AskReachability();
+}
+
+void TWebGameManager::SetPortMapping(bool on) {
+    if (on == PortMapping())
+        return;
+    if (!on) {
+        FPortMapper.reset();
+        PortMapChanged({});
+        return;
+    }
+    const int tcpPort = ServicePort();
+    if (tcpPort <= 0)
+        return;
+    FPortMapper =
+        std::make_unique<TPortMapper>(FGateway, tcpPort, FPeers->DatagramPort(), FPortMapTimes);
+    FPortMapper->OnChange = [this](const TPortMapState& state) { PortMapChanged(state); };
+    FPortMapper->Start();
+}
+
+TPortMapState TWebGameManager::PortMap() const {
+    return FPortMapper ? FPortMapper->State() : TPortMapState{};
+}
+
+void TWebGameManager::PortMapChanged(const TPortMapState& state) {
+    // Announcing the forwarded address asks a directory at once; its answer brings the
+    // reachability question.
+    FPeers->SetForwardedAddress(state.Mapped ? state.ExternalAddress : std::string{},
+                                state.ExternalPort);
+    OnReachability(this);
+    AskReachability();
+}
+
+void TWebGameManager::AskReachability() {
+    if (!FService || FLastDirectory.empty())
+        return;
+    const int port = FPeers->AnnouncedPort();
+    const std::string about = FPeers->AnnouncedAddress() + ":" + std::to_string(port);
+    if (about == FAskedAbout)
+        return;
+    const std::string url = ReachabilityUrl(FLastDirectory, port);
+    if (url.empty())
+        return;
+    FAskedAbout = about;
+    FAskedUrl = BuildUrl(url, ReachabilityRequestTag);
+    FService->HttpGet(FAskedUrl);
+}
+
+void TWebGameManager::ReachabilityReplied(const std::string& text) {
+    const TReachability answer = ParseReachability(text);
+    if (answer.State == TReachability::Unknown || answer == FReachability)
+        return;
+    FReachability = answer;
+    OnReachability(this);
+}
+
+TReachability TWebGameManager::Reachability() const {
+    TReachability shown = FReachability;
+    if (shown.State != TReachability::NotReachable)
+        return shown;
+    // The directory knows what it saw; the program knows what the router said.
+    std::string own;
+    if (!PortMapping())
+        own = "port forwarding is switched off";
+    else if (!PortMap().Mapped && !PortMap().Problem.empty())
+        own = PortMap().Problem;
+    if (!own.empty())
+        shown.Reason += (shown.Reason.empty() ? "" : "; ") + own;
+    return shown;
 }
 
 void TWebGameManager::RequestUrl(const std::string& url) {

@@ -5,8 +5,10 @@
 #include "RemotePlayer.h"
 #include "ServiceLink.h"
 #include "directoryReply.h"
+#include "net/portmap/PortMapper.h"
 #include "peersManager.h"
 #include "platform/Event.h"
+#include "reachability.h"
 
 #include <QTimer>
 
@@ -27,6 +29,11 @@ struct TWebGameSetup {
     std::unique_ptr<TServiceLink> Service;    // the framed TCP service when empty
     std::unique_ptr<TDatagramLink> Datagrams; // the checksummed endpoint when empty
     bool KeepAliveTimer = true;               // run KeepAlive from a timer of its own
+    // Ask the router to forward the service port; the program's setting decides, tests
+    // point Gateway at a stand-in router.
+    bool PortMapping = false;
+    TGatewayOptions Gateway;
+    TPortMapTimes PortMapTimes;
 };
 
 // The hub of network play: gives every open connection a remote player, routes the
@@ -60,6 +67,8 @@ public:
                      std::string& /*ReplyName*/, bool& /*Accept*/>
         OnInvitation;
     Platform::TEvent<TWebGameManager*, const std::string& /*Text*/> OnTalk;
+    // The forwarding on the router or the directory's reachability answer changed.
+    Platform::TEvent<TWebGameManager*> OnReachability;
 
     int ServicePort() const;
     TPeersManager& Peers() { return *FPeers; }
@@ -70,6 +79,17 @@ public:
     void CancelInvite();
     // The connection the outstanding invitation went out on; 0 when none waits.
     std::int32_t InviteConnection() const { return FInviteConnection; }
+    // Asks the router to forward the service's port (on), or removes the forwarding.
+    void SetPortMapping(bool on);
+    bool PortMapping() const { return FPortMapper != nullptr; }
+    // The forwarding as last learned; nothing mapped while switched off.
+    TPortMapState PortMap() const;
+    // What the directory last answered to "can you reach me?", with this program's own
+    // reason added when the router does not forward the port.
+    TReachability Reachability() const;
+    // Asks the directory that answered last whether it can reach the announced port.
+    void AskReachability();
+
     // Closes every connection whose peer has been silent for more than two minutes.
     void CheckTimeouts();
     // Asks a Query on every connection that has carried nothing for 30 seconds.
@@ -97,6 +117,8 @@ private:
     void MessageArrived(const TLinkInfo& info, const std::string& bytes);
     void HttpReplied(const TLinkInfo& info, const std::string& url, const std::string& text);
     void RequestUrl(const std::string& url);
+    void PortMapChanged(const TPortMapState& state);
+    void ReachabilityReplied(const std::string& text);
     void SendMessage(TKestrunProtocol* sender, const TProtocolMessage& message,
                      std::int32_t connectionId);
     void HelloArrived(TKestrunProtocol* sender, std::int32_t connectionId);
@@ -127,4 +149,11 @@ private:
     std::vector<std::unique_ptr<TRemoteHumanPlayer>> FRetired;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     QTimer FKeepAliveTimer;
+    TGatewayOptions FGateway;
+    TPortMapTimes FPortMapTimes;
+    std::unique_ptr<TPortMapper> FPortMapper;
+    std::string FLastDirectory; // the directory that answered last
+    std::string FAskedAbout;    // the address and port the last question was about
+    std::string FAskedUrl;
+    TReachability FReachability; // its answer
 };

@@ -97,8 +97,8 @@ std::string TPeersManager::OwnPeerText() const {
     TPeer own;
     own.Name = UserName;
     own.Rank = UserRank;
-    own.Address = FOwnAddress;
-    own.Port = FOwnPort;
+    own.Address = AnnouncedAddress();
+    own.Port = AnnouncedPort();
     own.LastSeen = Now();
     return own.ToText();
 }
@@ -122,7 +122,7 @@ void TPeersManager::RequestDirectory() {
         return;
     std::uniform_int_distribution<std::size_t> pick(0, DirectoryServers.size() - 1);
     std::string url = DirectoryServers[pick(FRandom)];
-    if (IsPublicIP(FOwnAddress))
+    if (IsPublicIP(AnnouncedAddress()))
         url += "?peerinfo=3" + FCipher.EncipherText(OwnPeerText());
     LastDirectoryRequest = Now();
     ++DirectoryRequestCount;
@@ -185,7 +185,25 @@ void TPeersManager::SetOwnAddress(const std::string& address) {
     if (address == FOwnAddress)
         return;
     FOwnAddress = address;
-    if (IsPublicIP(FOwnAddress))
+    // While the router forwards a port, the forwarded address is the one announced.
+    if (FForwardedAddress.empty() && IsPublicIP(FOwnAddress))
+        RequestDirectory();
+}
+
+const std::string& TPeersManager::AnnouncedAddress() const {
+    return FForwardedAddress.empty() ? FOwnAddress : FForwardedAddress;
+}
+
+int TPeersManager::AnnouncedPort() const {
+    return FForwardedAddress.empty() ? FOwnPort : FForwardedPort;
+}
+
+void TPeersManager::SetForwardedAddress(const std::string& address, int port) {
+    if (address == FForwardedAddress && port == FForwardedPort)
+        return;
+    FForwardedAddress = address;
+    FForwardedPort = address.empty() ? 0 : port;
+    if (IsPublicIP(AnnouncedAddress()))
         RequestDirectory();
 }
 
@@ -195,7 +213,7 @@ void TPeersManager::HandleMessage(const std::string& text, const std::string& ad
     const std::string body = text.substr(1);
     switch (text[0]) {
     case 'Q': {
-        if (IsPublicIP(FOwnAddress))
+        if (IsPublicIP(AnnouncedAddress()))
             SendTo("R" + OwnPeerText(), address, port);
         const double now = Now();
         int replies = 0;

@@ -77,6 +77,10 @@ public:
     TPeer* SavedPeerAt(int index) const;
     const std::string& OwnAddress() const { return FOwnAddress; }
     int OwnPort() const { return FOwnPort; }
+    // What the own peer text carries: the router's external address and port while the
+    // router forwards one to us, otherwise the own address and port.
+    const std::string& AnnouncedAddress() const;
+    int AnnouncedPort() const;
     // The datagram port that was bound, 0 when none could be.
     int DatagramPort() const { return FDatagramPort; }
     TVantorDES& Cipher() { return FCipher; }
@@ -87,6 +91,9 @@ public:
     void ParseDirectoryReply(const std::string& body);
     void SetOwnAddress(const std::string& address);
     void SetOwnPort(int port) { FOwnPort = port; }
+    // The router forwards external address and port to us (empty address: no longer);
+    // a public one is announced to a directory at once.
+    void SetForwardedAddress(const std::string& address, int port);
 
     // The parts of the periodic step, for the owner and for tests.
     void DiscoverStep();
@@ -118,6 +125,8 @@ private:
     std::vector<std::unique_ptr<TPeer>> FSavedPeers;
     TVantorDES FCipher;
     std::string FOwnAddress;
+    std::string FForwardedAddress;
+    int FForwardedPort = 0;
     std::mt19937 FRandom{std::random_device{}()};
     // When each address was last sent a "Q" (an "R" is only taken from those).
     std::map<std::string, double> FQueried;
