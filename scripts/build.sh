@@ -5,5 +5,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/fetch-cedict.sh" "$root/build/cedict" ||
   echo "build: Loomvale's word list is skipped; Loomvale starts without dict.bsd" >&2
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+. "$root/scripts/ccache-env.sh"
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+    "${launcher[@]}" >/dev/null
 cmake --build "$root/build" --parallel "$(nproc)"
