@@ -2,6 +2,7 @@
 #include "net/play/WebGameManager.h"
 #include "platform/MainThread.h"
 #include "platform/StartupProbe.h"
+#include "settings/Config.h"
 #include "settings/LanguageHelper.h"
 #include "ui/BoardPaintBox.h"
 #include "ui/GameFiles.h"
@@ -17,9 +18,15 @@ int main(int argc, char* argv[]) {
     Platform::TMainThread::Init();
     TLanguageHelper languages;
     // The web game manager's connection service is the program's own, with the shutdown
-    // watchdog armed.
-    TfrmMain window(languages, [] { return new TGNUGoEnginPlayer; },
-                    [](TGoManager* game) { return std::make_unique<TWebGameManager>(game); });
+    // watchdog armed; the router is asked to forward its port unless the person said no.
+    TfrmMain window(
+        languages, [] { return new TGNUGoEnginPlayer; },
+        [](TGoManager* game) {
+            TWebGameSetup setup;
+            setup.PortMapping = TConfig().GetPortMapping() ? TWebGameSetup::TPortMapping::On
+                                                           : TWebGameSetup::TPortMapping::Off;
+            return std::make_unique<TWebGameManager>(game, std::move(setup));
+        });
     InstallFirstPaintProbe(window.pbxGameBoard);
     window.show();
     // A game record named on the command line (a file manager's "open with") opens

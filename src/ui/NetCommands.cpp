@@ -7,8 +7,10 @@
 #include "net/play/WebGameManager.h"
 #include "newNetGameForm.h"
 #include "platform/Shell.h"
+#include "settings/Config.h"
 
 #include <QListWidget>
+#include <QStatusBar>
 
 namespace {
 
@@ -28,6 +30,7 @@ TNetCommands::~TNetCommands() {
     if (FWebGameManager) {
         FWebGameManager->OnInvitation = nullptr;
         FWebGameManager->OnTalk = nullptr;
+        FWebGameManager->OnReachability = nullptr;
         FWebGameManager->OnInviteReply = nullptr;
     }
     FWebGameManager.reset();
@@ -50,8 +53,7 @@ void TNetCommands::RelabelPanels() {
         return;
     FWindow.SetPanelText(TfrmMain::PanelPort, PortText(FWebGameManager->ServicePort()));
     if (FTickCount > 0) // the count shows from the first tick on
-        FWindow.SetPanelText(TfrmMain::PanelPeers,
-                             PeersText(FWebGameManager->Peers().PeerCount()));
+        FWindow.SetPanelText(TfrmMain::PanelPeers, PeersText(FWebGameManager->Peers().PeerCount()));
 }
 
 void TNetCommands::Start() {
@@ -64,7 +66,27 @@ void TNetCommands::Start() {
     FWebGameManager->OnTalk = [this](TWebGameManager*, const std::string& text) {
         ChatArrived(text);
     };
+    FWebGameManager->OnReachability = [this](TWebGameManager*) { ReachabilityChanged(); };
     FWindow.SetPanelText(TfrmMain::PanelPort, PortText(FWebGameManager->ServicePort()));
+}
+
+void TNetCommands::PortMappingChanged() {
+    if (FWebGameManager)
+        FWebGameManager->SetPortMapping(TConfig().GetPortMapping());
+}
+
+void TNetCommands::ReachabilityChanged() {
+    if (!FWebGameManager)
+        return;
+    const TReachability reach = FWebGameManager->Reachability();
+    const QString text = QString::fromStdString(
+        StatusTexts::ReachabilityText(static_cast<int>(reach.State), reach.Reason));
+    if (text.isEmpty())
+        return;
+    // The message room of the status bar says it until the next hint; the port panel
+    // keeps it for whoever points at it.
+    FWindow.statusBar()->showMessage(text);
+    FWindow.SetPanelToolTip(TfrmMain::PanelPort, text);
 }
 
 void TNetCommands::UserChanged() {

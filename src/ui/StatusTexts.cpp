@@ -46,6 +46,8 @@ enum TText {
     TextPeersOnline,
     TextServicePort,
     TextInvitationQuestion,
+    TextReachable,
+    TextNotReachable,
     TextCount
 };
 
@@ -105,6 +107,11 @@ constexpr TRow Rows[] = {
      {"在线棋友%2(Kestrun级别: %1)请求进行网络对局, 接受吗?",
       "在線棋友%2(Kestrun級別: %1)請求進行網絡對局, 接受嗎?",
       "%2 (Kestrun level %1) invites you to a network game. Accept?"}},
+    {TextReachable,
+     {"可以从互联网访问本机", "可以從互聯網訪問本機", "reachable from the internet"}},
+    {TextNotReachable,
+     {"无法从互联网访问: 邀请无法到达本机", "無法從互聯網訪問: 邀請無法到達本機",
+      "not reachable: invitations cannot reach this computer"}},
 };
 
 // The table in key order, checked when the program is built.
@@ -266,6 +273,14 @@ std::string ServicePortText(int port) {
 
 std::string InvitationQuestion(const std::string& name, std::int32_t rank) {
     return Text(TextInvitationQuestion, {std::to_string(rank), name});
+}
+
+std::string ReachabilityText(int state, const std::string& reason) {
+    if (state == 1)
+        return Text(TextReachable);
+    if (state != 2)
+        return {};
+    return Text(TextNotReachable) + (reason.empty() ? "" : " (" + reason + ")");
 }
 
 } // namespace StatusTexts

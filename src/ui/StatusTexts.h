@@ -52,5 +52,8 @@ std::string MoveListName();
 std::string PeersOnlineText(int count);
 std::string ServicePortText(int port);
 std::string InvitationQuestion(const std::string& name, std::int32_t rank);
+// Whether invitations from the internet reach this program, as the directory found:
+// state 1 reachable, 2 not reachable (with the reason in brackets), else empty.
+std::string ReachabilityText(int state, const std::string& reason);
 
 } // namespace StatusTexts

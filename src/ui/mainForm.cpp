@@ -586,6 +586,7 @@ void TfrmMain::mnuGameOptionsClick() {
     if (dialog.exec() != QDialog::Accepted)
         return;
     FNet->UserChanged();
+    FNet->PortMappingChanged();
     try {
         ChangeLanguage(TConfig().GetLanguage());
     } catch (const std::exception& e) {
@@ -706,6 +707,11 @@ QLabel* TfrmMain::Panel(int i) const {
 
 void TfrmMain::SetPanelText(int i, const QString& text) {
     Panel(i)->setText(text);
+}
+
+void TfrmMain::SetPanelToolTip(int i, const QString& text) {
+    Panel(i)->setToolTip(text);
+    Panel(i)->setAccessibleDescription(text);
 }
 
 bool TfrmMain::CloseNeedsQuestion() const {

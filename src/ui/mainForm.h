@@ -79,6 +79,7 @@ public:
     };
     // The text of status panel i.
     QString PanelText(int i) const;
+    void SetPanelToolTip(int i, const QString& text);
 
     // Controls the tests and the language tables reach by name.
     QToolBar* tlbGo;

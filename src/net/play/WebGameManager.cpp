@@ -51,7 +51,8 @@ TWebGameManager::TWebGameManager(TGoManager* gameManager, TWebGameSetup setup)
     Identity = RandomIdentity();
     FGateway = setup.Gateway;
     FPortMapTimes = setup.PortMapTimes;
-    if (setup.PortMapping)
+    FMayMapPorts = setup.PortMapping != TWebGameSetup::TPortMapping::Never;
+    if (setup.PortMapping == TWebGameSetup::TPortMapping::On)
         SetPortMapping(true);
     if (setup.KeepAliveTimer) {
         FKeepAliveTimer.setInterval(10000);
@@ -379,7 +380,7 @@ void TWebGameManager::HttpReplied(const TLinkInfo& info, const std::string& url,
 }
 
 void TWebGameManager::SetPortMapping(bool on) {
-    if (on == PortMapping())
+    if (!FMayMapPorts || on == PortMapping())
         return;
     if (!on) {
         FPortMapper.reset();
@@ -437,7 +438,7 @@ TReachability TWebGameManager::Reachability() const {
         return shown;
     // The directory knows what it saw; the program knows what the router said.
     std::string own;
-    if (!PortMapping())
+    if (FMayMapPorts && !PortMapping())
         own = "port forwarding is switched off";
     else if (!PortMap().Mapped && !PortMap().Problem.empty())
         own = PortMap().Problem;

@@ -29,9 +29,10 @@ struct TWebGameSetup {
     std::unique_ptr<TServiceLink> Service;    // the framed TCP service when empty
     std::unique_ptr<TDatagramLink> Datagrams; // the checksummed endpoint when empty
     bool KeepAliveTimer = true;               // run KeepAlive from a timer of its own
-    // Ask the router to forward the service port; the program's setting decides, tests
-    // point Gateway at a stand-in router.
-    bool PortMapping = false;
+    // Whether the router is asked to forward the service port: never (tests, unless they
+    // point Gateway at a stand-in router), or off or on as the person's setting says,
+    // switched later with SetPortMapping.
+    enum class TPortMapping { Never, Off, On } PortMapping = TPortMapping::Never;
     TGatewayOptions Gateway;
     TPortMapTimes PortMapTimes;
 };
@@ -79,7 +80,8 @@ public:
     void CancelInvite();
     // The connection the outstanding invitation went out on; 0 when none waits.
     std::int32_t InviteConnection() const { return FInviteConnection; }
-    // Asks the router to forward the service's port (on), or removes the forwarding.
+    // Asks the router to forward the service's port (on), or removes the forwarding;
+    // nothing when made with TPortMapping::Never.
     void SetPortMapping(bool on);
     bool PortMapping() const { return FPortMapper != nullptr; }
     // The forwarding as last learned; nothing mapped while switched off.
@@ -149,6 +151,7 @@ private:
     std::vector<std::unique_ptr<TRemoteHumanPlayer>> FRetired;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     QTimer FKeepAliveTimer;
+    bool FMayMapPorts = false;
     TGatewayOptions FGateway;
     TPortMapTimes FPortMapTimes;
     std::unique_ptr<TPortMapper> FPortMapper;
