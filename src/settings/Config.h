@@ -55,6 +55,16 @@ public:
     }
     int GetPeerHistoryCount() const { return ReadInteger("PRhiStoCnt"); }
     void SetPeerHistoryCount(int count) { WriteInteger("PRhiStoCnt", count); }
+    // The count and every text, in one rewrite of the file: a long list is saved at
+    // once, not in as many rewrites as it has peers. Keys of a longer list saved before
+    // stay as they are.
+    void SetPeerHistoryList(const std::vector<std::string>& texts) {
+        std::vector<std::pair<std::string, std::string>> values;
+        values.emplace_back("PRhiStoCnt", std::to_string(texts.size()));
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            values.emplace_back("PRhiSto" + std::to_string(i), texts[i]);
+        WriteStrings(values);
+    }
 
     int GetUserRank() const { return ReadInteger("UserRank"); }
     void SetUserRank(int rank) { WriteInteger("UserRank", rank); }

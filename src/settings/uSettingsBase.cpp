@@ -103,6 +103,13 @@ void TSettings::WriteString(const std::string& key, const std::string& value) {
                      [&](TIniFile& ini) { ini.SetValue(FSection, key, OneLine(value)); });
 }
 
+void TSettings::WriteStrings(const std::vector<std::pair<std::string, std::string>>& values) {
+    TIniFile::Update(FFileName, [&](TIniFile& ini) {
+        for (const auto& [key, value] : values)
+            ini.SetValue(FSection, key, OneLine(value));
+    });
+}
+
 void TSettings::WriteInteger(const std::string& key, int value) {
     WriteString(key, std::to_string(value));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // Typed keys of one section ("Public") of an INI file. Keys ignore case. Every read
 // sees the file as it is now and every write reaches the file at once, so settings
@@ -26,6 +28,8 @@ public:
     void WriteBool(const std::string& key, bool value);
     void WriteInteger(const std::string& key, int value);
     void WriteString(const std::string& key, const std::string& value);
+    // Several keys in one rewrite of the file, in the order given.
+    void WriteStrings(const std::vector<std::pair<std::string, std::string>>& values);
 
     static std::string DefaultFileName();
     // Points every settings object made without a file name at another file (tests);

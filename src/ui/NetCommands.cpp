@@ -1,25 +1,27 @@
 #include "NetCommands.h"
 
+#include "NetCommandsWindow.h"
 #include "StatusTexts.h"
 #include "TalkForm.h"
 #include "game/GoManager.h"
-#include "mainForm.h"
 #include "net/play/WebGameManager.h"
 #include "newNetGameForm.h"
 #include "platform/Shell.h"
 #include "settings/Config.h"
 
-#include <QListWidget>
-#include <QStatusBar>
-
 namespace {
 
 constexpr char NoTalkWindowText[] = "只有正在进行网络对局时, 才能看到对话窗体";
 constexpr char NoNetworkText[] = "网络服务没有启动, 无法进行网络对局.";
+constexpr char NotIPv4Text[] =
+    "本机连接对局服务器所用的地址不是IPv4地址, 对局服务器无法登记本机; 其他用户仍可从对局服务器"
+    "得到名单, 但看不到本机.";
+constexpr char TextTooLongText[] =
+    "用户名太长, 对局服务器无法登记本机. 请在选项中改用较短的用户名.";
 
 } // namespace
 
-TNetCommands::TNetCommands(TfrmMain& window, TGoManager& gameManager,
+TNetCommands::TNetCommands(TNetCommandsWindow& window, TGoManager& gameManager,
                            std::unique_ptr<TWebGameManager> webGameManager)
     : FWindow(window), FGameManager(gameManager), FTalk(std::make_unique<TfrmTalk>()),
       FWebGameManager(std::move(webGameManager)) {}
@@ -32,6 +34,7 @@ TNetCommands::~TNetCommands() {
         FWebGameManager->OnTalk = nullptr;
         FWebGameManager->OnReachability = nullptr;
         FWebGameManager->OnInviteReply = nullptr;
+        FWebGameManager->Peers().OnAnnounceRefused = nullptr;
     }
     FWebGameManager.reset();
 }
@@ -51,9 +54,11 @@ std::string TNetCommands::InvitationQuestion(const std::string& name, std::int32
 void TNetCommands::RelabelPanels() {
     if (!FWebGameManager)
         return;
-    FWindow.SetPanelText(TfrmMain::PanelPort, PortText(FWebGameManager->ServicePort()));
+    FWindow.SetNetPanelText(TNetCommandsWindow::TNetPanel::Port,
+                            PortText(FWebGameManager->ServicePort()));
     if (FTickCount > 0) // the count shows from the first tick on
-        FWindow.SetPanelText(TfrmMain::PanelPeers, PeersText(FWebGameManager->Peers().PeerCount()));
+        FWindow.SetNetPanelText(TNetCommandsWindow::TNetPanel::Peers,
+                                PeersText(FWebGameManager->Peers().PeerCount()));
 }
 
 void TNetCommands::Start() {
@@ -67,7 +72,14 @@ void TNetCommands::Start() {
         ChatArrived(text);
     };
     FWebGameManager->OnReachability = [this](TWebGameManager*) { ReachabilityChanged(); };
-    FWindow.SetPanelText(TfrmMain::PanelPort, PortText(FWebGameManager->ServicePort()));
+    // Said once per reason in a run: the program is not listed, and why.
+    FWebGameManager->Peers().OnAnnounceRefused = [](TPeersManager*, TAnnounceProblem problem) {
+        Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun",
+                              problem == TAnnounceProblem::TextTooLong ? TextTooLongText
+                                                                       : NotIPv4Text);
+    };
+    FWindow.SetNetPanelText(TNetCommandsWindow::TNetPanel::Port,
+                            PortText(FWebGameManager->ServicePort()));
 }
 
 void TNetCommands::PortMappingChanged() {
@@ -83,10 +95,7 @@ void TNetCommands::ReachabilityChanged() {
         StatusTexts::ReachabilityText(static_cast<int>(reach.State), reach.Reason));
     if (text.isEmpty())
         return;
-    // The message room of the status bar says it until the next hint; the port panel
-    // keeps it for whoever points at it.
-    FWindow.statusBar()->showMessage(text);
-    FWindow.SetPanelToolTip(TfrmMain::PanelPort, text);
+    FWindow.ShowReachability(text);
 }
 
 void TNetCommands::UserChanged() {
@@ -101,7 +110,7 @@ void TNetCommands::mnuGameNewNetworkGameClick() {
         Platform::ShowMessage(Platform::TMessageKind::Warning, "Kestrun", NoNetworkText);
         return;
     }
-    TfrmNewNetGame dialog(FWindow.Languages(), &FWindow);
+    TfrmNewNetGame dialog(FWindow.DialogLanguages(), FWindow.DialogParent());
     dialog.SetWebGameManager(FWebGameManager.get());
     dialog.SetTalkWindow(FTalk.get());
     if (dialog.exec() == QDialog::Accepted)
@@ -109,8 +118,7 @@ void TNetCommands::mnuGameNewNetworkGameClick() {
 }
 
 void TNetCommands::NetworkGameStarted() {
-    FWindow.lsbRecord->clear();
-    FWindow.SetPanelText(TfrmMain::PanelScore, {});
+    FWindow.ClearGameDisplay();
     OpenTalk();
     FWindow.VisitStartPage(FWindow.RunCount());
 }
@@ -140,8 +148,7 @@ void TNetCommands::AskInvitation(const std::string& name, std::int32_t rank, boo
     if (!accept)
         return;
     // The web game manager starts the game once this returns.
-    FWindow.lsbRecord->clear();
-    FWindow.SetPanelText(TfrmMain::PanelScore, {});
+    FWindow.ClearGameDisplay();
     OpenTalk();
     FTalk->SetPeerName(name);
 }
@@ -152,8 +159,9 @@ void TNetCommands::ChatArrived(const std::string& text) {
 
 void TNetCommands::TimerStep() {
     if (FTickCount % PeersEvery == 0)
-        FWindow.SetPanelText(TfrmMain::PanelPeers,
-                             PeersText(FWebGameManager ? FWebGameManager->Peers().PeerCount() : 0));
+        FWindow.SetNetPanelText(
+            TNetCommandsWindow::TNetPanel::Peers,
+            PeersText(FWebGameManager ? FWebGameManager->Peers().PeerCount() : 0));
     ++FTickCount;
     if (FTickCount % CheckEvery == 0 && FWebGameManager) {
         FWebGameManager->CheckTimeouts();

@@ -9,7 +9,7 @@
 
 class TGoManager;
 class TWebGameManager;
-class TfrmMain;
+class TNetCommandsWindow;
 class TfrmTalk;
 
 // Makes the main window's web game manager for its game manager. The program makes the
@@ -23,7 +23,7 @@ using TWebGameFactory = std::function<std::unique_ptr<TWebGameManager>(TGoManage
 // network game is possible.
 class TNetCommands {
 public:
-    TNetCommands(TfrmMain& window, TGoManager& gameManager,
+    TNetCommands(TNetCommandsWindow& window, TGoManager& gameManager,
                  std::unique_ptr<TWebGameManager> webGameManager);
     ~TNetCommands();
     TNetCommands(const TNetCommands&) = delete;
@@ -66,7 +66,7 @@ private:
     // Shows the talk window for the game that starts, speaking for the person here.
     void OpenTalk();
 
-    TfrmMain& FWindow;
+    TNetCommandsWindow& FWindow;
     TGoManager& FGameManager;
     std::unique_ptr<TfrmTalk> FTalk;
     std::unique_ptr<TWebGameManager> FWebGameManager;

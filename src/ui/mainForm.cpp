@@ -5,6 +5,7 @@
 #include "BoardKeys.h"
 #include "BoardPaintBox.h"
 #include "GameFiles.h"
+#include "MainWindowWidgets.h"
 #include "MoveList.h"
 #include "OptionsForm.h"
 #include "StatusTexts.h"
@@ -25,12 +26,10 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScreen>
@@ -46,77 +45,8 @@
 
 namespace {
 
-// A widget that reports its resizes, for the board panel that keeps the board square.
-class TResizePanel : public QWidget {
-public:
-    explicit TResizePanel(std::function<void()> onResize) : FOnResize(std::move(onResize)) {}
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        FOnResize();
-    }
-
-private:
-    std::function<void()> FOnResize;
-};
-
-// The banner of the side panel: the picture centred; a click visits the start page.
-class TAdvPaintBox : public QWidget {
-public:
-    explicit TAdvPaintBox(std::function<void()> onClick)
-        : FPicture(AdvertisementPicture()), FOnClick(std::move(onClick)) {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.drawPixmap(width() / 2 - FPicture.width() / 2, height() / 2 - FPicture.height() / 2,
-                           FPicture);
-    }
-    void mouseReleaseEvent(QMouseEvent*) override { FOnClick(); }
-
-private:
-    QPixmap FPicture;
-    std::function<void()> FOnClick;
-};
-
-// Status panel widths at the design size: wider panels take what their text needs, and
-// narrower windows shrink them down to their texts.
-constexpr int PanelWidths[TfrmMain::PanelCount] = {200, 140, 150, 40, 95, 90, 50};
-constexpr int MinimumHintWidth = 120;
 constexpr int MinimumBoardSide = 240;
 constexpr int MinimumSidePanelWidth = 120;
-
-// A status panel: the design width when its text fits, else the text's width; never
-// narrower than its text, so texts neither clip nor overlap.
-class TStatusPanel : public QLabel {
-public:
-    explicit TStatusPanel(int designWidth) : FDesignWidth(designWidth) {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    }
-    QSize sizeHint() const override {
-        const QSize text = QLabel::sizeHint();
-        return {std::max(FDesignWidth, text.width()), text.height()};
-    }
-
-private:
-    int FDesignWidth;
-};
-
-// The room the status bar shows its hints in.
-class TStatusPanelRoom : public QWidget {
-public:
-    TStatusPanelRoom(int designWidth, int minimumWidth) : FDesignWidth(designWidth) {
-        setMinimumWidth(minimumWidth);
-    }
-    QSize sizeHint() const override { return {FDesignWidth, 0}; }
-
-private:
-    int FDesignWidth;
-};
 
 QString PlainCaption(QString caption) {
     caption.remove(QRegularExpression("\\(&.\\)"));
@@ -138,6 +68,7 @@ TfrmMain::TfrmMain(TLanguageHelper& languages, TEngineFactory engineFactory,
     BuildClientArea();
     FGameFiles = std::make_unique<TGameFiles>(*FGameManager, std::move(engineFactory), lsbRecord);
     BuildStatusBar();
+    BuildClock();
     resize(751, 591 + 44 + 28);
     if (QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -387,22 +318,10 @@ void TfrmMain::BuildClientArea() {
 }
 
 void TfrmMain::BuildStatusBar() {
-    QStatusBar* bar = statusBar();
-    bar->setObjectName("stbGo");
-    bar->setFixedHeight(28);
-    // A status bar asks for no width of its own by default; this one asks for what its
-    // panels need, so the window never gets narrower than their texts.
-    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    // The hints appear in the room of the status bar's ordinary widgets: this one keeps
-    // that room open beside the panels.
-    auto* hintArea = new TStatusPanelRoom(PanelWidths[PanelHint], MinimumHintWidth);
-    bar->addWidget(hintArea, 1);
-    for (int i = PanelScore; i < PanelCount; ++i) {
-        auto* panel = new TStatusPanel(PanelWidths[i]);
-        panel->setFrameShape(QFrame::StyledPanel);
-        bar->addPermanentWidget(panel);
-        FPanels.push_back(panel);
-    }
+    FStatus = std::make_unique<TStatusPanels>(*statusBar());
+}
+
+void TfrmMain::BuildClock() {
     FClock = new QTimer(this);
     FClock->setObjectName("tmrTime");
     FClock->setInterval(1000);
@@ -696,22 +615,27 @@ void TfrmMain::tmrTimeTimer() {
 }
 
 QString TfrmMain::PanelText(int i) const {
-    if (i == PanelHint)
-        return statusBar()->currentMessage();
-    return i > PanelHint && i < PanelCount ? Panel(i)->text() : QString();
-}
-
-QLabel* TfrmMain::Panel(int i) const {
-    return FPanels[static_cast<std::size_t>(i - PanelScore)];
+    return FStatus->Text(i);
 }
 
 void TfrmMain::SetPanelText(int i, const QString& text) {
-    Panel(i)->setText(text);
+    FStatus->SetText(i, text);
 }
 
-void TfrmMain::SetPanelToolTip(int i, const QString& text) {
-    Panel(i)->setToolTip(text);
-    Panel(i)->setAccessibleDescription(text);
+void TfrmMain::SetNetPanelText(TNetPanel panel, const QString& text) {
+    SetPanelText(panel == TNetPanel::Peers ? PanelPeers : PanelPort, text);
+}
+
+void TfrmMain::ClearGameDisplay() {
+    lsbRecord->clear();
+    SetPanelText(PanelScore, {});
+    FScorePanel = TScorePanel::Empty;
+}
+
+void TfrmMain::ShowReachability(const QString& text) {
+    // The message room says it until the next hint; the port panel keeps it.
+    statusBar()->showMessage(text);
+    FStatus->SetToolTip(PanelPort, text);
 }
 
 bool TfrmMain::CloseNeedsQuestion() const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "NetCommands.h"
+#include "NetCommandsWindow.h"
+#include "StatusPanels.h"
 #include "game/GoManager.h"
 #include "settings/multiLanguageForm.h"
 
@@ -9,7 +11,6 @@
 #include <memory>
 
 class QAction;
-class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
@@ -22,7 +23,7 @@ class TGameFiles;
 // Kestrun's main window: the board, the game commands, the move list and the status
 // bar. It forwards input to the game manager and shows the manager's events; the game
 // logic lives in the manager.
-class TfrmMain : public QMainWindow, public TMultiLanguageForm {
+class TfrmMain : public QMainWindow, public TMultiLanguageForm, public TNetCommandsWindow {
     Q_OBJECT
 public:
     // Without a web game factory the window offers no network play.
@@ -34,11 +35,11 @@ public:
     TGameBoard& Board() { return FGameManager->Board(); }
     // Load Game and Save Game, and the file named on the command line.
     TGameFiles& GameFiles() { return *FGameFiles; }
-    int RunCount() const { return FRunCount; }
+    int RunCount() const override { return FRunCount; }
     // The network commands, the web game manager and the talk window.
     TNetCommands& Net() { return *FNet; }
     // Invitations are offered to the person (true) or refused unasked (truce).
-    bool InviteState() const { return FInviteState; }
+    bool InviteState() const override { return FInviteState; }
     bool FirstStart() const { return FFirstStart; }
 
     // Commands, as the menu and the tool bar run them.
@@ -49,7 +50,7 @@ public:
     void mnuViewDialogClick();
     void mnuGameNewNetworkGameClick();
     void SetInviteState(bool on);
-    void VisitStartPage(int chance);
+    void VisitStartPage(int chance) override;
     void OpenWebPage(int index);
     // Starts a game from settings as the new game dialog gives them; tells the user
     // which engine could not be started when it fails.
@@ -65,21 +66,11 @@ public:
     // Whether closing now needs the user's confirmation.
     bool CloseNeedsQuestion() const;
 
-    // The panels of the status bar, from the left. The hints of the control under the
-    // mouse appear in the first.
-    enum TStatusPanelIndex : int {
-        PanelHint,
-        PanelScore,
-        PanelTurn,
-        PanelInvite,
-        PanelPeers,
-        PanelPort,
-        PanelClock,
-        PanelCount
-    };
+    // The panels of the status bar, from the left (StatusPanels.h).
+    using TStatusPanelIndex = ::TStatusPanelIndex;
+    using enum ::TStatusPanelIndex;
     // The text of status panel i.
     QString PanelText(int i) const;
-    void SetPanelToolTip(int i, const QString& text);
 
     // Controls the tests and the language tables reach by name.
     QToolBar* tlbGo;
@@ -95,19 +86,24 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
-    friend class TNetCommands;
+    // What the network commands change in the window.
+    void SetNetPanelText(TNetPanel panel, const QString& text) override;
+    void ClearGameDisplay() override;
+    void ShowReachability(const QString& text) override;
+    QWidget* DialogParent() override { return this; }
+    TLanguageHelper& DialogLanguages() const override { return Languages(); }
 
+private:
     void BuildMenus();
     void BuildToolBar();
     void BuildClientArea();
     void BuildStatusBar();
+    void BuildClock();
     void LoadSettings();
     void BindGameManager();
     void pnlBoardResize();
     bool BoardMayTake(QWidget* receiver) const;
     bool HandleBoardKey(QKeyEvent* event);
-    QLabel* Panel(int i) const; // PanelScore .. PanelClock
     void SetPanelText(int i, const QString& text);
     void UpdateToolTips();
     // The texts that follow the interface language without a table entry: the game's
@@ -131,7 +127,7 @@ private:
     } FNormal;
     QWidget* FBoardPanel = nullptr;
     QSplitter* FSplitter = nullptr;
-    std::vector<QLabel*> FPanels; // PanelScore..PanelClock; the hints have the bar's own area
+    std::unique_ptr<TStatusPanels> FStatus;
     QTimer* FClock = nullptr;
     QList<QListWidgetItem*> FRecordLines; // the move list, kept while the tables relabel the window
     // What the game's panels show, to be written anew in another language.

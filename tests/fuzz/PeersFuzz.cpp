@@ -1,7 +1,8 @@
 // The peer list fed from outside: directory replies and the datagram messages of other
 // peers. Whatever comes, the list keeps only peers with a dotted IPv4 address and a
-// real port, one per address, and nothing is ever sent anywhere else, nor more often to
-// one address than the bound allows.
+// real port, one per address, no more than its bound, none dated later than now, and
+// nothing is ever sent anywhere else, nor more often to one address than the bound
+// allows.
 #include "FuzzInput.h"
 
 #include "net/play/directoryReply.h"
@@ -101,8 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         std::set<std::string> addresses;
+        FUZZ_CHECK(manager.PeerCount() <= TPeersManager::MaxActivePeers);
         for (int i = 0; i < manager.PeerCount(); ++i) {
             const TPeer& peer = *manager.PeerAt(i);
+            FUZZ_CHECK(peer.LastSeen <= now); // no other clock keeps a peer young
             FUZZ_CHECK(IsDottedIPv4(peer.Address));
             FUZZ_CHECK(peer.Port > 0 && peer.Port <= 65535);
             FUZZ_CHECK(addresses.insert(peer.Address).second);

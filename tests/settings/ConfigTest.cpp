@@ -65,6 +65,22 @@ TEST(Config, PeersCountFromZeroAndServersFromOne) {
     EXPECT_EQ(d.GetPeerHistoryCount(), 2);
 }
 
+// A whole list in one rewrite: the same keys as written one by one, lines of a longer
+// list saved before left as they are, and values kept to one line.
+TEST(Config, APeerListIsSavedInOneRewrite) {
+    TTempDir dir;
+    TConfig c(dir.File("k.ini"));
+    c.SetPeerHistoryList({"a", "b", "c"});
+    c.SetPeerHistoryList({"first", "two\nlines"});
+    TConfig d(dir.File("k.ini"));
+    EXPECT_EQ(d.GetPeerHistoryCount(), 2);
+    EXPECT_EQ(d.GetPeerHistory(0), "first");
+    EXPECT_EQ(d.GetPeerHistory(1).find('\n'), std::string::npos);
+    EXPECT_EQ(d.GetPeerHistory(2), "c");
+    c.SetPeerHistoryList({});
+    EXPECT_EQ(TConfig(dir.File("k.ini")).GetPeerHistoryCount(), 0);
+}
+
 TEST(Config, EveryNamedKey) {
     TTempDir dir;
     TConfig c(dir.File("k.ini"));

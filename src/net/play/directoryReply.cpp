@@ -1,6 +1,6 @@
 #include "directoryReply.h"
 
-#include "util/Tools.h"
+#include <algorithm>
 
 namespace {
 
@@ -8,27 +8,46 @@ bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-std::string Trimmed(const std::string& text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 } // namespace
 
+// One pass over the body. Every "[" is closed by the first "]" after it, so the closing
+// position only moves forward and is searched for once; the trimmed end before it is
+// found once per "]" as well. Only items that are kept are copied, and each is bounded.
 std::vector<std::string> DirectoryReplyItems(const std::string& body) {
     std::vector<std::string> items;
-    for (int a = PosFrom("[", body, 1); a > 0; a = PosFrom("[", body, a + 1)) {
-        const int b = PosFrom("]", body, a);
-        if (b - a <= DirectoryItemMinimum)
-            continue; // too short, or never closed
-        const std::string inner = Trimmed(body.substr(a, b - a - 1));
-        if (!inner.empty() && inner[0] == DirectoryItemForm)
-            items.push_back(inner.substr(1));
+    std::size_t close = 0;      // the first "]" at or after the current "[" (size: none)
+    std::size_t trimmedEnd = 0; // one past the last non-blank before close
+    bool closeFound = false;
+    const std::size_t size = body.size();
+    for (std::size_t open = 0; open < size; ++open) {
+        if (body[open] != '[')
+            continue;
+        if (!closeFound || close < open) {
+            close = body.find(']', open + 1);
+            if (close == std::string::npos)
+                break; // no later "[" is closed either
+            closeFound = true;
+            trimmedEnd = close;
+            // Blanks before the "]" are trimmed for every "[" it closes: found once.
+            while (trimmedEnd > open + 1 && IsBlank(body[trimmedEnd - 1]))
+                --trimmedEnd;
+        }
+        const std::size_t between = close - open - 1;
+        if (between < DirectoryItemMinimum || between > DirectoryItemSpanMaximum)
+            continue;
+        std::size_t begin = open + 1;
+        while (begin < close && IsBlank(body[begin]))
+            ++begin;
+        // The trimmed end was found for the first "[" this "]" closes; a later "[" that
+        // stands inside those blanks has nothing but blanks in its item.
+        const std::size_t end = std::max(begin, trimmedEnd);
+        if (begin >= end || body[begin] != DirectoryItemForm)
+            continue;
+        if (end - begin - 1 > DirectoryItemTextMaximum)
+            continue;
+        items.push_back(body.substr(begin + 1, end - begin - 1));
+        if (items.size() >= DirectoryReplyItemsMaximum)
+            break;
     }
     return items;
 }

@@ -87,10 +87,11 @@ void TPeersManager::LoadSavedPeers() {
 }
 
 void TPeersManager::SaveActivePeers() {
-    TConfig config(FSettingsFile);
-    config.SetPeerHistoryCount(PeerCount());
-    for (int i = 0; i < PeerCount(); ++i)
-        config.SetPeerHistory(i, FActivePeers[static_cast<std::size_t>(i)]->ToText());
+    std::vector<std::string> texts;
+    texts.reserve(FActivePeers.size());
+    for (const auto& peer : FActivePeers)
+        texts.push_back(peer->ToText());
+    TConfig(FSettingsFile).SetPeerHistoryList(texts);
 }
 
 std::string TPeersManager::OwnPeerText() const {
@@ -103,9 +104,22 @@ std::string TPeersManager::OwnPeerText() const {
     return own.ToText();
 }
 
+TAnnounceProblem TPeersManager::AnnounceProblem(const std::string& ownPeerText) const {
+    if (!IsDottedIPv4(AnnouncedAddress()))
+        return TAnnounceProblem::AddressNotIPv4;
+    if (ownPeerText.size() > ListedPeerTextMaximum)
+        return TAnnounceProblem::TextTooLong;
+    return TAnnounceProblem::None;
+}
+
 bool TPeersManager::AddPeer(const std::string& text) {
+    return AddPeerSeen(text, nullptr);
+}
+
+bool TPeersManager::AddPeerSeen(const std::string& text, const double* seen) {
+    const double now = Now();
     auto peer = std::make_unique<TPeer>();
-    peer->FromText(text, Now());
+    peer->FromText(text, now);
     // Only a plain address and a real port: a peer text must never make us look up a
     // name or send to a port that cannot be.
     if (!IsDottedIPv4(peer->Address) || peer->Port <= 0 || peer->Port > 65535)
@@ -113,6 +127,12 @@ bool TPeersManager::AddPeer(const std::string& text) {
     for (const auto& known : FActivePeers)
         if (known->Address == peer->Address)
             return false;
+    if (PeerCount() >= MaxActivePeers) {
+        Prune();
+        if (PeerCount() >= MaxActivePeers)
+            return false;
+    }
+    peer->LastSeen = seen ? *seen : std::min(peer->LastSeen, now);
     FActivePeers.push_back(std::move(peer));
     return true;
 }
@@ -122,16 +142,36 @@ void TPeersManager::RequestDirectory() {
         return;
     std::uniform_int_distribution<std::size_t> pick(0, DirectoryServers.size() - 1);
     std::string url = DirectoryServers[pick(FRandom)];
-    if (IsPublicIP(AnnouncedAddress()))
-        url += "?peerinfo=3" + FCipher.EncipherText(OwnPeerText());
+    if (IsPublicIP(AnnouncedAddress())) {
+        // A text the directory would refuse only asks for the list; the person hears why
+        // the program is not listed, once, instead of it being announced in vain.
+        const std::string own = OwnPeerText();
+        const TAnnounceProblem problem = AnnounceProblem(own);
+        if (problem == TAnnounceProblem::None) {
+            url += "?peerinfo=3" + FCipher.EncipherText(own);
+        } else if (std::find(FReportedProblems.begin(), FReportedProblems.end(), problem) ==
+                   FReportedProblems.end()) {
+            FReportedProblems.push_back(problem);
+            OnAnnounceRefused(this, problem);
+        }
+    }
     LastDirectoryRequest = Now();
     ++DirectoryRequestCount;
     OnRequestUrl(this, url);
 }
 
+// A directory lists only peers it heard from lately, and it writes their times with its
+// own clock; the reply's arrival is the time we know them by.
 void TPeersManager::ParseDirectoryReply(const std::string& body) {
-    for (const std::string& item : DirectoryReplyItems(body))
-        AddPeer(FCipher.DecipherText(item));
+    const double arrived = Now();
+    int taken = 0;
+    for (const std::string& item : DirectoryReplyItems(body)) {
+        if (taken >= MaxPeersPerReply)
+            break;
+        const std::string text = FCipher.DecipherText(item);
+        if (text.size() <= ListedPeerTextMaximum && AddPeerSeen(text, &arrived))
+            ++taken;
+    }
     if (PeerCount() < FewPeers)
         DiscoverStep();
 }
@@ -213,8 +253,9 @@ void TPeersManager::HandleMessage(const std::string& text, const std::string& ad
     const std::string body = text.substr(1);
     switch (text[0]) {
     case 'Q': {
-        if (IsPublicIP(AnnouncedAddress()))
-            SendTo("R" + OwnPeerText(), address, port);
+        const std::string own = OwnPeerText();
+        if (IsPublicIP(AnnouncedAddress()) && AnnounceProblem(own) == TAnnounceProblem::None)
+            SendTo("R" + own, address, port);
         const double now = Now();
         int replies = 0;
         for (auto it = FActivePeers.rbegin();

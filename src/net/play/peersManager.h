@@ -19,7 +19,8 @@
 //
 //   | kind | body      | on receipt                                                    |
 //   |------|-----------|---------------------------------------------------------------|
-//   | "Q"  | none      | "R" + own peer text when the own address is public; then "R"  |
+//   | "Q"  | none      | "R" + own peer text when the own address is public (and a     |
+//   |      |           | directory would take the text); then "R"                      |
 //   |      |           | + peer text for up to 11 peers seen in the last 20 minutes,   |
 //   |      |           | from the last active peer backwards                           |
 //   | "R"  | peer text | the peer is added, when we queried the sender lately          |
@@ -28,6 +29,9 @@
 //   | "G"  | none      | each note, oldest first, as its own message                   |
 //
 // Other kinds and empty texts are ignored.
+
+// Why the own peer text cannot be announced to a directory.
+enum class TAnnounceProblem { None, AddressNotIPv4, TextTooLong };
 
 // Keeps the list of other running copies of the program that can be invited: learned
 // from the peer directories (over HTTP, through the web game manager) and by asking
@@ -59,6 +63,11 @@ public:
     static constexpr int MaxQueryCount = 100;
     static constexpr int DiscoverBelow = 256;
     static constexpr int PruneAbove = 128;
+    // The most peers one directory reply adds, and the most the list holds: twice the
+    // size at which the program stops looking for more. A newcomer to a full list is only
+    // taken once peers older than PruneAge have made room.
+    static constexpr int MaxPeersPerReply = PruneAbove;
+    static constexpr int MaxActivePeers = 2 * DiscoverBelow;
     // Datagrams sent to one address within one second: one "Q"'s 12 replies and one
     // "G"'s 10 at once, with room to spare; more than that is a flood we would amplify.
     static constexpr int MaxDatagramsPerAddressPerSecond = 24;
@@ -68,6 +77,10 @@ public:
     std::vector<std::string> DirectoryServers;
     std::deque<std::string> Notes;
     Platform::TEvent<TPeersManager*, const std::string& /*Url*/> OnRequestUrl;
+    // The own peer text would be refused by a directory (its address is not dotted IPv4,
+    // or it is longer than a directory lists): it is not announced, and this is raised
+    // once per reason in a run.
+    Platform::TEvent<TPeersManager*, TAnnounceProblem> OnAnnounceRefused;
     double LastDirectoryRequest = 0;
     std::int32_t DirectoryRequestCount = 0;
 
@@ -99,9 +112,13 @@ public:
     void DiscoverStep();
     void RequestDirectory();
     void Prune();
-    // Adds the peer of a peer text unless its address is already known or unusable.
+    // Adds the peer of a peer text unless its address is already known or unusable, or
+    // the list is full. A time in the future is taken as now: another program's clock
+    // (and its time zone) must not keep a peer young for ever.
     bool AddPeer(const std::string& text);
     std::string OwnPeerText() const;
+    // Whether a directory would take this own peer text.
+    TAnnounceProblem AnnounceProblem(const std::string& ownPeerText) const;
     void SaveActivePeers();
 
     // A datagram text from a peer.
@@ -110,6 +127,8 @@ public:
 private:
     void LoadSettings();
     void LoadSavedPeers();
+    // AddPeer, with the peer's time replaced by seen when one is given.
+    bool AddPeerSeen(const std::string& text, const double* seen);
     int SendTo(const std::string& text, const std::string& address, int port);
     bool SendAllowed(const std::string& address);
     void NoteQuery(const std::string& address);
@@ -127,6 +146,7 @@ private:
     std::string FOwnAddress;
     std::string FForwardedAddress;
     int FForwardedPort = 0;
+    std::vector<TAnnounceProblem> FReportedProblems;
     std::mt19937 FRandom{std::random_device{}()};
     // When each address was last sent a "Q" (an "R" is only taken from those).
     std::map<std::string, double> FQueried;

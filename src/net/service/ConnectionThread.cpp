@@ -17,8 +17,8 @@ void TConnectionThread::Serve() {
         pollfd fds[2] = {{WakeFd(), POLLIN, 0},
                          {FSocket.Fd(),
                           static_cast<short>((reading ? POLLIN : 0) | (writing ? POLLOUT : 0)), 0}};
-        // No time-out: everything that changes what this loop waits for signals WakeFd.
-        if (poll(fds, 2, -1) < 0) {
+        // Everything else that changes what this loop waits for signals WakeFd.
+        if (poll(fds, 2, WaitLimitMs()) < 0) {
             if (errno == EINTR)
                 continue;
             break;

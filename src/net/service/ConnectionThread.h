@@ -28,6 +28,8 @@ protected:
 
     // Asked before every wait, on the connection's thread.
     virtual bool CloseWanted() = 0;
+    // The longest wait before CloseWanted may change by itself; -1: only when woken.
+    virtual int WaitLimitMs() { return -1; }
     virtual bool ReadPaused() = 0;
     virtual void Received(const char* data, std::size_t size) = 0;
 

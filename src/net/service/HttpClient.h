@@ -14,6 +14,9 @@ struct THttpLimits {
     std::chrono::milliseconds ConnectTimeout{10000};
     std::chrono::milliseconds TotalTimeout{30000};
     std::size_t MaxBodyBytes = 1048576;
+    // Over IPv4 only: the local address a directory sees is then one a peer text can
+    // carry (peer texts hold dotted IPv4 addresses), also on a dual-stack host.
+    bool IPv4Only = true;
 };
 
 // One HTTP GET in a thread of its own. On success (an answer with a status below 400

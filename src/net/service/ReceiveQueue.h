@@ -2,9 +2,12 @@
 
 #include "ConnectionInfo.h"
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,16 +48,33 @@ struct TReceivePackage {
 };
 
 // The service's receive queue: every connection's thread appends, the delivery thread
-// takes from the front.
+// takes. Each connection has a queue of its own and a time before which its next package
+// may not go (Hold), so that pacing one connection never delays another; among the
+// connections that may go, the package that arrived first goes first.
 class TReceiveQueue {
 public:
+    using TClock = std::chrono::steady_clock;
+
     void Push(TReceivePackage package);
-    // The first package, counted off its gate; false when the queue is empty.
+    // The package that goes at now, counted off its gate; false when none may go yet,
+    // and then nextDue tells when one may (TClock::time_point::max() when none waits).
+    // A connection's closed notice is its last package: its queue is forgotten with it.
+    bool PopReady(TClock::time_point now, TReceivePackage& package, TClock::time_point& nextDue);
+    // The first package that arrived, whatever the holds; false when the queue is empty.
     bool Pop(TReceivePackage& package);
+    // The connection's next package waits until then.
+    void Hold(int connectionId, TClock::time_point until);
     std::size_t Count() const;
     void Clear();
 
 private:
+    struct TConnectionQueue {
+        std::deque<std::pair<std::uint64_t, TReceivePackage>> Items; // by arrival number
+        TClock::time_point NextDue{};
+    };
+
     mutable std::mutex FLock;
-    std::deque<TReceivePackage> FItems;
+    std::map<int, TConnectionQueue> FConnections; // by connection ID
+    std::uint64_t FArrivals = 0;
+    std::size_t FCount = 0;
 };

@@ -22,29 +22,25 @@ public:
 
 protected:
     void Execute() override {
-        using TClock = std::chrono::steady_clock;
+        using TClock = TReceiveQueue::TClock;
         const auto pace = FOwner.FOptions.DeliveryPace;
-        auto next = TClock::now(); // the earliest time of the next delivery
         while (!Terminated()) {
             FOwner.FWorkers.Reap();
-            int timeout = -1;
-            if (FOwner.FQueue.Count() > 0) {
-                const auto now = TClock::now();
-                if (now >= next) {
-                    TReceivePackage package;
-                    if (FOwner.FQueue.Pop(package)) {
-                        FOwner.Deliver(package);
-                        // Counted from the handler's return, so that a main thread that
-                        // ran the last message late does not get the next one early.
-                        // A closed notice is no message and costs no pace.
-                        if (!package.Closed)
-                            next = TClock::now() + pace;
-                    }
-                    continue;
-                }
-                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now);
-                timeout = static_cast<int>(wait.count());
+            TReceivePackage package;
+            TClock::time_point due;
+            const auto now = TClock::now();
+            if (FOwner.FQueue.PopReady(now, package, due)) {
+                // Paced from the handler's return, so that a main thread that ran the
+                // last message late does not get the next one early. A closed notice or
+                // a frame that yields no message costs no pace.
+                if (FOwner.Deliver(package))
+                    FOwner.FQueue.Hold(package.Info.ID, TClock::now() + pace);
+                continue;
             }
+            int timeout = -1;
+            if (due != TClock::time_point::max())
+                timeout = static_cast<int>(
+                    std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
             pollfd wake{WakeFd(), POLLIN, 0};
             if (poll(&wake, 1, timeout) > 0)
                 ClearWake();
@@ -62,7 +58,8 @@ TSimpleBrisvaneManager::TSimpleBrisvaneManager(TServiceOptions options)
                            [this](TServerConnection& c, const char* data, std::size_t size) {
                                ServerReceived(c, data, size);
                            },
-                           [this](TServerConnection& c) { ServerDisconnected(c); }}) {
+                           [this](TServerConnection& c) { ServerDisconnected(c); }},
+              FOptions.Server) {
     FDelivery->Start();
 }
 
@@ -173,6 +170,7 @@ void TSimpleBrisvaneManager::ServerReceived(TServerConnection& connection, const
     TBrisvaneConnectionObject& record = *connection.Record();
     record.Buffer.append(data, size);
     if (IsProbeRequest(record.Buffer)) {
+        connection.MarkGreeted();
         record.CloseRequested = true;
         connection.SendText(ProbeAnswer(record.Buffer, FVersionText, ProbeTimeText()));
         return;
@@ -181,7 +179,8 @@ void TSimpleBrisvaneManager::ServerReceived(TServerConnection& connection, const
         record.CloseRequested = true;
         return;
     }
-    QueueFrames(record);
+    if (QueueFrames(record))
+        connection.MarkGreeted();
     if (record.Buffer.size() > MaxUnprocessedText)
         record.CloseRequested = true;
 }
@@ -226,12 +225,13 @@ void TSimpleBrisvaneManager::ClientEnded(TAsyncTcpClient& client) {
         ConnectionClosed(record->Info);
 }
 
-void TSimpleBrisvaneManager::QueueFrames(TBrisvaneConnectionObject& record) {
+bool TSimpleBrisvaneManager::QueueFrames(TBrisvaneConnectionObject& record) {
     std::vector<std::string> bodies = CutFrames(record.Buffer);
     for (std::string& body : bodies)
         FQueue.Push({std::move(body), record.Info, record.Gate});
     if (!bodies.empty())
         FDelivery->Wake();
+    return !bodies.empty();
 }
 
 void TSimpleBrisvaneManager::RaiseConnection(const TConnectionInfo& info, int state) {
@@ -257,26 +257,28 @@ void TSimpleBrisvaneManager::ConnectionClosed(const TConnectionInfo& info) {
     FDelivery->Wake();
 }
 
-void TSimpleBrisvaneManager::Deliver(const TReceivePackage& package) {
+bool TSimpleBrisvaneManager::Deliver(const TReceivePackage& package) {
     try {
         if (package.Closed) {
             Platform::TMainThread::Synchronize([&] {
                 if (!FClosing)
                     OnConnection(this, package.Info, StateClosed);
             });
-            return;
+            return false;
         }
         FWorkStream.Clear();
         // Empty, odd-length and oversized bodies decode to nothing and are dropped.
         if (!FEncoder.DecodeToStream(package.Text, FWorkStream))
-            return;
+            return false;
         Platform::TMainThread::Synchronize([&] {
             if (FClosing)
                 return;
             FCurrentInfo = package.Info;
             OnPackage(this, FCurrentInfo, FWorkStream);
         });
+        return true;
     } catch (...) {
         // One failing message does not stop the delivery of the next.
+        return true;
     }
 }

@@ -20,8 +20,12 @@
 class TAsyncTcpClient;
 
 struct TServiceOptions {
-    // At most one received message is handed to the owner per this time.
+    // At most one received message of a connection is handed to the owner per this time;
+    // each connection is paced on its own, and a frame that yields no message costs none.
     std::chrono::milliseconds DeliveryPace{200};
+    // What strangers may hold of the server: connections overall and per address, and
+    // how long one may stay without greeting.
+    TServerLimits Server;
     // How long an outgoing connection may take to be made.
     std::chrono::milliseconds ConnectTimeout{10000};
     THttpLimits Http;
@@ -38,8 +42,9 @@ struct TServiceOptions {
 // HTTP GET requests (ProbePage.h). It also fetches web addresses for its owner.
 //
 // Every connection, accepted or opened, has an ID from 1 on. Received messages are
-// handed to the owner one at a time, in arrival order over all connections, and no
-// faster than one per DeliveryPace.
+// handed to the owner one at a time, each connection's in its order and no faster than
+// one per DeliveryPace; between connections ready at once, the earlier arrival first, so
+// that one busy connection never holds back another's messages.
 //
 // Contract: the owner sets the events before OpenServer and calls every operation on the
 // main thread. Every event runs on the main thread while the thread that raised it waits.
@@ -110,12 +115,13 @@ private:
     // A connection's receive state; its gate wakes reader when it opens again.
     static std::unique_ptr<TBrisvaneConnectionObject> ReceiveState(const TConnectionInfo& info,
                                                                    TConnectionThread& reader);
-    void QueueFrames(TBrisvaneConnectionObject& record);
+    // Queues every complete frame; true when there was one.
+    bool QueueFrames(TBrisvaneConnectionObject& record);
     void RaiseConnection(const TConnectionInfo& info, int state);
     // Main thread: tells the owner, then forgets the connection.
     void ConnectionClosed(const TConnectionInfo& info);
-    // Delivery thread.
-    void Deliver(const TReceivePackage& package);
+    // Delivery thread; true when a message was handed to the owner.
+    bool Deliver(const TReceivePackage& package);
 
     const TServiceOptions FOptions;
     const std::string FVersionText = "3.0";

@@ -15,7 +15,14 @@ void TThreadSet::KeepAndStart(std::unique_ptr<TEndingThread> thread) {
     thread->FEndNotice = FEndNotice;
     std::lock_guard guard(FLock);
     FThreads.push_back(std::move(thread));
-    FThreads.back()->Start();
+    try {
+        FThreads.back()->Start();
+    } catch (...) {
+        // No thread could be made (out of threads or memory): a thread that never ran
+        // would never end and never be reaped, holding what it owns for ever.
+        FThreads.pop_back();
+        throw;
+    }
 }
 
 void TThreadSet::Reap() {

@@ -37,7 +37,8 @@ public:
     TThreadSet& operator=(const TThreadSet&) = delete;
 
     // Takes the thread over and starts it. Starting under the set's lock keeps Reap from
-    // seeing a thread that ends at once before its start has returned.
+    // seeing a thread that ends at once before its start has returned. When the thread
+    // cannot be started it is freed and the error is thrown on.
     template <typename T> T* Start(std::unique_ptr<T> thread) {
         T* raw = thread.get();
         KeepAndStart(std::move(thread));
@@ -49,6 +50,13 @@ public:
     // meanwhile) and frees them.
     void StopAll();
     std::size_t Count() const;
+    // Calls fn with each thread not yet reaped, under the set's lock: fn must not call
+    // back into the set.
+    template <typename F> void ForEach(F&& fn) const {
+        std::lock_guard guard(FLock);
+        for (const auto& thread : FThreads)
+            fn(*thread);
+    }
 
 private:
     void KeepAndStart(std::unique_ptr<TEndingThread> thread);

@@ -171,3 +171,53 @@ TEST(DirectoryReply, ItemsRoundTripThroughTheCipher) {
     const TPeer read = ReadPeerText(cipher.DecipherText(items[0]));
     EXPECT_EQ(read.ToText(), peer.ToText());
 }
+
+// A directory lists peer texts of up to 511 bytes; longer items are skipped unread, a
+// reply yields at most 200 items, and hostile bodies are read in one pass.
+TEST(DirectoryReply, HostileBodiesAreBounded) {
+    TVantorDES cipher("Q2MWRT59607XPV3A");
+    const std::string longest = cipher.EncipherText(std::string(511, 'x'));
+    ASSERT_EQ(longest.size(), DirectoryItemTextMaximum);
+    const std::string good = cipher.EncipherText("41/1/127.0.0.9/1976/46000");
+    std::string manyGood;
+    for (int i = 0; i < 250; ++i)
+        manyGood += DirectoryReplyItem(good);
+    std::string repeated;
+    for (int i = 0; i < 300; ++i)
+        repeated += "[3";
+    const std::string blanks(DirectoryItemSpanMaximum - DirectoryItemTextMaximum - 1, ' ');
+    std::string mebibyteOpen;
+    while (mebibyteOpen.size() < 1048576)
+        mebibyteOpen += "[3";
+    std::string openingsThenClose(1048576, '[');
+    openingsThenClose += "]";
+    std::string blankItems;
+    while (blankItems.size() < 1048576)
+        blankItems += "[" + std::string(1000, ' ') + "]";
+
+    struct {
+        const char* Name;
+        std::string Body;
+        std::size_t Items;
+        std::string First;
+    } cases[] = {
+        {"longest listed text", DirectoryReplyItem(longest), 1, longest},
+        {"longest with blanks", "[" + blanks + "3" + longest + "]", 1, longest},
+        {"one blank too many", "[" + blanks + " 3" + longest + "]", 0, ""},
+        {"longer than listed", DirectoryReplyItem(longest + "0123456789ABCDEF"), 0, ""},
+        {"long before good", DirectoryReplyItem(std::string(5000, 'A')) + DirectoryReplyItem(good),
+         1, good},
+        {"250 good items", manyGood, DirectoryReplyItemsMaximum, good},
+        {"nested openings", repeated + "]", DirectoryReplyItemsMaximum, ""},
+        {"a mebibyte never closed", mebibyteOpen, 0, ""},
+        {"a mebibyte of openings", openingsThenClose, 0, ""},
+        {"a mebibyte of blank items", blankItems, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const auto items = DirectoryReplyItems(c.Body);
+        EXPECT_EQ(items.size(), c.Items) << c.Name;
+        if (!c.First.empty() && !items.empty()) {
+            EXPECT_EQ(items[0], c.First) << c.Name;
+        }
+    }
+}

@@ -444,3 +444,125 @@ TEST_F(PeersManagerTest, SavedPeersWithStrangeAddressesAreNotSwept) {
     for (const TSent& s : Sent)
         ASSERT_TRUE(s.Host.starts_with("127.0.0.")) << s.Host;
 }
+
+// A directory writes the times of its peers with its own clock, in its own time zone: its
+// peers are dated by the reply's arrival. A peer's own time from another peer is never
+// taken as later than now.
+TEST_F(PeersManagerTest, PeerTimesFromOtherClocksAreBounded) {
+    WriteServers({"http://127.0.0.1:8080/"});
+    TVantorDES cipher("Q2MWRT59607XPV3A");
+    struct {
+        const char* Name;
+        double Offset; // of the peer text's time from now
+        double ListedAs;
+        double RelayedAs;
+    } cases[] = {
+        {"eight hours ahead", 8 * 60 * Minute, 0, 0},
+        {"one hour behind", -60 * Minute, 0, -60 * Minute},
+        {"a minute behind", -Minute, 0, -Minute},
+        {"now", 0, 0, 0},
+        {"years ahead", 5000, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto m = Make();
+        m->ParseDirectoryReply(DirectoryReplyItem(
+            cipher.EncipherText(PeerText("d", "127.0.3.1", 1976, Now + c.Offset))));
+        ASSERT_EQ(m->PeerCount(), 1);
+        EXPECT_EQ(m->PeerAt(0)->LastSeen, Now + c.ListedAs);
+
+        m->AddPeer(PeerText("r", "127.0.3.2", 1976, Now + c.Offset));
+        ASSERT_EQ(m->PeerCount(), 2);
+        // (Within what 15 digits of a day number hold.)
+        EXPECT_NEAR(m->PeerAt(1)->LastSeen, Now + c.RelayedAs, 1e-9);
+        // The relayed text keeps its form: the time is written as it is kept.
+        EXPECT_NEAR(ReadPeerText(m->PeerAt(1)->ToText()).LastSeen, Now + c.RelayedAs, 1e-9);
+    }
+    // A peer listed hours ahead still grows old and is pruned.
+    auto m = Make();
+    m->ParseDirectoryReply(
+        DirectoryReplyItem(cipher.EncipherText(PeerText("d", "127.0.3.1", 1976, Now + 0.3))));
+    Now += 31 * Minute;
+    m->Prune();
+    EXPECT_EQ(m->PeerCount(), 0);
+}
+
+TEST_F(PeersManagerTest, OneReplyAndTheWholeListAreBounded) {
+    TVantorDES cipher("Q2MWRT59607XPV3A");
+    auto item = [&](int i, const std::string& name = "p") {
+        return DirectoryReplyItem(cipher.EncipherText(
+            PeerText(name, "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1),
+                     1976, Now)));
+    };
+    std::string reply;
+    for (int i = 0; i < 190; ++i)
+        reply += item(i);
+    auto m = Make();
+    m->ParseDirectoryReply(reply);
+    EXPECT_EQ(m->PeerCount(), TPeersManager::MaxPeersPerReply);
+
+    // Texts longer than a directory may list are not taken.
+    auto tooLong = Make();
+    tooLong->ParseDirectoryReply(item(1, std::string(300, 'n')) + item(2, std::string(200, 'n')));
+    ASSERT_EQ(tooLong->PeerCount(), 1);
+    EXPECT_EQ(tooLong->PeerAt(0)->Address, "127.1.0.3");
+
+    // The list stops at its bound until peers grow old enough to be pruned.
+    auto address = [](int i) {
+        return "127.2." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+    };
+    auto full = Make();
+    for (int i = 0; i < TPeersManager::MaxActivePeers + 20; ++i)
+        full->AddPeer(PeerText("p", address(i), 1976, Now));
+    EXPECT_EQ(full->PeerCount(), TPeersManager::MaxActivePeers);
+    EXPECT_FALSE(full->AddPeer(PeerText("p", "127.3.0.1", 1976, Now)));
+    // Once the first 100 have grown old, a newcomer takes the room they leave.
+    for (int i = 0; i < 100; ++i)
+        full->PeerAt(i)->LastSeen = Now - 31 * Minute;
+    EXPECT_TRUE(full->AddPeer(PeerText("p", "127.3.0.1", 1976, Now)));
+    EXPECT_EQ(full->PeerCount(), TPeersManager::MaxActivePeers - 100 + 1);
+}
+
+// A directory refuses a peer text whose address is not dotted IPv4 or that is longer than
+// it lists: such a text is not announced, and the program says why once.
+TEST_F(PeersManagerTest, AnOwnPeerTextADirectoryWouldRefuseIsNotAnnounced) {
+    struct {
+        const char* Name;
+        std::string Address;
+        std::string UserName;
+        bool Announced;
+        TAnnounceProblem Problem;
+    } cases[] = {
+        {"plain", "127.0.0.3", "Ann", true, TAnnounceProblem::None},
+        {"IPv6", "2001:db8::5", "Ann", false, TAnnounceProblem::AddressNotIPv4},
+        {"long name", "127.0.0.3", std::string(250, 'n'), false, TAnnounceProblem::TextTooLong},
+        {"longest name taken", "127.0.0.3", std::string(230, 'n'), true, TAnnounceProblem::None},
+    };
+    WriteServers({"http://127.0.0.1:8080/peers"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TConfig(Ini).SetUserName(c.UserName);
+        Requests.clear();
+        Sent.clear();
+        auto m = Make();
+        m->SetOwnPort(1976);
+        std::vector<TAnnounceProblem> said;
+        m->OnAnnounceRefused = [&](TPeersManager*, TAnnounceProblem problem) {
+            said.push_back(problem);
+        };
+        m->SetOwnAddress(c.Address);
+        Now += 11 * Minute;
+        m->Tick();
+        ASSERT_EQ(Requests.size(), 2u);
+        for (const std::string& url : Requests)
+            EXPECT_EQ(url.find("?peerinfo=3") != std::string::npos, c.Announced) << url;
+        if (c.Problem == TAnnounceProblem::None) {
+            EXPECT_TRUE(said.empty());
+        } else {
+            EXPECT_EQ(said, std::vector<TAnnounceProblem>{c.Problem});
+        }
+        // Nor is it given to peers who ask.
+        m->HandleMessage("Q", "127.0.0.9", 1976);
+        EXPECT_EQ(Sent.size(), c.Announced ? 1u : 0u);
+    }
+}

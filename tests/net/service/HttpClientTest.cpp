@@ -133,4 +133,35 @@ TEST(ThreadHttpClient, StoppingAWaitingRequestEndsItAtOnceWithoutEvents) {
     EXPECT_EQ(run.Done + run.Errors, 0);
 }
 
+// Directory requests go over IPv4 only, so that the local address they report is one a
+// peer text can carry: an address that only IPv6 reaches is not asked at all.
+TEST(ThreadHttpClient, RequestsGoOverIPv4Only) {
+    const int listener = socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    if (listener < 0 ||
+        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 4) != 0) {
+        if (listener >= 0)
+            close(listener);
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    socklen_t size = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    const std::string url = "http://[::1]:" + std::to_string(ntohs(address.sin6_port)) + "/";
+
+    TThreadHttpClient client(url);
+    TRequestRun run;
+    run.Attach(client);
+    client.Start();
+    ASSERT_TRUE(WaitUntil([&] { return run.Done + run.Errors == 1; }));
+    EXPECT_EQ(run.Errors, 1);
+    const int accepted = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    EXPECT_LT(accepted, 0);
+    if (accepted >= 0)
+        close(accepted);
+    close(listener);
+}
+
 } // namespace
