@@ -170,8 +170,11 @@ void TPortMapper::Stop() {
     std::unique_lock lock(FShared->Lock);
     FShared->Stopping = true;
     FShared->Changed.notify_all();
-    const bool finished = FShared->Changed.wait_for(lock, FShared->Times.StopWait,
-                                                    [this] { return FShared->Finished; });
+    // Only a forwarding in place is worth waiting for: a router that is still being looked
+    // for must not hold up the program's end.
+    const auto wait = FState.Mapped ? FShared->Times.StopWait : std::chrono::milliseconds(0);
+    const bool finished =
+        FShared->Changed.wait_for(lock, wait, [this] { return FShared->Finished; });
     lock.unlock();
     // A worker stuck with a router that stopped answering ends on its own later; it
     // holds what it uses.

@@ -47,8 +47,9 @@ public:
     std::function<void(const TPortMapState&)> OnChange;
 
     void Start();
-    // Removes the mapping and ends the thread; waits for that at most StopWait (a router
-    // that stopped answering then keeps the mapping until its lease ends).
+    // Removes the mapping and ends the thread; waits for that at most StopWait, and not at
+    // all while nothing is forwarded (a router that stopped answering keeps the mapping
+    // until its lease ends).
     void Stop();
     // Asks the router again now: the external address, and the mapping when it is gone.
     void CheckNow();
