@@ -22,22 +22,22 @@ enum class TProtocol { Upnp, NatPmp };
 struct TCase {
     const char* Name;
     TProtocol Protocol;
-    int Gateway; // last part of the stand-in's 127.77.0.x address, one per case
 };
-
-std::string Address(int last) {
-    return "127.77.0." + std::to_string(last);
-}
 
 class PortMapperTest : public ::testing::TestWithParam<TCase> {
 protected:
-    PortMapperTest() : Gateway(Address(GetParam().Gateway), "203.0.113.7") {}
-
+    // NAT-PMP has a fixed port: each test takes a 127.77.x.y address of its own, the
+    // first one free, as tests may run at once.
     void SetUp() override {
-        if (GetParam().Protocol == TProtocol::Upnp)
-            ASSERT_TRUE(Gateway.StartUpnp(0));
-        else
-            ASSERT_TRUE(Gateway.StartNatPmp());
+        for (int i = 1; i < 2000 && !FGateway; ++i) {
+            FAddress = "127.77." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+            FGateway = std::make_unique<TStandInGateway>(FAddress, "203.0.113.7");
+            const bool started = GetParam().Protocol == TProtocol::Upnp ? FGateway->StartUpnp(0)
+                                                                        : FGateway->StartNatPmp();
+            if (!started)
+                FGateway.reset();
+        }
+        ASSERT_TRUE(FGateway) << "no free stand-in address";
     }
 
     TGatewayOptions Options() const {
@@ -45,10 +45,10 @@ protected:
         options.AnswerTime = 500ms;
         if (GetParam().Protocol == TProtocol::Upnp) {
             options.UseNatPmp = false;
-            options.UpnpDescriptionUrl = Gateway.DescriptionUrl();
+            options.UpnpDescriptionUrl = FGateway->DescriptionUrl();
         } else {
             options.UseUpnp = false;
-            options.NatPmpGateway = Address(GetParam().Gateway);
+            options.NatPmpGateway = FAddress;
         }
         return options;
     }
@@ -69,12 +69,13 @@ protected:
 
     int Count(const std::string& protocol) const {
         int count = 0;
-        for (const auto& forwarding : Gateway.Forwardings())
+        for (const auto& forwarding : FGateway->Forwardings())
             count += forwarding.Protocol == protocol;
         return count;
     }
 
-    TStandInGateway Gateway;
+    std::string FAddress;
+    std::unique_ptr<TStandInGateway> FGateway;
     TPortMapState Last;
     int Changes = 0;
 };
@@ -87,7 +88,7 @@ TEST_P(PortMapperTest, ForwardsBothPortsAndRemovesThemAtStop) {
     EXPECT_TRUE(Last.UdpMapped);
     EXPECT_EQ(Last.Method, GetParam().Protocol == TProtocol::Upnp ? "UPnP" : "NAT-PMP");
     EXPECT_EQ(mapper->State(), Last);
-    const auto forwardings = Gateway.Forwardings();
+    const auto forwardings = FGateway->Forwardings();
     ASSERT_EQ(forwardings.size(), 2u);
     for (const auto& forwarding : forwardings) {
         EXPECT_EQ(forwarding.ExternalPort, TcpPort);
@@ -95,23 +96,23 @@ TEST_P(PortMapperTest, ForwardsBothPortsAndRemovesThemAtStop) {
         EXPECT_EQ(forwarding.InternalClient, "127.0.0.1");
     }
     mapper->Stop();
-    EXPECT_TRUE(Gateway.Forwardings().empty());
+    EXPECT_TRUE(FGateway->Forwardings().empty());
 }
 
 TEST_P(PortMapperTest, RefusingRouterLeavesNothingMappedAndSaysWhy) {
-    Gateway.SetMode(TMode::Refuse);
+    FGateway->SetMode(TMode::Refuse);
     auto mapper = Mapper();
     ASSERT_TRUE(WaitFor([&] { return !Last.Problem.empty(); }));
     EXPECT_FALSE(Last.Mapped);
     EXPECT_NE(Last.Problem.find("refused"), std::string::npos) << Last.Problem;
-    EXPECT_TRUE(Gateway.Forwardings().empty());
+    EXPECT_TRUE(FGateway->Forwardings().empty());
 }
 
 TEST_P(PortMapperTest, SilentRouterCostsOnlyTheDeadline) {
     // NAT-PMP requests are dropped; a router without UPnP has nothing listening.
-    Gateway.SetMode(TMode::Silent);
+    FGateway->SetMode(TMode::Silent);
     if (GetParam().Protocol == TProtocol::Upnp)
-        Gateway.Stop();
+        FGateway->Stop();
     const auto started = std::chrono::steady_clock::now();
     auto mapper = Mapper();
     // Starting returns at once; the answer that nothing is forwarded follows the deadline.
@@ -129,9 +130,9 @@ TEST_P(PortMapperTest, RenewsBeforeTheLeaseEnds) {
     times.LeaseSeconds = 2; // renewed after one second
     auto mapper = Mapper(times);
     ASSERT_TRUE(WaitFor([&] { return Last.Mapped; })) << Last.Problem;
-    const int first = Gateway.MapRequests();
+    const int first = FGateway->MapRequests();
     EXPECT_EQ(first, 2);
-    ASSERT_TRUE(WaitFor([&] { return Gateway.MapRequests() >= first + 2; }));
+    ASSERT_TRUE(WaitFor([&] { return FGateway->MapRequests() >= first + 2; }));
     EXPECT_EQ(Count("TCP"), 1);
     EXPECT_EQ(Count("UDP"), 1);
     EXPECT_TRUE(Last.Mapped);
@@ -140,7 +141,7 @@ TEST_P(PortMapperTest, RenewsBeforeTheLeaseEnds) {
 TEST_P(PortMapperTest, FollowsAChangeOfTheExternalAddress) {
     auto mapper = Mapper();
     ASSERT_TRUE(WaitFor([&] { return Last.Mapped; })) << Last.Problem;
-    Gateway.SetExternalAddress("198.51.100.9");
+    FGateway->SetExternalAddress("198.51.100.9");
     mapper->CheckNow();
     ASSERT_TRUE(WaitFor([&] { return Last.ExternalAddress == "198.51.100.9"; }));
     EXPECT_TRUE(Last.Mapped);
@@ -150,8 +151,8 @@ TEST_P(PortMapperTest, FollowsAChangeOfTheExternalAddress) {
 
 TEST_P(PortMapperTest, TakesOverTheMappingOfAnEarlierRun) {
     // A run that ended without removing its forwardings left them on another port.
-    Gateway.AddForwarding({"TCP", 40000, "127.0.0.1", TcpPort, "Kestrun", 0});
-    Gateway.AddForwarding({"UDP", 40000, "127.0.0.1", UdpPort, "Kestrun", 0});
+    FGateway->AddForwarding({"TCP", 40000, "127.0.0.1", TcpPort, "Kestrun", 0});
+    FGateway->AddForwarding({"UDP", 40000, "127.0.0.1", UdpPort, "Kestrun", 0});
     auto mapper = Mapper();
     ASSERT_TRUE(WaitFor([&] { return Last.Mapped; })) << Last.Problem;
     EXPECT_EQ(Last.ExternalPort, 40000);
@@ -161,22 +162,22 @@ TEST_P(PortMapperTest, TakesOverTheMappingOfAnEarlierRun) {
 }
 
 TEST_P(PortMapperTest, PortOfAnotherMachineIsLeftAlone) {
-    Gateway.AddForwarding({"TCP", TcpPort, "127.0.0.99", TcpPort, "Kestrun", 0});
-    Gateway.AddForwarding({"UDP", TcpPort, "127.0.0.99", UdpPort, "Kestrun", 0});
+    FGateway->AddForwarding({"TCP", TcpPort, "127.0.0.99", TcpPort, "Kestrun", 0});
+    FGateway->AddForwarding({"UDP", TcpPort, "127.0.0.99", UdpPort, "Kestrun", 0});
     auto mapper = Mapper();
     ASSERT_TRUE(WaitFor([&] { return Last.Mapped; })) << Last.Problem;
     EXPECT_NE(Last.ExternalPort, TcpPort);
     EXPECT_EQ(Count("TCP"), 2);
     mapper->Stop();
-    const auto left = Gateway.Forwardings();
+    const auto left = FGateway->Forwardings();
     ASSERT_EQ(left.size(), 2u);
     for (const auto& forwarding : left)
         EXPECT_EQ(forwarding.InternalClient, "127.0.0.99");
 }
 
 const TCase Cases[] = {
-    {"Upnp", TProtocol::Upnp, 1},
-    {"NatPmp", TProtocol::NatPmp, 2},
+    {"Upnp", TProtocol::Upnp},
+    {"NatPmp", TProtocol::NatPmp},
 };
 
 INSTANTIATE_TEST_SUITE_P(Routers, PortMapperTest, ::testing::ValuesIn(Cases),

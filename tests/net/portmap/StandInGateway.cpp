@@ -128,12 +128,15 @@ void TStandInGateway::Changed() {
         OnForwardingsChanged(Forwardings());
 }
 
-static int BoundUdpSocket(const std::string& address, int port) {
+// shared: several listeners on the port (SSDP); otherwise the address must be free, so
+// that tests running at once never share a stand-in.
+static int BoundUdpSocket(const std::string& address, int port, bool shared) {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
     const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (shared)
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     timeval timeout{0, 50000};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     sockaddr_in local{};
@@ -148,7 +151,7 @@ static int BoundUdpSocket(const std::string& address, int port) {
 }
 
 bool TStandInGateway::StartNatPmp() {
-    FNatPmpSocket = BoundUdpSocket(FAddress, NatPmpPort);
+    FNatPmpSocket = BoundUdpSocket(FAddress, NatPmpPort, false);
     if (FNatPmpSocket < 0)
         return false;
     FNatPmpThread = std::thread([this] { ServeNatPmp(); });
@@ -346,7 +349,7 @@ std::string TStandInGateway::Soap(const std::string& action, const std::string& 
 }
 
 bool TStandInGateway::StartSsdp() {
-    FSsdpSocket = BoundUdpSocket("0.0.0.0", 1900);
+    FSsdpSocket = BoundUdpSocket("0.0.0.0", 1900, true);
     if (FSsdpSocket < 0)
         return false;
     ip_mreq group{};
