@@ -63,8 +63,11 @@ int main(int argc, char** argv) {
     TWebGameManager web(game.get(), std::move(setup));
 
     int moves = 0;
-    game->OnMove = [&](TGoManager*, std::uint8_t, TPoint, bool) {
+    int ownMoves[2] = {0, 0}; // by colour
+    game->OnMove = [&](TGoManager*, std::uint8_t colour, TPoint, bool) {
         ++moves;
+        if (colour < 2)
+            ++ownMoves[colour];
         Say("moves " + std::to_string(moves));
     };
     web.OnInvitation = [&](TWebGameManager*, const std::string& name, std::int32_t, TGoPlayer*,
@@ -99,17 +102,17 @@ int main(int argc, char** argv) {
     };
     // Points far apart, so that no move is ever illegal in a short game->
     const TPoint points[] = {{4, 4}, {16, 16}, {4, 16}, {16, 4}, {10, 10}, {10, 4}};
-    std::size_t nextPoint = 0;
     int peersShown = -1;
     QTimer step;
     QObject::connect(&step, &QTimer::timeout, [&] {
-        if (TGoPlayer* me = local(); me && me->Waiting && nextPoint < std::size(points)) {
-            // Each side takes the points of its colour: black the even ones, white the odd.
-            const std::size_t index = nextPoint * 2 + me->Colour;
-            if (index < std::size(points)) {
-                ++nextPoint;
+        TGoPlayer* me = local();
+        if (me && me->Waiting && !game->AwaitingLegality && me->Colour < 2) {
+            // Each side takes the points of its colour, black the even ones and white the
+            // odd, the next after those it played; a move not taken is asked again.
+            const std::size_t index =
+                static_cast<std::size_t>(ownMoves[me->Colour]) * 2 + me->Colour;
+            if (index < std::size(points))
                 game->UserPlay(points[index]);
-            }
         }
         TPeersManager& peers = web.Peers();
         if (peers.PeerCount() != peersShown) {
