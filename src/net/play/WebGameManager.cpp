@@ -52,8 +52,18 @@ TWebGameManager::TWebGameManager(TGoManager* gameManager, TWebGameSetup setup)
     FGateway = setup.Gateway;
     FPortMapTimes = setup.PortMapTimes;
     FMayMapPorts = setup.PortMapping != TWebGameSetup::TPortMapping::Never;
-    if (setup.PortMapping == TWebGameSetup::TPortMapping::On)
-        SetPortMapping(true);
+    FPortMapStart.setSingleShot(true);
+    QObject::connect(&FPortMapStart, &QTimer::timeout, [this] {
+        if (FPortMapper)
+            FPortMapper->Start();
+    });
+    if (setup.PortMapping == TWebGameSetup::TPortMapping::On && ServicePort() > 0) {
+        FPortMapper = MakePortMapper();
+        if (setup.PortMapDelay.count() > 0)
+            FPortMapStart.start(setup.PortMapDelay);
+        else
+            FPortMapper->Start();
+    }
     if (setup.KeepAliveTimer) {
         FKeepAliveTimer.setInterval(10000);
         QObject::connect(&FKeepAliveTimer, &QTimer::timeout, [this] { KeepAlive(); });
@@ -65,6 +75,7 @@ TWebGameManager::~TWebGameManager() {
     *FAlive = false;
     FKeepAliveTimer.stop();
     // The forwarding goes first, while the router is still remembered.
+    FPortMapStart.stop();
     FPortMapper.reset();
     if (FService) {
         FService->Stop();
@@ -383,6 +394,7 @@ void TWebGameManager::SetPortMapping(bool on) {
     if (!FMayMapPorts || on == PortMapping())
         return;
     if (!on) {
+        FPortMapStart.stop();
         FPortMapper.reset();
         PortMapChanged({});
         return;
@@ -390,10 +402,15 @@ void TWebGameManager::SetPortMapping(bool on) {
     const int tcpPort = ServicePort();
     if (tcpPort <= 0)
         return;
-    FPortMapper =
-        std::make_unique<TPortMapper>(FGateway, tcpPort, FPeers->DatagramPort(), FPortMapTimes);
-    FPortMapper->OnChange = [this](const TPortMapState& state) { PortMapChanged(state); };
+    FPortMapper = MakePortMapper();
     FPortMapper->Start();
+}
+
+std::unique_ptr<TPortMapper> TWebGameManager::MakePortMapper() {
+    auto mapper = std::make_unique<TPortMapper>(FGateway, ServicePort(), FPeers->DatagramPort(),
+                                                FPortMapTimes);
+    mapper->OnChange = [this](const TPortMapState& state) { PortMapChanged(state); };
+    return mapper;
 }
 
 TPortMapState TWebGameManager::PortMap() const {

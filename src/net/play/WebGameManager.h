@@ -12,6 +12,7 @@
 
 #include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,6 +36,9 @@ struct TWebGameSetup {
     enum class TPortMapping { Never, Off, On } PortMapping = TPortMapping::Never;
     TGatewayOptions Gateway;
     TPortMapTimes PortMapTimes;
+    // The router is first asked this long after start, so that starting costs nothing and
+    // a program that is only opened and closed again asks nothing.
+    std::chrono::milliseconds PortMapDelay{5000};
 };
 
 // The hub of network play: gives every open connection a remote player, routes the
@@ -119,6 +123,7 @@ private:
     void MessageArrived(const TLinkInfo& info, const std::string& bytes);
     void HttpReplied(const TLinkInfo& info, const std::string& url, const std::string& text);
     void RequestUrl(const std::string& url);
+    std::unique_ptr<TPortMapper> MakePortMapper();
     void PortMapChanged(const TPortMapState& state);
     void ReachabilityReplied(const std::string& text);
     void SendMessage(TKestrunProtocol* sender, const TProtocolMessage& message,
@@ -155,6 +160,7 @@ private:
     TGatewayOptions FGateway;
     TPortMapTimes FPortMapTimes;
     std::unique_ptr<TPortMapper> FPortMapper;
+    QTimer FPortMapStart;
     std::string FLastDirectory; // the directory that answered last
     std::string FAskedAbout;    // the address and port the last question was about
     std::string FAskedUrl;

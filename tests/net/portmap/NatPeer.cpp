@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     TWebGameSetup setup;
     setup.SettingsFile = ini;
     setup.PortMapping = TWebGameSetup::TPortMapping::On;
+    setup.PortMapDelay = std::chrono::milliseconds(0);
     setup.KeepAliveTimer = false;
     TWebGameManager web(game.get(), std::move(setup));
 

@@ -107,6 +107,7 @@ TEST(KestrunClient, ForwardedProgramIsAnnouncedAndHearsThatItIsReachable) {
         },
         [&](TWebGameSetup& setup) {
             setup.PortMapping = TWebGameSetup::TPortMapping::On;
+            setup.PortMapDelay = std::chrono::milliseconds(0);
             setup.Gateway.UseNatPmp = false;
             setup.Gateway.UpnpDescriptionUrl = router.DescriptionUrl();
         });
@@ -158,4 +159,24 @@ TEST(KestrunClient, DirectoryWithoutTheQuestionLeavesReachabilityUnknown) {
     EXPECT_EQ(program.Web->Reachability().State, TReachability::Unknown);
     old.stop();
     serving.join();
+}
+
+// The router is first asked a while after start: a program that is opened and closed at
+// once asks nothing, and one that runs on asks then.
+TEST(KestrunClient, TheRouterIsAskedOnlyAfterTheStartDelay) {
+    TStandInGateway router("127.77.0.4", "127.0.0.5");
+    ASSERT_TRUE(router.StartUpnp(0));
+    auto adjust = [&](TWebGameSetup& setup) {
+        setup.PortMapping = TWebGameSetup::TPortMapping::On;
+        setup.PortMapDelay = std::chrono::milliseconds(300);
+        setup.Gateway.UseNatPmp = false;
+        setup.Gateway.UpnpDescriptionUrl = router.DescriptionUrl();
+    };
+    { TProgram closedAtOnce("Ann", std::make_unique<TServiceAdapter>(), 27276, {}, adjust); }
+    TProgram program("Bo", std::make_unique<TServiceAdapter>(), 27376, {}, adjust);
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(router.MapRequests(), 0);
+    EXPECT_TRUE(program.Web->PortMapping());
+    ASSERT_TRUE(WaitUntil([&] { return program.Web->PortMap().Mapped; }, 5000));
+    EXPECT_EQ(router.Forwardings().size(), 2u);
 }
