@@ -66,6 +66,10 @@ public:
         WriteStrings(values);
     }
 
+    // The neighbourhood sweep of remembered peers' address ranges; on unless "0".
+    bool GetPeerSweep() const { return ReadString("PeerSweep") != "0"; }
+    void SetPeerSweep(bool on) { WriteBool("PeerSweep", on); }
+
     int GetUserRank() const { return ReadInteger("UserRank"); }
     void SetUserRank(int rank) { WriteInteger("UserRank", rank); }
     std::string GetUserName() const { return ReadString("UserName"); }

@@ -138,6 +138,8 @@ TEST_F(SgfReplayTest, RefusalsNameTheReason) {
     const TCase cases[] = {
         {"occupied point", Game({{Black, {5, 5}}, {White, {4, 4}}, {Black, {4, 4}}}),
          TSgfErrorKind::IllegalMove, 3},
+        {"own stone", Game({{Black, {5, 5}}, {White, {4, 4}}, {Black, {5, 5}}}),
+         TSgfErrorKind::IllegalMove, 3},
         {"set-up that is not the referee's handicap", handicap, TSgfErrorKind::SetupStones, 0},
     };
     for (const TCase& c : cases) {

@@ -123,6 +123,11 @@ TEST(SgfReader, BadInputGetsAReasonAndLeavesTheGameAlone) {
         {"three letters", "(;SZ[9];B[eee])", TSgfErrorKind::OffBoard},
         {"upper case point", "(;SZ[9];B[EE])", TSgfErrorKind::OffBoard},
         {"set-up off the board", "(;SZ[9]AB[cc][zz])", TSgfErrorKind::OffBoard},
+        // One column past the last, on a row of the board.
+        {"column just past 9", "(;SZ[9];B[ja])", TSgfErrorKind::OffBoard},
+        {"column just past 13", "(;SZ[13];B[dd];W[ne])", TSgfErrorKind::OffBoard},
+        {"column just past 19, which is no pass", "(;SZ[19];B[ta])", TSgfErrorKind::OffBoard},
+        {"set-up column just past 9", "(;SZ[9]AB[cc][jc])", TSgfErrorKind::OffBoard},
         {"white set-up", "(;SZ[9]AW[ee];B[cc])", TSgfErrorKind::SetupStones},
         {"erasing set-up", "(;SZ[9]AE[ee];B[cc])", TSgfErrorKind::SetupStones},
         {"set-up after a move", "(;SZ[9];B[ee];AB[cc][gg])", TSgfErrorKind::SetupStones},

@@ -327,6 +327,7 @@ TEST_F(SgfWithEngineTest, IllegalMovesAndStrangeSetUpAreRefusedAndTheGameGoesOn)
         int Move;
     } cases[] = {
         {"occupied point", "(;SZ[9];B[ee];W[dd];B[dd])", TSgfErrorKind::IllegalMove, 3},
+        {"own stone", "(;SZ[9];B[ee];W[dd];B[ee])", TSgfErrorKind::IllegalMove, 3},
         {"suicide", "(;SZ[9];B[ba];W[cc];B[ab];W[aa])", TSgfErrorKind::IllegalMove, 4},
         {"ko retaken at once", "(;SZ[9];B[dc];W[ec];B[cd];W[fd];B[de];W[ee];B[ed];W[dd];B[ed])",
          TSgfErrorKind::IllegalMove, 9},
@@ -346,6 +347,7 @@ TEST_F(SgfWithEngineTest, IllegalMovesAndStrangeSetUpAreRefusedAndTheGameGoesOn)
         EXPECT_EQ(replay.Error().Kind, c.Kind);
         if (c.Move) {
             EXPECT_EQ(replay.Error().Move, c.Move);
+            EXPECT_EQ(replay.Error().MoveValue, game.Moves[static_cast<std::size_t>(c.Move - 1)]);
         }
     }
     // The game in progress was never touched.

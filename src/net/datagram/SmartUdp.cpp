@@ -53,9 +53,12 @@ void TActiveDataPackage::AcceptBlock(const std::uint8_t* bytes, std::int32_t off
             std::memcpy(Content.data() + offset, bytes, length);
         Received += static_cast<std::int32_t>(length);
         if (static_cast<std::size_t>(Received) == Content.size()) {
-            // A content whose CRC-32 differs stays incomplete until it expires.
-            if (Crc.CrcOfBytes(Content) == ContentCrc)
-                Complete = true;
+            // A content whose CRC-32 differs stays incomplete until it expires. It is
+            // checked once: what comes after it cannot change the bytes.
+            if (!ContentChecked) {
+                ContentChecked = true;
+                Complete = Crc.CrcOfBytes(Content) == ContentCrc;
+            }
         } else if (static_cast<std::int64_t>(Received) >=
                    static_cast<std::int64_t>(WindowStart) +
                        static_cast<std::int64_t>(BlockSize) * BlockCount) {
@@ -134,7 +137,8 @@ std::shared_ptr<Platform::TUdpSocket> TSmartUDP::CurrentSocket() const {
     return FSocket;
 }
 
-std::int32_t TSmartUDP::Send(const std::string& text, const std::string& host, int port) {
+std::int32_t TSmartUDP::Send(const std::string& text, const std::string& host, int port,
+                             TPriority priority) {
     if (text.empty() || text.size() > MaxContent)
         return -1;
     std::int32_t id = -1;
@@ -142,6 +146,8 @@ std::int32_t TSmartUDP::Send(const std::string& text, const std::string& host, i
     {
         std::lock_guard guard(FOutgoingLock);
         try {
+            if (!MakeRoomToSend(host, text.size(), priority))
+                return -1;
             auto package = std::make_unique<TActiveDataPackage>(Clock());
             // Numbers start again at 1 rather than run into -1, which means "not queued".
             FLastId = FLastId == std::numeric_limits<std::int32_t>::max() ? 1 : FLastId + 1;
@@ -150,8 +156,9 @@ std::int32_t TSmartUDP::Send(const std::string& text, const std::string& host, i
             package->PeerAddress = host;
             package->PeerPort = port;
             package->Content.assign(text.begin(), text.end());
-            wasEmpty = FOutgoing.empty();
-            FOutgoing.push_back(std::move(package));
+            wasEmpty = FOutgoing.empty() && FOutgoingLow.empty();
+            CountOutgoing(*package, +1);
+            (priority == TPriority::Low ? FOutgoingLow : FOutgoing).push_back(std::move(package));
             id = FLastId;
         } catch (...) {
         }
@@ -160,6 +167,35 @@ std::int32_t TSmartUDP::Send(const std::string& text, const std::string& host, i
     if (wasEmpty)
         Wake();
     return id;
+}
+
+// Room for one more message of size bytes to host: within the bounds, or made by
+// dropping the newest low-priority message when an ordinary one needs it.
+bool TSmartUDP::MakeRoomToSend(const std::string& host, std::size_t size, TPriority priority) {
+    if (const auto count = FOutgoingPerAddress.find(host);
+        count != FOutgoingPerAddress.end() && count->second >= MaxOutgoingPerAddress)
+        return false;
+    if (priority == TPriority::Low && FOutgoingLow.size() >= MaxOutgoingLow)
+        return false;
+    const auto fits = [&] {
+        return FOutgoing.size() + FOutgoingLow.size() < MaxOutgoing &&
+               FOutgoingBytes + static_cast<std::int64_t>(size) <= MaxOutgoingBytes;
+    };
+    while (!fits()) {
+        if (priority == TPriority::Low || FOutgoingLow.empty())
+            return false;
+        CountOutgoing(*FOutgoingLow.back(), -1);
+        FOutgoingLow.pop_back();
+    }
+    return true;
+}
+
+void TSmartUDP::CountOutgoing(const TActiveDataPackage& package, int sign) {
+    FOutgoingBytes += sign * static_cast<std::int64_t>(package.Content.size());
+    std::size_t& count = FOutgoingPerAddress[package.PeerAddress];
+    count += static_cast<std::size_t>(static_cast<std::ptrdiff_t>(sign));
+    if (count == 0)
+        FOutgoingPerAddress.erase(package.PeerAddress);
 }
 
 void TSmartUDP::Transmit(TActiveDataPackage& package, const std::uint8_t* datagram,
@@ -172,10 +208,12 @@ void TSmartUDP::Transmit(TActiveDataPackage& package, const std::uint8_t* datagr
 
 int TSmartUDP::ProcessOutgoing() {
     std::lock_guard guard(FOutgoingLock);
-    if (FOutgoing.empty())
+    TOutgoingQueue& queue = FOutgoing.empty() ? FOutgoingLow : FOutgoing;
+    if (queue.empty())
         return 0;
-    std::unique_ptr<TActiveDataPackage> package = std::move(FOutgoing.front());
-    FOutgoing.pop_front();
+    std::unique_ptr<TActiveDataPackage> package = std::move(queue.front());
+    queue.pop_front();
+    CountOutgoing(*package, -1);
     TBuffer datagram;
     const std::size_t length =
         BuildSingle(datagram, package->Id, package->Content.data(), package->Content.size());
@@ -189,6 +227,7 @@ int TSmartUDP::ProcessIncoming() {
     {
         std::lock_guard guard(FIncomingLock);
         const std::uint32_t clock = Clock();
+        int requests = 0;
         for (auto entry = FIncoming.begin(); entry != FIncoming.end(); ++entry) {
             TActiveDataPackage& package = *entry->Package;
             TBuffer datagram;
@@ -201,10 +240,13 @@ int TSmartUDP::ProcessIncoming() {
                 TakeIncoming(entry);
                 return 1;
             }
-            if (package.IsDue(clock))
+            if (requests < MaxRequestsPerPass && package.IsDue(clock)) {
+                ++requests;
+                --package.RequestCredit;
                 Transmit(package, datagram.data(),
                          BuildWindowRequest(datagram, package.Id, package.WindowStart,
                                             package.BlockSize, package.BlockCount));
+            }
         }
     }
     if (!delivering)
@@ -240,7 +282,7 @@ bool TSmartUDP::HandleDatagram(const std::uint8_t* data, std::size_t length,
     switch (d.Kind) {
     case TKind::Single: {
         std::lock_guard guard(FIncomingLock);
-        if (!RoomFor(static_cast<std::int64_t>(d.ContentLength)))
+        if (!RoomFor(fromAddress, false, static_cast<std::int64_t>(d.ContentLength)))
             return false;
         // The sender's identifier is not kept: the Done that answers carries 0.
         auto package = std::make_unique<TActiveDataPackage>(Clock());
@@ -262,7 +304,7 @@ bool TSmartUDP::HandleDatagram(const std::uint8_t* data, std::size_t length,
         if (auto found = FIncomingByKey.find(key); found != FIncomingByKey.end()) {
             package = found->second->Package.get();
         } else {
-            if (!RoomForBulk(fromAddress, d.Size))
+            if (!RoomFor(fromAddress, true, d.Size))
                 return false;
             auto created = std::make_unique<TActiveDataPackage>(Clock());
             created->Content.resize(static_cast<std::size_t>(d.Size));
@@ -276,10 +318,7 @@ bool TSmartUDP::HandleDatagram(const std::uint8_t* data, std::size_t length,
             AddIncoming(std::move(key), std::move(created));
         }
         // A repeated announcement starts the windows again but keeps what has arrived.
-        package->WindowStart = 0;
-        package->BlockSize = WindowBlockSize;
-        package->BlockCount = WindowBlockCount;
-        package->LastSent = 0;
+        package->Announced();
         return true;
     }
     case TKind::Block: {
@@ -290,7 +329,10 @@ bool TSmartUDP::HandleDatagram(const std::uint8_t* data, std::size_t length,
             return false;
         TActiveDataPackage& package = *found->second->Package;
         package.LastSent = Clock();
+        const std::int32_t before = package.Received;
         package.AcceptBlock(d.Content, d.Offset, d.ContentLength);
+        if (package.Received > before)
+            package.EarnRequest();
         return package.Complete || package.LastSent == 0;
     }
     case TKind::WindowRequest:
@@ -302,36 +344,55 @@ bool TSmartUDP::HandleDatagram(const std::uint8_t* data, std::size_t length,
     return false;
 }
 
-bool TSmartUDP::RoomFor(std::int64_t size) const {
-    return FIncoming.size() < MaxIncoming && FIncomingBytes + size <= MaxIncomingBytes;
-}
-
-bool TSmartUDP::RoomForBulk(const std::string& address, std::int64_t size) const {
-    const auto count = FBulkPerAddress.find(address);
-    return RoomFor(size) && (count == FBulkPerAddress.end() || count->second < MaxBulkPerAddress);
+bool TSmartUDP::RoomFor(const std::string& address, bool bulk, std::int64_t size) const {
+    if (FIncoming.size() >= MaxIncoming || FIncomingBytes + size > MaxIncomingBytes)
+        return false;
+    if (bulk && (FIncomingBulk >= MaxIncomingBulk || FBulkBytes + size > MaxBulkBytes))
+        return false;
+    const auto found = FShares.find(address);
+    if (found == FShares.end())
+        return size <= MaxBytesPerAddress;
+    const TAddressShare& share = found->second;
+    if (bulk ? share.Bulk >= MaxBulkPerAddress : share.Singles >= MaxSinglesPerAddress)
+        return false;
+    return share.Bytes + size <= MaxBytesPerAddress;
 }
 
 void TSmartUDP::AddIncoming(std::string key, std::unique_ptr<TActiveDataPackage> package) {
     FIncoming.push_back({std::move(key), std::move(package)});
     const TIncoming& added = FIncoming.back();
-    FIncomingBytes += static_cast<std::int64_t>(added.Package->Content.size());
-    if (!added.Key.empty()) {
-        // Counted before the key is filed: should filing fail, the message is still
-        // counted, expires and is taken out like any other.
-        ++FBulkPerAddress[added.Package->PeerAddress];
+    const auto size = static_cast<std::int64_t>(added.Package->Content.size());
+    // Counted before the key is filed: should filing fail, the message is still
+    // counted, expires and is taken out like any other.
+    FIncomingBytes += size;
+    TAddressShare& share = FShares[added.Package->PeerAddress];
+    share.Bytes += size;
+    if (added.Key.empty()) {
+        ++share.Singles;
+    } else {
+        ++share.Bulk;
+        ++FIncomingBulk;
+        FBulkBytes += size;
         FIncomingByKey.emplace(added.Key, std::prev(FIncoming.end()));
     }
 }
 
 std::unique_ptr<TActiveDataPackage> TSmartUDP::TakeIncoming(TIncomingList::iterator entry) {
     std::unique_ptr<TActiveDataPackage> package = std::move(entry->Package);
+    const auto size = static_cast<std::int64_t>(package->Content.size());
+    if (auto found = FShares.find(package->PeerAddress); found != FShares.end()) {
+        TAddressShare& share = found->second;
+        share.Bytes -= size;
+        --(entry->Key.empty() ? share.Singles : share.Bulk);
+        if (share.Bulk == 0 && share.Singles == 0)
+            FShares.erase(found);
+    }
     if (!entry->Key.empty()) {
         FIncomingByKey.erase(entry->Key);
-        if (auto count = FBulkPerAddress.find(package->PeerAddress);
-            count != FBulkPerAddress.end() && --count->second == 0)
-            FBulkPerAddress.erase(count);
+        --FIncomingBulk;
+        FBulkBytes -= size;
     }
-    FIncomingBytes -= static_cast<std::int64_t>(package->Content.size());
+    FIncomingBytes -= size;
     FIncoming.erase(entry);
     return package;
 }
@@ -343,7 +404,7 @@ std::size_t TSmartUDP::IncomingCount() const {
 
 std::size_t TSmartUDP::OutgoingCount() const {
     std::lock_guard guard(FOutgoingLock);
-    return FOutgoing.size();
+    return FOutgoing.size() + FOutgoingLow.size();
 }
 
 bool TSmartUDP::ReadFrom(Platform::TUdpSocket& socket, int limit, int& count) {
@@ -434,8 +495,17 @@ void TSmartUDP::Execute() {
             // The pass is lost, the endpoint goes on (after a wait, so that a fault that
             // repeats cannot make it spin).
         }
-        if (result == 0)
+        if (result == 0) {
             WaitForWork();
-        // Delivered or dropped: the next pass at once.
+        } else if (auto socket = CurrentSocket()) {
+            // Delivered or dropped: the next pass at once, but what has come meanwhile
+            // is read first, so that a busy stretch does not leave the socket's buffer
+            // to overflow and drop what a peer sends.
+            int count = 0;
+            try {
+                ReadFrom(*socket, MaxReadsPerWake, count);
+            } catch (...) {
+            }
+        }
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/UdpSocket.h"
 #include "platform/WorkerThread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -57,10 +58,28 @@ public:
     // window back to the first missing byte and makes the request due at once.
     void AcceptBlock(const std::uint8_t* bytes, std::int32_t offset, std::size_t length);
 
-    bool IsDue(std::uint32_t clock) const { return clock - LastSent > RepeatAfter; }
-    bool IsExpired(std::uint32_t clock) const {
-        return Attempts > MaxAttempts || clock - Created > MaxAge;
+    // Each window request spends a credit that the sender earned: one for an
+    // announcement, one for each block that brought new content (at most
+    // MaxRequestCredit are kept). So what a stranger's datagram draws is at most one
+    // request, about its own size; a message without credit is dropped when its next
+    // request would fall due.
+    static constexpr std::int32_t MaxRequestCredit = MaxAttempts + 1;
+    bool IsDue(std::uint32_t clock) const {
+        return clock - LastSent > RepeatAfter && RequestCredit > 0;
     }
+    bool IsExpired(std::uint32_t clock) const {
+        return Attempts > MaxAttempts || clock - Created > MaxAge ||
+               (RequestCredit <= 0 && clock - LastSent > RepeatAfter);
+    }
+    // An announcement arrived: the windows start again, one request due at once.
+    void Announced() {
+        WindowStart = 0;
+        BlockSize = DatagramFormat::WindowBlockSize;
+        BlockCount = DatagramFormat::WindowBlockCount;
+        LastSent = 0;
+        RequestCredit = std::max(RequestCredit, 1);
+    }
+    void EarnRequest() { RequestCredit = std::min(RequestCredit + 1, MaxRequestCredit); }
 
     TVantorCRC Crc;
     bool Complete = false;
@@ -73,6 +92,8 @@ public:
     std::int32_t Received = 0;  // content bytes received in order from offset 0
     std::uint32_t LastSent = 0; // 0: the next transmission is due at once
     std::uint32_t Created = 0;
+    std::int32_t RequestCredit = 0; // window requests its sender has earned
+    bool ContentChecked = false;    // the whole content's CRC-32 was computed once
 };
 
 // The datagram endpoint: a worker thread with one UDP socket. It sends each text of 1
@@ -103,13 +124,31 @@ public:
     static constexpr std::uint32_t IdleStep = 10;
     // An announcement sizes the content buffer at once, so its size is bounded.
     static constexpr std::int32_t MaxAnnouncedSize = 1 << 20;
-    // Bounds on what peers can make us hold: messages overall (bulk and Single), bulk
-    // messages in reassembly per peer address (any port), and bytes overall. A Single
-    // is held only until the next passes deliver it, so a busy peer's texts are not
-    // counted against its address; a bulk message may be held for minutes.
-    static constexpr std::size_t MaxIncoming = 256;
+    // Bounds on what peers can make us hold. Overall: messages and bytes. Bulk messages,
+    // which may be held for minutes, get only part of both, so that Single texts always
+    // find room. Per peer address (any port): bulk messages, Single texts and the bytes
+    // of both, so that one address cannot take the budget from everyone else. A Single
+    // is held only until the next passes deliver it, so these bound a burst, not a
+    // lifetime.
+    static constexpr std::size_t MaxIncoming = 512;
+    static constexpr std::size_t MaxIncomingBulk = 192;
     static constexpr std::size_t MaxBulkPerAddress = 16;
+    static constexpr std::size_t MaxSinglesPerAddress = 64;
     static constexpr std::int64_t MaxIncomingBytes = 16 << 20;
+    static constexpr std::int64_t MaxBulkBytes = 12 << 20;
+    static constexpr std::int64_t MaxBytesPerAddress = 2 << 20;
+    // Window requests sent in one pass; the rest wait for the next passes.
+    static constexpr int MaxRequestsPerPass = 16;
+    // Bounds on what waits to be sent: messages and content bytes overall, messages per
+    // destination address, and low-priority messages (replies to strangers), which are
+    // the first to go when an ordinary message needs room and leave only after every
+    // ordinary one.
+    static constexpr std::size_t MaxOutgoing = 1024;
+    static constexpr std::int64_t MaxOutgoingBytes = 256 << 10;
+    static constexpr std::size_t MaxOutgoingPerAddress = 64;
+    static constexpr std::size_t MaxOutgoingLow = 128;
+
+    enum class TPriority { Normal, Low };
 
     explicit TSmartUDP(TDriving driving = TDriving::OwnThread);
     // Ends the thread; queued and half-received messages are freed unsent and
@@ -134,9 +173,11 @@ public:
 
     // Queues text for one Single datagram to host (dotted IPv4) and port. Returns the
     // message identifier (1, 2, 3, ... for the endpoint's life), or -1 when text is
-    // empty or longer than 512 bytes. A message is sent once and not repeated; one
-    // that cannot be sent is lost.
-    std::int32_t Send(const std::string& text, const std::string& host, int port);
+    // empty or longer than 512 bytes, or when the queue has no room for it (see the
+    // bounds above). A message is sent once and not repeated; one that cannot be sent
+    // is lost. Low-priority messages leave after all ordinary ones.
+    std::int32_t Send(const std::string& text, const std::string& host, int port,
+                      TPriority priority = TPriority::Normal);
 
     // Takes one datagram as if it had arrived on the socket from fromAddress:fromPort
     // (sent to localAddress). The socket reader's entry; any thread. True when the next
@@ -184,11 +225,21 @@ private:
     void Transmit(TActiveDataPackage& package, const std::uint8_t* datagram, std::size_t length);
     void Deliver(const TActiveDataPackage& package);
 
+    // What one peer address holds.
+    struct TAddressShare {
+        std::size_t Bulk = 0;
+        std::size_t Singles = 0;
+        std::int64_t Bytes = 0;
+    };
+    using TOutgoingQueue = std::deque<std::unique_ptr<TActiveDataPackage>>;
+
     // Under FIncomingLock.
-    bool RoomFor(std::int64_t size) const;
-    bool RoomForBulk(const std::string& address, std::int64_t size) const;
+    bool RoomFor(const std::string& address, bool bulk, std::int64_t size) const;
     void AddIncoming(std::string key, std::unique_ptr<TActiveDataPackage> package);
     std::unique_ptr<TActiveDataPackage> TakeIncoming(TIncomingList::iterator entry);
+    // Under FOutgoingLock.
+    bool MakeRoomToSend(const std::string& host, std::size_t size, TPriority priority);
+    void CountOutgoing(const TActiveDataPackage& package, int sign);
 
     const TDriving FDriving;
     std::atomic<std::uint32_t> FClock{StartClock};
@@ -204,9 +255,14 @@ private:
 
     TIncomingList FIncoming;                                                 // oldest first
     std::unordered_map<std::string, TIncomingList::iterator> FIncomingByKey; // bulk only
-    std::unordered_map<std::string, std::size_t> FBulkPerAddress;
+    std::unordered_map<std::string, TAddressShare> FShares;
+    std::size_t FIncomingBulk = 0;
     std::int64_t FIncomingBytes = 0;
-    std::deque<std::unique_ptr<TActiveDataPackage>> FOutgoing; // in submission order
+    std::int64_t FBulkBytes = 0;
+    TOutgoingQueue FOutgoing;    // in submission order
+    TOutgoingQueue FOutgoingLow; // in submission order, after FOutgoing
+    std::unordered_map<std::string, std::size_t> FOutgoingPerAddress;
+    std::int64_t FOutgoingBytes = 0;
 
     std::vector<std::uint8_t> FReceiveBuffer;         // the reading thread's
     std::chrono::steady_clock::duration FIdleCarry{}; // waited, not yet on the clock

@@ -23,6 +23,10 @@ int TDatagramAdapter::Send(const std::string& text, const std::string& host, int
     return FEndpoint.Send(text, host, port);
 }
 
+int TDatagramAdapter::SendToStranger(const std::string& text, const std::string& host, int port) {
+    return FEndpoint.Send(text, host, port, TSmartUDP::TPriority::Low);
+}
+
 std::unique_ptr<TDatagramLink> MakeDatagramEndpoint() {
     return std::make_unique<TDatagramAdapter>();
 }

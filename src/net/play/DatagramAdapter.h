@@ -10,6 +10,7 @@ public:
 
     bool Bind(int port) override;
     int Send(const std::string& text, const std::string& host, int port) override;
+    int SendToStranger(const std::string& text, const std::string& host, int port) override;
 
     TSmartUDP& Endpoint() { return FEndpoint; }
 

@@ -5,10 +5,16 @@
 #include "util/Tools.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
 constexpr double OneSecond = 1.0 / 86400;
+
+// "10.0.0.5" -> "10.0.0.", of a dotted IPv4 address.
+std::string RangeOf(const std::string& address) {
+    return address.substr(0, static_cast<std::size_t>(LastPos(".", address)));
+}
 
 } // namespace
 
@@ -67,6 +73,7 @@ void TPeersManager::LoadSettings() {
         DirectoryServers.push_back(FEncoder.Decode(config.GetHttpServerURL(i)));
     UserName = config.GetUserName();
     UserRank = config.GetUserRank();
+    FSweep = config.GetPeerSweep();
 }
 
 void TPeersManager::LoadUser() {
@@ -177,20 +184,8 @@ void TPeersManager::ParseDirectoryReply(const std::string& body) {
 }
 
 void TPeersManager::DiscoverStep() {
-    if (SavedPeerCount() > SweepFrom) {
-        // The neighbourhood sweep: ask every address of some remembered peers' ranges.
-        std::uniform_int_distribution<std::size_t> pick(0, FSavedPeers.size() - 1);
-        for (int i = 0; i < SweepRanges; ++i) {
-            const TPeer& peer = *FSavedPeers[pick(FRandom)];
-            if (!IsDottedIPv4(peer.Address))
-                continue;
-            const int p = LastPos(".", peer.Address);
-            const std::string prefix = peer.Address.substr(0, static_cast<std::size_t>(p));
-            for (int n = 1; n <= SweepLastPart; ++n)
-                SendTo("Q", prefix + std::to_string(n), peer.Port);
-        }
+    if (FSweep && SavedPeerCount() > SweepFrom && SweepOneRange())
         return;
-    }
     if (Now() - LastDirectoryRequest > DirectoryPause && PeerCount() < FewPeers &&
         DirectoryRequestCount < RegularDirectoryRequests) {
         RequestDirectory();
@@ -205,6 +200,29 @@ void TPeersManager::DiscoverStep() {
         ++chosen->QueryCount;
         SendTo("Q", chosen->Address, chosen->Port);
     }
+}
+
+// The neighbourhood sweep asks every address of a remembered peer's range. To the
+// networks it crosses that looks like a scan, so it is kept to one range per step, and
+// a range is not swept again within the hour. False when there was none to sweep.
+bool TPeersManager::SweepOneRange() {
+    const double now = Now();
+    std::erase_if(FSwept, [now](const auto& entry) {
+        return now - entry.second >= SweepRangePause || entry.second > now;
+    });
+    std::vector<const TPeer*> candidates;
+    for (const auto& peer : FSavedPeers)
+        if (IsDottedIPv4(peer->Address) && !FSwept.count(RangeOf(peer->Address)))
+            candidates.push_back(peer.get());
+    if (candidates.empty())
+        return false;
+    std::uniform_int_distribution<std::size_t> pick(0, candidates.size() - 1);
+    const TPeer& peer = *candidates[pick(FRandom)];
+    const std::string prefix = RangeOf(peer.Address);
+    FSwept[prefix] = now;
+    for (int n = 1; n <= SweepLastPart; ++n)
+        SendTo("Q", prefix + std::to_string(n), peer.Port);
+    return true;
 }
 
 void TPeersManager::Prune() {
@@ -247,62 +265,136 @@ void TPeersManager::SetForwardedAddress(const std::string& address, int port) {
         RequestDirectory();
 }
 
+void TPeersManager::AnswerQuery(const std::string& address, int port) {
+    const std::string own = OwnPeerText();
+    if (IsPublicIP(AnnouncedAddress()) && AnnounceProblem(own) == TAnnounceProblem::None)
+        SendTo("R" + own, address, port);
+    const double now = Now();
+    int replies = 0;
+    for (auto it = FActivePeers.rbegin(); it != FActivePeers.rend() && replies < MaxRelayedPeers;
+         ++it) {
+        if (now - (*it)->LastSeen < FreshPeerAge) {
+            SendTo("R" + (*it)->ToText(), address, port);
+            ++replies;
+        }
+    }
+}
+
+// At most MaxAskedBack strangers wait for their answer; the list is cleared of old
+// ones at most once a second, so that a flood of strangers costs no scan per datagram.
+bool TPeersManager::RoomToAskBack() {
+    const double now = Now();
+    if (FAskedBack.size() >= MaxAskedBack &&
+        (now - FAskedBackCleared >= OneSecond || now < FAskedBackCleared)) {
+        FAskedBackCleared = now;
+        std::erase_if(FAskedBack,
+                      [now](const auto& entry) { return now - entry.second.At > QueryMemory; });
+    }
+    return FAskedBack.size() < MaxAskedBack;
+}
+
+bool TPeersManager::AskedBack(const std::string& address) const {
+    const auto found = FAskedBack.find(address);
+    return found != FAskedBack.end() && Now() - found->second.At <= QueryMemory &&
+           found->second.At <= Now();
+}
+
 void TPeersManager::HandleMessage(const std::string& text, const std::string& address, int port) {
     if (text.empty())
         return;
     const std::string body = text.substr(1);
+    const bool stranger = !Exchanged(address);
     switch (text[0]) {
-    case 'Q': {
-        const std::string own = OwnPeerText();
-        if (IsPublicIP(AnnouncedAddress()) && AnnounceProblem(own) == TAnnounceProblem::None)
-            SendTo("R" + own, address, port);
-        const double now = Now();
-        int replies = 0;
-        for (auto it = FActivePeers.rbegin();
-             it != FActivePeers.rend() && replies < MaxRelayedPeers; ++it) {
-            if (now - (*it)->LastSeen < FreshPeerAge) {
-                SendTo("R" + (*it)->ToText(), address, port);
-                ++replies;
-            }
+    case 'Q':
+        if (!stranger) {
+            AnswerQuery(address, port);
+        } else if (!AskedBack(address) && RoomToAskBack()) {
+            // Our own "Q", as large as its own; its question waits for the answer.
+            FAskedBack[address] = {port, Now()};
+            SendTo("Q", address, port, true);
+        }
+        break;
+    case 'R': {
+        // Only as an answer: anyone else could fill the list (and the next sweep) with
+        // addresses of their choosing.
+        const bool askedBack = AskedBack(address);
+        if (!WasQueried(address) && !askedBack)
+            break;
+        NoteExchange(address);
+        AddPeer(body);
+        if (askedBack) {
+            const int askedPort = FAskedBack[address].Port;
+            FAskedBack.erase(address);
+            AnswerQuery(address, askedPort);
         }
         break;
     }
-    case 'R':
-        // Only as an answer: anyone else could fill the list (and the next sweep) with
-        // addresses of their choosing.
-        if (WasQueried(address))
-            AddPeer(body);
-        break;
     case 'E':
-        SendTo("echo:" + text + "[" + address + ":" + std::to_string(port) + "]", address, port);
+        // A few bytes more than it came with, whoever asks.
+        SendTo("echo:" + text + "[" + address + ":" + std::to_string(port) + "]", address, port,
+               stranger);
         break;
     case 'S':
+        if (body.size() > MaxNoteLength)
+            break;
         Notes.push_back(body);
         while (Notes.size() > MaxNotes)
             Notes.pop_front();
         break;
-    case 'G':
-        for (const std::string& note : Notes)
-            SendTo(note, address, port);
+    case 'G': {
+        // A stranger gets no more bytes than its own datagram held.
+        constexpr std::size_t datagramHeader = 16;
+        std::size_t allowance = stranger ? datagramHeader + text.size() : SIZE_MAX;
+        for (const std::string& note : Notes) {
+            if (datagramHeader + note.size() > allowance)
+                break;
+            if (stranger)
+                allowance -= datagramHeader + note.size();
+            SendTo(note, address, port, stranger);
+        }
         break;
+    }
     default:
         break;
     }
 }
 
-int TPeersManager::SendTo(const std::string& text, const std::string& address, int port) {
+int TPeersManager::SendTo(const std::string& text, const std::string& address, int port,
+                          bool toStranger) {
     if (!FLink || !SendAllowed(address))
         return -1;
-    if (text == "Q")
+    if (text == "Q" && !toStranger)
         NoteQuery(address);
-    return FLink->Send(text, address, port);
+    return toStranger ? FLink->SendToStranger(text, address, port)
+                      : FLink->Send(text, address, port);
+}
+
+void TPeersManager::NoteExchange(const std::string& address) {
+    const double now = Now();
+    if (FExchanged.size() > 8192)
+        std::erase_if(FExchanged,
+                      [now](const auto& entry) { return now - entry.second > ExchangeMemory; });
+    FExchanged[address] = now;
+}
+
+bool TPeersManager::Exchanged(const std::string& address) {
+    if (WasQueried(address))
+        return true;
+    const double now = Now();
+    const auto found = FExchanged.find(address);
+    return found != FExchanged.end() && now - found->second <= ExchangeMemory &&
+           found->second <= now;
 }
 
 bool TPeersManager::SendAllowed(const std::string& address) {
     const double now = Now();
-    if (FSent.size() > 4096)
+    // Cleared of past windows at most once a second, so that a flood from many
+    // addresses costs no scan per datagram.
+    if (FSent.size() > 4096 && (now - FSentCleared >= OneSecond || now < FSentCleared)) {
+        FSentCleared = now;
         std::erase_if(FSent,
                       [now](const auto& entry) { return now - entry.second.Start >= OneSecond; });
+    }
     TSendWindow& window = FSent[address];
     if (now - window.Start >= OneSecond || now < window.Start)
         window = {now, 0};

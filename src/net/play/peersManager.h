@@ -22,13 +22,23 @@
 //   | "Q"  | none      | "R" + own peer text when the own address is public (and a     |
 //   |      |           | directory would take the text); then "R"                      |
 //   |      |           | + peer text for up to 11 peers seen in the last 20 minutes,   |
-//   |      |           | from the last active peer backwards                           |
+//   |      |           | from the last active peer backwards. A stranger gets a "Q"    |
+//   |      |           | instead (see below)                                           |
 //   | "R"  | peer text | the peer is added, when we queried the sender lately          |
 //   | "E"  | any       | "echo:" + the whole text + "[" + address + ":" + port + "]"   |
-//   | "S"  | any       | the body is kept as a note; the 10 newest notes are kept      |
-//   | "G"  | none      | each note, oldest first, as its own message                   |
+//   | "S"  | any       | the body is kept as a note (up to 64 bytes; longer ones are   |
+//   |      |           | ignored); the 10 newest notes are kept                        |
+//   | "G"  | none      | each note, oldest first, as its own message; to a stranger    |
+//   |      |           | only as many as fit in the size of its own datagram           |
 //
 // Other kinds and empty texts are ignored.
+//
+// A datagram's sender address can be forged, so what a stranger's datagram makes us
+// send stays about its own size. A stranger is an address we have not asked in the
+// last five minutes and that has not answered our "Q" in the last half hour. Its "Q"
+// is answered with our own "Q" (as large as its own); a peer that answers that with
+// its "R" records is no stranger any more, and gets the answer to its question then. Replies to
+// strangers wait behind every other text and are the first dropped when the queue is full.
 
 // Why the own peer text cannot be announced to a directory.
 enum class TAnnounceProblem { None, AddressNotIPv4, TextTooLong };
@@ -55,9 +65,12 @@ public:
     static constexpr double QueryMemory = 5.0 / 1440; // an "R" is taken this long after "Q"
     static constexpr int MaxRelayedPeers = 11;
     static constexpr std::size_t MaxNotes = 10;
-    static constexpr int SweepFrom = 50;      // saved peers above which the sweep runs
-    static constexpr int SweepRanges = 11;    // address ranges per sweep
-    static constexpr int SweepLastPart = 220; // last address part runs 1..220
+    static constexpr int SweepFrom = 50;                   // saved peers above which the sweep runs
+    static constexpr int SweepLastPart = 220;              // last address part runs 1..220
+    static constexpr double SweepRangePause = 60.0 / 1440; // a range is swept once an hour
+    static constexpr double ExchangeMemory = 30.0 / 1440;  // an address stays no stranger
+    static constexpr std::size_t MaxNoteLength = 64;
+    static constexpr std::size_t MaxAskedBack = 4096; // strangers waiting for their answer
     static constexpr int RegularDirectoryRequests = 5;
     static constexpr int FewPeers = 10;
     static constexpr int MaxQueryCount = 100;
@@ -126,10 +139,21 @@ public:
 
 private:
     void LoadSettings();
+    // An address we asked lately, or that answered our "Q" with "R" in the last half
+    // hour, is no stranger.
+    bool Exchanged(const std::string& address);
+    // The "R" records a "Q" gets.
+    void AnswerQuery(const std::string& address, int port);
+    // A stranger's "Q" was answered with ours lately.
+    bool AskedBack(const std::string& address) const;
+    bool RoomToAskBack();
+    void NoteExchange(const std::string& address);
+    bool SweepOneRange();
     void LoadSavedPeers();
     // AddPeer, with the peer's time replaced by seen when one is given.
     bool AddPeerSeen(const std::string& text, const double* seen);
-    int SendTo(const std::string& text, const std::string& address, int port);
+    int SendTo(const std::string& text, const std::string& address, int port,
+               bool toStranger = false);
     bool SendAllowed(const std::string& address);
     void NoteQuery(const std::string& address);
     bool WasQueried(const std::string& address);
@@ -156,6 +180,19 @@ private:
         int Count = 0;
     };
     std::map<std::string, TSendWindow> FSent;
+    // When each address last proved it is no stranger.
+    std::map<std::string, double> FExchanged;
+    // Strangers whose "Q" we answered with our own, and where their answer goes.
+    struct TAskedBack {
+        int Port = 0;
+        double At = 0;
+    };
+    std::map<std::string, TAskedBack> FAskedBack;
+    double FAskedBackCleared = 0;
+    double FSentCleared = 0;
+    // When each address range ("10.0.0.") was last swept.
+    std::map<std::string, double> FSwept;
+    bool FSweep = true; // the neighbourhood sweep is on
     // Declared last: it stops first, before anything its deliveries could reach.
     std::unique_ptr<TDatagramLink> FLink;
 };

@@ -121,6 +121,7 @@ TEST(ActiveDataPackage, NegativeAndHugeOffsetsChangeNoContent) {
 
 TEST(ActiveDataPackage, DueAndExpiredOnTheEndpointClock) {
     TActiveDataPackage package(3000);
+    package.RequestCredit = TActiveDataPackage::MaxRequestCredit; // a sender that sent
     EXPECT_FALSE(package.IsDue(3000)) << "due only once the clock has passed 3000";
     EXPECT_TRUE(package.IsDue(3010));
     package.LastSent = 3010;
@@ -136,6 +137,53 @@ TEST(ActiveDataPackage, DueAndExpiredOnTheEndpointClock) {
     EXPECT_TRUE(package.IsExpired(303001));
     TActiveDataPackage late(0xFFFFFF00u); // the clock wraps around unsigned
     EXPECT_FALSE(late.IsExpired(0x100u));
+}
+
+// A window request is sent only on credit its sender earned: one for an announcement
+// (repeated ones do not add up), one for each block that brought new content.
+TEST(ActiveDataPackage, WindowRequestsAreSentOnlyOnCreditTheSenderEarned) {
+    TActiveDataPackage package(3000);
+    EXPECT_FALSE(package.IsDue(3010)) << "nothing announced, nothing earned";
+    package.Announced();
+    package.Announced();
+    EXPECT_EQ(package.RequestCredit, 1);
+    EXPECT_TRUE(package.IsDue(3010));
+    package.RequestCredit = 0; // the request went out
+    package.LastSent = 3010;
+    EXPECT_FALSE(package.IsExpired(6010));
+    EXPECT_FALSE(package.IsDue(6011));
+    EXPECT_TRUE(package.IsExpired(6011)) << "unanswered: dropped when the next would be due";
+    for (int i = 0; i < 20; ++i)
+        package.EarnRequest();
+    EXPECT_EQ(package.RequestCredit, TActiveDataPackage::MaxRequestCredit);
+    EXPECT_TRUE(package.IsDue(6011));
+    EXPECT_FALSE(package.IsExpired(6011));
+}
+
+// Once a content is whole its CRC-32 is known: it is computed once, however many
+// more blocks come.
+TEST(ActiveDataPackage, AWholeContentIsCheckedOnce) {
+    const TBytes content = Pattern(1024);
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right ? "right CRC" : "wrong CRC");
+        TActiveDataPackage package = Announced(content);
+        if (!right)
+            package.ContentCrc ^= 1;
+        Accept(package, content, 0, 512);
+        EXPECT_FALSE(package.ContentChecked);
+        Accept(package, content, 512, 512);
+        EXPECT_TRUE(package.ContentChecked);
+        EXPECT_EQ(package.Complete, right);
+        // Empty blocks at the end change nothing, and cost nothing: spoil the content
+        // behind the package's back, and it is not looked at again.
+        package.Content[0] ^= 0xFF;
+        for (int i = 0; i < 3; ++i)
+            package.AcceptBlock(content.data(), 1024, 0);
+        EXPECT_EQ(package.Complete, right);
+        package.ContentCrc = TVantorCRC().CrcOfBytes(package.Content);
+        package.AcceptBlock(content.data(), 1024, 0);
+        EXPECT_EQ(package.Complete, right) << "checked once, not again";
+    }
 }
 
 TEST(ActiveDataPackage, AssignCopiesAddressesAndContentAndComputesTheCrc) {

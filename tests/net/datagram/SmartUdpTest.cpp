@@ -269,31 +269,69 @@ TEST_F(DrivenEndpoint, ASingleWithAFlippedBitRaisesNothingAndSendsNothing) {
     EXPECT_TRUE(Peer.Arrived().empty());
 }
 
-TEST_F(DrivenEndpoint, AnAnnounceWithoutBlocksDrawsSixWindowRequestsThenIsDropped) {
+// What a lone announcement draws is one window request, as large as itself: its
+// sender has proved nothing, and the address may be forged. Each repeated
+// announcement earns one more.
+TEST_F(DrivenEndpoint, AnAnnounceWithoutBlocksDrawsOneWindowRequestThenIsDropped) {
     Arrive(Peer, {AnnounceDatagram(1000, 77, 0)});
     ASSERT_EQ(Endpoint.Clock(), TSmartUDP::StartClock);
     EXPECT_EQ(Endpoint.ProcessIncoming(), 0);
     EXPECT_TRUE(Peer.Arrived().empty()) << "not due before the clock has passed 3000";
 
+    const auto request = PassUntilReply(Peer);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->Kind, TKind::WindowRequest);
+    EXPECT_EQ(request->Id, 77);
+    EXPECT_EQ(request->Offset, 0);
+    EXPECT_EQ(request->BlockSize, 512);
+    EXPECT_EQ(request->BlockCount, 16);
+    EXPECT_EQ(LastPassClock, 3010u);
+    const TBytes announce = AnnounceDatagram(1000, 77, 0);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        Arrive(Peer, {announce});
+        const auto again = PassUntilReply(Peer, 1);
+        ASSERT_TRUE(again) << "a repeated announcement is answered at once";
+        EXPECT_EQ(again->Kind, TKind::WindowRequest);
+    }
+    const std::uint32_t lastRequest = LastPassClock;
+    while (Endpoint.IncomingCount() > 0)
+        Pass();
+    EXPECT_TRUE(Peer.Arrived().empty()) << "no second request without a new announcement";
+    EXPECT_GT(Endpoint.Clock() - lastRequest, TActiveDataPackage::RepeatAfter);
+    EXPECT_LE(Endpoint.Clock() - lastRequest, TActiveDataPackage::RepeatAfter + 20);
+    for (int i = 0; i < 1000; ++i)
+        Pass();
+    EXPECT_TRUE(Peer.Arrived().empty());
+    EXPECT_EQ(Deliveries.Count(), 0u);
+}
+
+// A sender that has sent content is asked again every 3000 ms of endpoint clock while
+// it is silent, six times in all; on the pass after the sixth the message is dropped.
+TEST_F(DrivenEndpoint, ASilentSenderIsAskedSixTimesThenTheMessageIsDropped) {
+    const TBytes content = Pattern(20000);
+    Arrive(Peer, {AnnounceDatagram(20000, 78, TVantorCRC().CrcOfBytes(content))});
+    ASSERT_TRUE(PassUntilReply(Peer));
+    std::vector<TBytes> window;
+    for (std::size_t offset = 0; offset < 8192; offset += 512)
+        window.push_back(
+            BlockDatagram(78, static_cast<std::int32_t>(offset),
+                          TBytes(content.begin() + static_cast<std::ptrdiff_t>(offset),
+                                 content.begin() + static_cast<std::ptrdiff_t>(offset + 512))));
+    Arrive(Peer, window);
     std::vector<std::uint32_t> sentAt;
     for (int i = 0; i < 6; ++i) {
         const auto request = PassUntilReply(Peer);
         ASSERT_TRUE(request) << "request " << i + 1;
         EXPECT_EQ(request->Kind, TKind::WindowRequest);
-        EXPECT_EQ(request->Id, 77);
-        EXPECT_EQ(request->Offset, 0);
-        EXPECT_EQ(request->BlockSize, 512);
-        EXPECT_EQ(request->BlockCount, 16);
+        EXPECT_EQ(request->Offset, 8192);
         sentAt.push_back(LastPassClock);
     }
-    EXPECT_EQ(sentAt.front(), 3010u);
     for (std::size_t i = 1; i < sentAt.size(); ++i)
         EXPECT_EQ(sentAt[i] - sentAt[i - 1], 3010u) << "more than 3000 after the one before";
     EXPECT_EQ(Endpoint.IncomingCount(), 1u);
-    EXPECT_EQ(Pass(), 1) << "the pass after the sixth drops it";
-    EXPECT_EQ(Endpoint.IncomingCount(), 0u);
-    for (int i = 0; i < 1000; ++i)
-        Pass();
+    while (Pass() == 0 && Endpoint.IncomingCount() > 0) {
+    }
+    EXPECT_EQ(Endpoint.IncomingCount(), 0u) << "dropped after the sixth";
     EXPECT_TRUE(Peer.Arrived().empty());
     EXPECT_EQ(Deliveries.Count(), 0u);
 }
@@ -519,29 +557,167 @@ TEST_F(DrivenEndpoint, ABusyPeersTextsAreAllDeliveredWhileItsAnnouncesAreBounded
 
 TEST_F(DrivenEndpoint, HeldMessagesAreBoundedOverallInNumberAndBytes) {
     // Many addresses, fed straight to the datagram handler.
-    const TBytes small = AnnounceDatagram(10, 1, 0);
+    const auto feed = [](TSmartUDP& endpoint, const TBytes& datagram, const std::string& from) {
+        return endpoint.HandleDatagram(datagram.data(), datagram.size(), from, 1976);
+    };
     for (int host = 1; host <= 40; ++host)
-        for (int id = 0; id < 10; ++id) {
-            const TBytes announce = AnnounceDatagram(10, id, 0);
-            Endpoint.HandleDatagram(announce.data(), announce.size(),
-                                    "127.0.1." + std::to_string(host), 1976);
-        }
+        for (int id = 0; id < 10; ++id)
+            feed(Endpoint, AnnounceDatagram(10, id, 0), "127.0.1." + std::to_string(host));
+    EXPECT_EQ(Endpoint.IncomingCount(), TSmartUDP::MaxIncomingBulk) << "bulk takes its part";
+    EXPECT_FALSE(feed(Endpoint, AnnounceDatagram(10, 1, 0), "127.0.2.1"));
+    // Texts still find room, up to the overall bound.
+    int texts = 0;
+    for (int host = 1; host <= 40; ++host)
+        for (int i = 0; i < 10; ++i)
+            texts += feed(Endpoint, SingleDatagram(1, "text"), "127.0.3." + std::to_string(host));
+    EXPECT_EQ(texts, static_cast<int>(TSmartUDP::MaxIncoming - TSmartUDP::MaxIncomingBulk));
     EXPECT_EQ(Endpoint.IncomingCount(), TSmartUDP::MaxIncoming);
-    Endpoint.HandleDatagram(small.data(), small.size(), "127.0.2.1", 1976);
-    const TBytes text = SingleDatagram(1, "no room");
-    Endpoint.HandleDatagram(text.data(), text.size(), "127.0.2.1", 1976);
-    EXPECT_EQ(Endpoint.IncomingCount(), TSmartUDP::MaxIncoming);
+    EXPECT_FALSE(feed(Endpoint, SingleDatagram(1, "no room"), "127.0.4.1"));
 
+    // Bytes: bulk messages of 1 MiB, two per address, until the bulk part is used.
     TSmartUDP fresh(TSmartUDP::TDriving::ByCaller);
     const int perMessage = TSmartUDP::MaxAnnouncedSize;
-    const int fit = static_cast<int>(TSmartUDP::MaxIncomingBytes / perMessage);
-    for (int i = 0; i < fit; ++i) {
-        const TBytes announce = AnnounceDatagram(perMessage, i, 0);
-        fresh.HandleDatagram(announce.data(), announce.size(), "127.0.3." + std::to_string(i), 1);
-    }
+    const int fit = static_cast<int>(TSmartUDP::MaxBulkBytes / perMessage);
+    for (int i = 0; i < fit; ++i)
+        EXPECT_TRUE(
+            feed(fresh, AnnounceDatagram(perMessage, i, 0), "127.0.5." + std::to_string(i / 2)));
     EXPECT_EQ(fresh.IncomingCount(), static_cast<std::size_t>(fit));
-    fresh.HandleDatagram(small.data(), small.size(), "127.0.4.1", 1);
-    EXPECT_EQ(fresh.IncomingCount(), static_cast<std::size_t>(fit)) << "no bytes left";
+    EXPECT_FALSE(feed(fresh, AnnounceDatagram(10, 1, 0), "127.0.6.1")) << "no bulk bytes left";
+    // The rest of the bytes are kept for texts: large ones, from many addresses.
+    TBytes large = SingleDatagram(1, "");
+    large.resize(16 + 60000, 'x');
+    large[14] = static_cast<std::uint8_t>(60000 & 0xFF);
+    large[15] = static_cast<std::uint8_t>(60000 >> 8);
+    large = Resealed(large);
+    int taken = 0;
+    for (int i = 0; i < 200; ++i)
+        taken += feed(fresh, large, "127.0.7." + std::to_string(i));
+    EXPECT_EQ(taken,
+              static_cast<int>((TSmartUDP::MaxIncomingBytes - TSmartUDP::MaxBulkBytes) / 60000));
+}
+
+// One address holds at most its share of the bytes: sixteen announcements of 1 MiB
+// from it, kept alive, leave room for everyone else's messages.
+TEST_F(DrivenEndpoint, OneAddressHoldsOnlyItsShareOfTheBytes) {
+    const auto feed = [&](const TBytes& datagram, const std::string& from) {
+        return Endpoint.HandleDatagram(datagram.data(), datagram.size(), from, 1976);
+    };
+    const int size = TSmartUDP::MaxAnnouncedSize;
+    int taken = 0;
+    for (int id = 1; id <= 16; ++id)
+        taken += feed(AnnounceDatagram(size, id, 0), "127.0.8.1");
+    EXPECT_EQ(taken, static_cast<int>(TSmartUDP::MaxBytesPerAddress / size));
+    // Its texts count against its share too...
+    TBytes large = SingleDatagram(1, "");
+    large.resize(16 + 1000, 'x');
+    large[14] = static_cast<std::uint8_t>(1000 & 0xFF);
+    large[15] = static_cast<std::uint8_t>(1000 >> 8);
+    large = Resealed(large);
+    EXPECT_FALSE(feed(large, "127.0.8.1"));
+    // ...while other addresses are served: bulk and texts alike.
+    for (int host = 2; host <= 6; ++host) {
+        EXPECT_TRUE(feed(AnnounceDatagram(size, 1, 0), "127.0.8." + std::to_string(host)));
+        EXPECT_TRUE(feed(SingleDatagram(1, "hello"), "127.0.8." + std::to_string(host)));
+    }
+    // A busy address's texts are bounded in number, too.
+    int texts = 0;
+    for (int i = 0; i < 100; ++i)
+        texts += feed(SingleDatagram(i, "t"), "127.0.9.1");
+    EXPECT_EQ(texts, static_cast<int>(TSmartUDP::MaxSinglesPerAddress));
+    EXPECT_TRUE(feed(SingleDatagram(1, "t"), "127.0.9.2"));
+}
+
+// The bound on what is held is an allowance for now, not a budget for life: far more
+// than it, one text after another, and then bulk messages, all arrive.
+TEST_F(DrivenEndpoint, TheAllowanceServesALongLife) {
+    const std::string text(512, 'l');
+    const TBytes datagram = SingleDatagram(1, text);
+    int delivered = 0;
+    Endpoint.OnReceiveText = [&](TSmartUDP*, const std::string& got, const std::string&, int) {
+        delivered += got == text;
+    };
+    const int count = 40000; // 20 MB in all, more than every bound
+    static_assert(static_cast<std::int64_t>(count) * 512 > TSmartUDP::MaxIncomingBytes);
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(
+            Endpoint.HandleDatagram(datagram.data(), datagram.size(), "127.0.0.1", Peer.Port()))
+            << "text " << i;
+        ASSERT_EQ(Endpoint.ProcessIncoming(), 1) << "text " << i;
+    }
+    EXPECT_EQ(delivered, count);
+    // Then bulk messages, the most one address may hold, and then again.
+    const TBytes content = Pattern(TSmartUDP::MaxAnnouncedSize);
+    const std::uint32_t crc = TVantorCRC().CrcOfBytes(content);
+    for (int round = 0; round < 2; ++round) {
+        const int messages = static_cast<int>(TSmartUDP::MaxBytesPerAddress / content.size());
+        for (int id = 0; id < messages; ++id) {
+            const TBytes announce =
+                AnnounceDatagram(static_cast<std::int32_t>(content.size()), round * 10 + id, crc);
+            ASSERT_TRUE(Endpoint.HandleDatagram(announce.data(), announce.size(), "127.0.0.1",
+                                                Peer.Port()));
+            for (std::size_t offset = 0; offset < content.size(); offset += 512) {
+                const TBytes block = BlockDatagram(
+                    round * 10 + id, static_cast<std::int32_t>(offset),
+                    TBytes(content.begin() + static_cast<std::ptrdiff_t>(offset),
+                           content.begin() + static_cast<std::ptrdiff_t>(offset + 512)));
+                Endpoint.HandleDatagram(block.data(), block.size(), "127.0.0.1", Peer.Port());
+            }
+        }
+        for (int id = 0; id < messages; ++id)
+            ASSERT_EQ(Endpoint.ProcessIncoming(), 1);
+    }
+    EXPECT_EQ(Deliveries.Packages.size(), 2 * TSmartUDP::MaxBytesPerAddress / content.size());
+    EXPECT_EQ(Endpoint.IncomingCount(), 0u);
+}
+
+// What waits to be sent is bounded per destination and overall; replies to strangers
+// are the first to go and leave after every ordinary text.
+TEST_F(DrivenEndpoint, TheOutgoingQueueIsBoundedAndStrangersWaitAndGoFirst) {
+    using TPriority = TSmartUDP::TPriority;
+    const int perAddress = static_cast<int>(TSmartUDP::MaxOutgoingPerAddress);
+    for (int i = 0; i < perAddress; ++i)
+        ASSERT_GT(Endpoint.Send("x", "127.0.0.1", Peer.Port()), 0);
+    EXPECT_EQ(Endpoint.Send("x", "127.0.0.1", Peer.Port()), -1) << "one destination is full";
+    EXPECT_GT(Endpoint.Send("x", "127.0.0.2", Peer.Port()), 0) << "another is not";
+    while (Endpoint.OutgoingCount() > 0)
+        Pass();
+    Peer.Arrived();
+
+    // Low priority: bounded on its own, and dropped to make room for ordinary texts.
+    int low = 0;
+    for (int i = 0; i < 1000; ++i)
+        low += Endpoint.Send("s", "127.0.10." + std::to_string(i % 250), 9, TPriority::Low) > 0;
+    EXPECT_EQ(low, static_cast<int>(TSmartUDP::MaxOutgoingLow));
+    int ordinary = 0;
+    for (int i = 0; i < 2000; ++i)
+        ordinary += Endpoint.Send("o", "127.0.11." + std::to_string(i % 250), 9) > 0;
+    EXPECT_EQ(ordinary, static_cast<int>(TSmartUDP::MaxOutgoing)) << "all lows made room";
+    EXPECT_EQ(Endpoint.OutgoingCount(), TSmartUDP::MaxOutgoing);
+    EXPECT_EQ(Endpoint.Send("s", "127.0.12.1", 9, TPriority::Low), -1);
+
+    // Bytes: texts of 512 bytes fill the queue before its count does.
+    TSmartUDP bytes(TSmartUDP::TDriving::ByCaller);
+    const std::string longest(512, 'b');
+    int fit = 0;
+    for (int i = 0; i < 2000; ++i)
+        fit += bytes.Send(longest, "127.0.13." + std::to_string(i % 250), 9) > 0;
+    EXPECT_EQ(fit, static_cast<int>(TSmartUDP::MaxOutgoingBytes / 512));
+
+    // Order: ordinary texts first, then the replies to strangers, each in queue order.
+    TSmartUDP order(TSmartUDP::TDriving::ByCaller);
+    order.SetActive(true);
+    order.Send("stranger 1", "127.0.0.1", Peer.Port(), TPriority::Low);
+    order.Send("peer 1", "127.0.0.1", Peer.Port());
+    order.Send("stranger 2", "127.0.0.1", Peer.Port(), TPriority::Low);
+    order.Send("peer 2", "127.0.0.1", Peer.Port());
+    std::vector<std::string> sent;
+    while (order.OutgoingCount() > 0) {
+        order.ProcessOutgoing();
+        const auto d = Decoded(Peer.Receive());
+        ASSERT_TRUE(d);
+        sent.emplace_back(d->Content, d->Content + d->ContentLength);
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{"peer 1", "peer 2", "stranger 1", "stranger 2"}));
 }
 
 TEST_F(DrivenEndpoint, DestructionFreesQueuedMessagesUnsent) {

@@ -16,6 +16,7 @@ namespace {
 struct TSent {
     std::string Text, Host;
     int Port;
+    bool ToStranger = false;
 };
 
 // Stands in for the datagram endpoint: records what is sent, refuses chosen ports.
@@ -32,6 +33,12 @@ public:
             return -1;
         FSent.push_back({text, host, port});
         return static_cast<int>(FSent.size());
+    }
+    int SendToStranger(const std::string& text, const std::string& host, int port) override {
+        const int id = Send(text, host, port);
+        if (id > 0)
+            FSent.back().ToStranger = true;
+        return id;
     }
     std::vector<int> Tried;
 
@@ -81,6 +88,18 @@ protected:
             const std::string address = "127.0.1." + std::to_string(i);
             ASSERT_TRUE(m.AddPeer(PeerText("p" + std::to_string(i), address, 2000 + i, seen)));
         }
+    }
+
+    // The address asks, is asked back and answers: it is no stranger from now on. A
+    // second passes, so that the exchange costs nothing of the address's rate.
+    void Befriend(TPeersManager& m, const std::string& address, int port) {
+        const std::size_t before = Sent.size();
+        m.HandleMessage("Q", address, port);
+        ASSERT_EQ(Sent.size(), before + 1);
+        ASSERT_EQ(Sent.back().Text, "Q");
+        m.HandleMessage("R", address, port);
+        Sent.resize(before);
+        Now += Second;
     }
 
     void WriteServers(const std::vector<std::string>& urls) {
@@ -141,6 +160,7 @@ TEST_F(PeersManagerTest, QueriesAreAnsweredWithUpToElevenFreshPeersFromTheLast) 
         for (int i = c.Peers - c.Stale + 1; i <= c.Peers; ++i)
             m->AddPeer(
                 PeerText("old", "127.0.1." + std::to_string(i), 2000 + i, Now - 21 * Minute));
+        Befriend(*m, "127.0.0.9", 5000);
         m->HandleMessage("Q", "127.0.0.9", 5000);
         ASSERT_EQ(Sent.size(), static_cast<std::size_t>(c.Replies));
         std::size_t first = 0;
@@ -152,6 +172,7 @@ TEST_F(PeersManagerTest, QueriesAreAnsweredWithUpToElevenFreshPeersFromTheLast) 
         }
         for (std::size_t i = first; i < Sent.size(); ++i) {
             EXPECT_EQ(Sent[i].Text[0], 'R');
+            EXPECT_FALSE(Sent[i].ToStranger);
             EXPECT_EQ(Sent[i].Host, "127.0.0.9");
             EXPECT_EQ(Sent[i].Port, 5000);
             // From the last fresh peer backwards.
@@ -213,6 +234,8 @@ TEST_F(PeersManagerTest, EchoNotesAndOtherKinds) {
     EXPECT_EQ(Sent[0].Text, "echo:Ehello[127.0.0.7:5000]");
     EXPECT_EQ(Sent[0].Host, "127.0.0.7");
     EXPECT_EQ(Sent[0].Port, 5000);
+    EXPECT_TRUE(Sent[0].ToStranger);
+    Befriend(*m, "127.0.0.9", 5002);
 
     Sent.clear();
     for (int i = 1; i <= 12; ++i)
@@ -224,6 +247,7 @@ TEST_F(PeersManagerTest, EchoNotesAndOtherKinds) {
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(Sent[i].Text, "note " + std::to_string(i + 3));
         EXPECT_EQ(Sent[i].Host, "127.0.0.9");
+        EXPECT_FALSE(Sent[i].ToStranger);
     }
 
     Sent.clear();
@@ -241,11 +265,114 @@ TEST_F(PeersManagerTest, EchoNotesAndOtherKinds) {
     EXPECT_EQ(m->Notes.back(), "");
 }
 
+// A datagram's sender can be forged: an address that has not answered our "Q" gets no
+// more than about the size of what it sent, whatever it asks.
+TEST_F(PeersManagerTest, AStrangersDatagramDrawsAboutItsOwnSize) {
+    auto m = Make();
+    m->SetOwnPort(1976);
+    m->SetOwnAddress("127.0.0.2"); // public: our own record is sent too
+    AddPeers(*m, 12, Now);
+    for (int i = 0; i < 12; ++i)
+        m->HandleMessage("S" + std::string(TPeersManager::MaxNoteLength, 'n'), "127.0.0.8", 1);
+    m->HandleMessage("S" + std::string(TPeersManager::MaxNoteLength + 1, 'x'), "127.0.0.8", 1);
+    ASSERT_EQ(m->Notes.size(), TPeersManager::MaxNotes);
+    EXPECT_EQ(m->Notes.back(), std::string(TPeersManager::MaxNoteLength, 'n'))
+        << "a longer note is not kept";
+
+    const std::size_t header = 16; // of every datagram
+    const struct {
+        const char* Name;
+        std::string Text;
+        std::size_t Replies;
+    } cases[] = {
+        {"query", "Q", 1},
+        {"notes", "G", 0},
+        {"notes, asked with a long datagram", "G" + std::string(3 * (header + 64), 'g'), 3},
+        {"echo", "E", 1},
+        {"long echo", "E" + std::string(400, 'e'), 1},
+    };
+    int host = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Sent.clear();
+        m->HandleMessage(c.Text, "127.0.0." + std::to_string(++host), 5000);
+        ASSERT_EQ(Sent.size(), c.Replies);
+        std::size_t bytes = 0;
+        for (const TSent& sent : Sent) {
+            bytes += header + sent.Text.size();
+            EXPECT_TRUE(sent.ToStranger);
+        }
+        // An echo adds its "echo:" and the sender's address and port.
+        EXPECT_LE(bytes, header + c.Text.size() + std::string("echo:[127.0.0.255:65535]").size());
+    }
+    EXPECT_EQ(Sent.front().Text.substr(0, 6), "echo:E");
+
+    // The stranger asked back answers with its records: then its question is answered,
+    // and so is the next.
+    Sent.clear();
+    m->HandleMessage("Q", "127.0.0.9", 5000);
+    ASSERT_EQ(Sent.size(), 1u);
+    EXPECT_EQ(Sent[0].Text, "Q");
+    m->HandleMessage("Q", "127.0.0.9", 5000);
+    EXPECT_EQ(Sent.size(), 1u) << "asked back once while our question is fresh";
+    Sent.clear();
+    m->HandleMessage("R" + PeerText("Ida", "127.0.5.1", 1976, Now), "127.0.0.9", 5001);
+    EXPECT_EQ(m->PeerAt(m->PeerCount() - 1)->Name, "Ida");
+    ASSERT_EQ(Sent.size(), 12u) << "our own record and 11 peers";
+    for (const TSent& sent : Sent) {
+        EXPECT_EQ(sent.Text[0], 'R');
+        EXPECT_EQ(sent.Port, 5000) << "to where the question came from";
+        EXPECT_FALSE(sent.ToStranger);
+    }
+    Now += Second;
+    Sent.clear();
+    m->HandleMessage("Q", "127.0.0.9", 5000);
+    EXPECT_EQ(Sent.size(), 12u);
+    // An "R" without our question proves nothing.
+    m->HandleMessage("R" + PeerText("Jo", "127.0.5.2", 1976, Now), "127.0.0.10", 5000);
+    Sent.clear();
+    m->HandleMessage("Q", "127.0.0.10", 5000);
+    ASSERT_EQ(Sent.size(), 1u);
+    EXPECT_EQ(Sent[0].Text, "Q");
+    // Half an hour after the last answer an address is a stranger again.
+    Now += TPeersManager::ExchangeMemory + Second;
+    Sent.clear();
+    m->HandleMessage("Eagain", "127.0.0.9", 5000);
+    ASSERT_EQ(Sent.size(), 1u);
+    EXPECT_TRUE(Sent[0].ToStranger);
+}
+
+// Strangers asked back wait for their answer in a bounded list: a flood from ever new
+// addresses finds it full, and old entries make room again.
+TEST_F(PeersManagerTest, StrangersAskedBackAreBounded) {
+    auto m = Make();
+    const auto address = [](std::size_t i) {
+        return "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+    };
+    for (std::size_t i = 0; i < TPeersManager::MaxAskedBack; ++i)
+        m->HandleMessage("Q", address(i), 5000);
+    EXPECT_EQ(Sent.size(), TPeersManager::MaxAskedBack);
+    Sent.clear();
+    Now += Second;
+    m->HandleMessage("Q", address(TPeersManager::MaxAskedBack), 5000);
+    EXPECT_TRUE(Sent.empty()) << "all still waiting";
+    Now += TPeersManager::QueryMemory;
+    m->HandleMessage("Q", address(TPeersManager::MaxAskedBack + 1), 5000);
+    EXPECT_EQ(Sent.size(), 1u) << "the old ones made room";
+    // One asked back long ago answers now: too late, it is a stranger still.
+    Sent.clear();
+    m->HandleMessage("R", address(0), 5000);
+    m->HandleMessage("Q", address(0), 5000);
+    ASSERT_EQ(Sent.size(), 1u);
+    EXPECT_EQ(Sent[0].Text, "Q");
+}
+
 TEST_F(PeersManagerTest, NoAddressGetsMoreThanItsShareOfRepliesPerSecond) {
     auto m = Make();
     AddPeers(*m, 12, Now);
     for (int i = 1; i <= 12; ++i)
         m->HandleMessage("Snote", "127.0.0.8", 5001);
+    Befriend(*m, "127.0.0.9", 5000);
     // One query and one request for notes at once get every reply.
     m->HandleMessage("Q", "127.0.0.9", 5000);
     m->HandleMessage("G", "127.0.0.9", 5000);
@@ -362,6 +489,7 @@ TEST_F(PeersManagerTest, AForwardedAddressIsTheOneAnnounced) {
 
     // A peer's query is answered with the forwarded address while there is one.
     m->SetForwardedAddress("127.0.0.5", 40000);
+    Befriend(*m, "127.0.2.1", 1976);
     Sent.clear();
     m->HandleMessage("Q", "127.0.2.1", 1976);
     ASSERT_FALSE(Sent.empty());
@@ -470,25 +598,62 @@ TEST_F(PeersManagerTest, PeersAreSavedAndTheNextRunSweepsTheirNeighbourhoods) {
     EXPECT_EQ(next->SavedPeerAt(50)->Address, "127.0.0.51");
     EXPECT_EQ(next->SavedPeerAt(50)->LastSeen, Now);
 
-    next->Tick();
-    ASSERT_EQ(Sent.size(), 11u * 220);
-    for (std::size_t range = 0; range < 11; ++range) {
-        const std::string host = Sent[range * 220].Host;
-        const std::string prefix = host.substr(0, host.rfind('.') + 1);
+    // One range per step, each range once within the hour.
+    std::set<std::string> swept;
+    for (int step = 0; step < 3; ++step) {
+        Sent.clear();
+        Now += 2 * Minute;
+        next->Tick();
+        ASSERT_EQ(Sent.size(), 220u) << step;
+        const std::string prefix = Sent[0].Host.substr(0, Sent[0].Host.rfind('.') + 1);
         EXPECT_TRUE(prefix == "127.0.0." || prefix == "127.0.1." || prefix == "127.0.2.") << prefix;
+        EXPECT_TRUE(swept.insert(prefix).second) << prefix << " swept twice";
         for (int n = 1; n <= 220; ++n) {
-            const TSent& s = Sent[range * 220 + n - 1];
+            const TSent& s = Sent[static_cast<std::size_t>(n - 1)];
             ASSERT_EQ(s.Text, "Q");
             ASSERT_EQ(s.Host, prefix + std::to_string(n));
             ASSERT_EQ(s.Port, 2000 + (prefix[6] - '0'));
         }
     }
     EXPECT_TRUE(Requests.empty());
+    // Every range swept within the hour: the step does what it does without a sweep.
+    Sent.clear();
+    Now += 2 * Minute;
+    next->Tick();
+    EXPECT_TRUE(Sent.empty());
+    // An hour after a range was swept it may be swept again.
+    Now += 60 * Minute;
+    next->Tick();
+    EXPECT_EQ(Sent.size(), 220u);
 
     // Nobody answered; the next run saves the empty list and keeps the old keys.
     next.reset();
     EXPECT_EQ(TConfig(Ini).GetPeerHistoryCount(), 0);
     EXPECT_FALSE(TConfig(Ini).GetPeerHistory(50).empty());
+}
+
+TEST_F(PeersManagerTest, TheSweepCanBeTurnedOff) {
+    {
+        TConfig config(Ini);
+        config.SetPeerSweep(false);
+        config.SetPeerHistoryCount(60);
+        for (int i = 0; i < 60; ++i)
+            config.SetPeerHistory(i, "41/1/127.0." + std::to_string(i) + ".1/1976/1");
+    }
+    WriteServers({"http://127.0.0.1:8080/"});
+    auto m = Make();
+    ASSERT_EQ(m->SavedPeerCount(), 60);
+    for (int i = 0; i < 5; ++i) {
+        Now += 11 * Minute;
+        m->Tick();
+    }
+    EXPECT_TRUE(Sent.empty()) << "no range was swept";
+    EXPECT_EQ(Requests.size(), 5u) << "the directory is asked instead";
+
+    TConfig(Ini).SetPeerSweep(true);
+    auto on = Make();
+    on->Tick();
+    EXPECT_EQ(Sent.size(), 220u);
 }
 
 TEST_F(PeersManagerTest, SavedPeersWithStrangeAddressesAreNotSwept) {
@@ -623,6 +788,8 @@ TEST_F(PeersManagerTest, AnOwnPeerTextADirectoryWouldRefuseIsNotAnnounced) {
             EXPECT_EQ(said, std::vector<TAnnounceProblem>{c.Problem});
         }
         // Nor is it given to peers who ask.
+        Befriend(*m, "127.0.0.9", 1976);
+        Sent.clear();
         m->HandleMessage("Q", "127.0.0.9", 1976);
         EXPECT_EQ(Sent.size(), c.Announced ? 1u : 0u);
     }

@@ -88,7 +88,12 @@ TEST_F(PeersOverUdpTest, ScriptedPeersGetTheirAnswers) {
                                  "echo:Ehello[127.0.0.7:" + std::to_string(echo.Port()) + "]"});
 
     // Twelve notes leave the last ten, which a "G" gets back, oldest first.
+    // A stranger is asked back; once it has answered, it is served in full.
     TDatagramPeer notes("127.0.0.8");
+    notes.Send("Q", port);
+    EXPECT_EQ(notes.Texts(1), std::vector<std::string>{"Q"});
+    notes.Send("R", port);
+    notes.Clear();
     for (int i = 1; i <= 12; ++i)
         notes.Send("Snote " + std::to_string(i), port);
     ASSERT_TRUE(WaitUntil([&] { return m->Notes.size() == 10 && m->Notes.back() == "note 12"; }));
@@ -103,6 +108,9 @@ TEST_F(PeersOverUdpTest, ScriptedPeersGetTheirAnswers) {
         ASSERT_TRUE(m->AddPeer(PeerText("127.0.1." + std::to_string(i), 1976)));
     TDatagramPeer asker("127.0.0.9");
     asker.Send("Q", port);
+    EXPECT_EQ(asker.Texts(1), std::vector<std::string>{"Q"});
+    asker.Clear();
+    asker.Send("R" + PeerText("127.0.1.1", 1976), port); // known already
     const auto records = asker.Texts(11);
     ASSERT_EQ(asker.TextsAfterQuiet().size(), 11u);
     EXPECT_EQ(ReadPeerText(records.front().substr(1)).Address, "127.0.1.12");

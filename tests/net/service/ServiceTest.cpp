@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -509,6 +511,35 @@ TEST_P(ServiceClose, APeerThatVanishesMidFrameLeavesOnlyItsWholeMessages) {
         EXPECT_EQ(ends.Open.Events.Count(TSimpleBrisvaneManager::StateClosed, ends.Info.ID), 1);
         EXPECT_TRUE(ends.Open.Events.AllOnMainThread);
     }
+}
+
+// Our side once sent more than the socket buffers hold to a peer that was not reading;
+// the peer then reads it all and closes in good order. The close is reported once and
+// the connection's thread ends.
+TEST_P(ServiceClose, AnOrderlyCloseAfterAFullSendBufferIsReportedOnce) {
+    TEnds ends(GetParam());
+    ASSERT_NE(ends.Info.ID, 0);
+    const int threads = RunningThreads();
+    const std::string chunk(60000, 'z');
+    const int count = 150; // 18 MB of frames: more than both sides' buffers hold
+    std::size_t expected = 0;
+    for (int i = 0; i < count; ++i) {
+        TMemoryStream stream = StreamOf(chunk);
+        ends.Open.Service.Send(ends.Info, stream);
+        expected += FrameOf(chunk, GetParam() == TConnectionInfo::OriginAccepted).size();
+    }
+    // The far side's queue holds only part of it: our side kept the rest.
+    int queued = 0;
+    ASSERT_TRUE(
+        WaitUntil([&] { return ioctl(ends.Far->Fd(), FIONREAD, &queued) == 0 && queued > 0; }));
+    ASSERT_LT(static_cast<std::size_t>(queued), expected);
+    ASSERT_TRUE(WaitUntil([&] { return ends.Far->Poll().size() >= expected; }, 20000));
+    EXPECT_EQ(ends.Far->Received().size(), expected);
+    ends.Far->Close();
+    EXPECT_TRUE(ends.Open.ClosedOnce(ends.Info.ID));
+    EXPECT_TRUE(WaitUntil([&] { return ends.Open.Service.ConnectionCount() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return RunningThreads() < threads; }));
+    EXPECT_EQ(ends.Open.Events.Count(TSimpleBrisvaneManager::StateClosed, ends.Info.ID), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Origins, ServiceClose,
