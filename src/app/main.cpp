@@ -3,6 +3,7 @@
 #include "platform/DesktopCheck.h"
 #include "platform/MainThread.h"
 #include "platform/StartupProbe.h"
+#include "settings/Config.h"
 #include "settings/LanguageHelper.h"
 #include "ui/BoardPaintBox.h"
 #include "ui/GameFiles.h"
@@ -26,8 +27,13 @@ int main(int argc, char* argv[]) {
     // web game manager's connection service is the program's own, with the shutdown
     // watchdog armed.
     AfterFirstPaint(window.pbxGameBoard, [&window] {
-        window.StartNetwork(
-            [](TGoManager* game) { return std::make_unique<TWebGameManager>(game); });
+        // The router is asked to forward the service's port unless the person said no.
+        window.StartNetwork([](TGoManager* game) {
+            TWebGameSetup setup;
+            setup.PortMapping = TConfig().GetPortMapping() ? TWebGameSetup::TPortMapping::On
+                                                           : TWebGameSetup::TPortMapping::Off;
+            return std::make_unique<TWebGameManager>(game, std::move(setup));
+        });
     });
     window.show();
     // A game record named on the command line (a file manager's "open with") opens

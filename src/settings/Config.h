@@ -74,6 +74,12 @@ public:
     int GetWebGameState() const { return ReadInteger("WebGameState"); }
     void SetWebGameState(int state) { WriteInteger("WebGameState", state); }
 
+    // Whether the router is asked to forward the service port; on unless switched off.
+    bool GetPortMapping() const {
+        return ReadString("PortMapping").empty() || ReadBool("PortMapping");
+    }
+    void SetPortMapping(bool on) { WriteBool("PortMapping", on); }
+
     bool GetShowStoneOrder() const { return ReadBool("ShowStoneOrder"); }
     void SetShowStoneOrder(bool show) { WriteBool("ShowStoneOrder", show); }
 

@@ -7,6 +7,7 @@
 #include "net/play/WebGameManager.h"
 #include "newNetGameForm.h"
 #include "platform/Shell.h"
+#include "settings/Config.h"
 
 TNetCommands::TNetCommands(TNetCommandsWindow& window, TGoManager& gameManager,
                            std::unique_ptr<TWebGameManager> webGameManager)
@@ -19,6 +20,7 @@ TNetCommands::~TNetCommands() {
     if (FWebGameManager) {
         FWebGameManager->OnInvitation = nullptr;
         FWebGameManager->OnTalk = nullptr;
+        FWebGameManager->OnReachability = nullptr;
         FWebGameManager->OnInviteReply = nullptr;
         FWebGameManager->OnInvitationLapsed = nullptr;
         FWebGameManager->Peers().OnAnnounceRefused = nullptr;
@@ -63,6 +65,7 @@ void TNetCommands::Start() {
         Platform::ShowMessage(Platform::TMessageKind::Information, StatusTexts::NetworkGameTitle(),
                               why);
     };
+    FWebGameManager->OnReachability = [this](TWebGameManager*) { ReachabilityChanged(); };
     // Said once per reason in a run: the program is not listed, and why.
     FWebGameManager->Peers().OnAnnounceRefused = [](TPeersManager*, TAnnounceProblem problem) {
         Platform::ShowMessage(
@@ -80,6 +83,22 @@ void TNetCommands::Attach(std::unique_ptr<TWebGameManager> webGameManager) {
     Start();
     UserChanged();
     RelabelPanels();
+}
+
+void TNetCommands::PortMappingChanged() {
+    if (FWebGameManager)
+        FWebGameManager->SetPortMapping(TConfig().GetPortMapping());
+}
+
+void TNetCommands::ReachabilityChanged() {
+    if (!FWebGameManager)
+        return;
+    const TReachability reach = FWebGameManager->Reachability();
+    const QString text = QString::fromStdString(
+        StatusTexts::ReachabilityText(static_cast<int>(reach.State), reach.Reason));
+    if (text.isEmpty())
+        return;
+    FWindow.ShowReachability(text);
 }
 
 void TNetCommands::UserChanged() {

@@ -45,6 +45,11 @@ public:
     // The user's name or rank may have changed in the settings (the first start writes
     // them, the options dialog changes them): invitations and chat lines carry the new.
     void UserChanged();
+    // The port forwarding setting may have changed in the options dialog.
+    void PortMappingChanged();
+    // The router's forwarding or the directory's reachability answer changed: the status
+    // bar says whether invitations from the internet reach this program.
+    void ReachabilityChanged();
     void mnuGameNewNetworkGameClick();
     // What follows an invitation the peer accepted: the game runs already.
     void NetworkGameStarted();

@@ -15,6 +15,8 @@ public:
     virtual ~TNetCommandsWindow() = default;
 
     virtual void SetNetPanelText(TNetPanel panel, const QString& text) = 0;
+    // Whether invitations from the internet reach this program, in a sentence.
+    virtual void ShowReachability(const QString&) {}
     // Empties the move list and the score panel for a network game that starts.
     virtual void ClearGameDisplay() = 0;
     // Invitations are offered to the person (true) or refused unasked (false).

@@ -107,6 +107,9 @@ TfrmOption::TfrmOption(TLanguageHelper& languages, QWidget* parent)
     lblLevelValue = Named(new QLabel(tbsNetworkGame), "lblLevelValue");
     auto* lblWeak = Named(new QLabel("Weak", tbsNetworkGame), "lblWeak");
     auto* lblStrong = Named(new QLabel("Strong", tbsNetworkGame), "lblStrong");
+    ckbPortMapping =
+        Named(new QCheckBox("Ask the home &router to forward the game port", tbsNetworkGame),
+              "ckbPortMapping");
     auto* line = new QFrame(tbsNetworkGame);
     line->setFrameShape(QFrame::HLine);
     auto* net = new QGridLayout(tbsNetworkGame);
@@ -124,7 +127,8 @@ TfrmOption::TfrmOption(TLanguageHelper& languages, QWidget* parent)
     net->addWidget(lblWeak, 3, 1);
     net->addWidget(line, 3, 2);
     net->addWidget(lblStrong, 3, 3);
-    net->setRowStretch(4, 1);
+    net->addWidget(ckbPortMapping, 4, 0, 1, 4);
+    net->setRowStretch(5, 1);
     pgcOptions->addTab(tbsNetworkGame, "Network Game");
 
     btnOk = Named(new QPushButton("&Ok", this), "btnOk");
@@ -169,6 +173,7 @@ void TfrmOption::LoadSettings() {
     edtUseName->setText(QString::fromStdString(v.UserName));
     tkbLevel->setValue(v.UserRank);
     lblLevelValue->setText(QString::number(tkbLevel->value()));
+    ckbPortMapping->setChecked(v.PortMapping);
 }
 
 void TfrmOption::showEvent(QShowEvent* event) {
@@ -192,6 +197,7 @@ TOptionsValues TfrmOption::Values() const {
     v.Invite = rdbInvite->isChecked();
     v.UserName = edtUseName->text().toStdString();
     v.UserRank = tkbLevel->value();
+    v.PortMapping = ckbPortMapping->isChecked();
     return v;
 }
 

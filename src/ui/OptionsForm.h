@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +32,7 @@ public:
     QLineEdit* edtUseName;
     QSlider* tkbLevel;
     QLabel* lblLevelValue;
+    QCheckBox* ckbPortMapping;
     QPushButton *btnOk, *btnCancel;
 
 protected:

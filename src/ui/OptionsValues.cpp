@@ -18,6 +18,7 @@ TOptionsValues LoadOptions(const TConfig& config) {
     v.Invite = config.GetWebGameState() != 0;
     v.UserName = config.GetUserName();
     v.UserRank = std::clamp(config.GetUserRank(), 1, 100);
+    v.PortMapping = config.GetPortMapping();
     return v;
 }
 
@@ -30,4 +31,5 @@ void SaveOptions(TConfig& config, const TOptionsValues& values) {
     config.SetWebGameState(values.Invite ? 1 : 0);
     config.SetUserName(values.UserName);
     config.SetUserRank(values.UserRank);
+    config.SetPortMapping(values.PortMapping);
 }

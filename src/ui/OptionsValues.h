@@ -18,6 +18,7 @@ struct TOptionsValues {
     bool Invite = false;
     std::string UserName;
     int UserRank = 1; // 1..100
+    bool PortMapping = true;
 };
 
 // Reads the values; an empty engine list shows as one row with entry 1's texts.

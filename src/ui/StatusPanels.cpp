@@ -106,3 +106,10 @@ void TStatusPanels::SetText(int i, const QString& text) {
 QLabel* TStatusPanels::Panel(int i) const {
     return FPanels[static_cast<std::size_t>(i - PanelScore)];
 }
+
+void TStatusPanels::SetToolTip(int i, const QString& text) {
+    if (QLabel* panel = i > PanelHint && i < PanelCount ? Panel(i) : nullptr) {
+        panel->setToolTip(text);
+        panel->setAccessibleDescription(text);
+    }
+}

@@ -31,6 +31,8 @@ public:
     QString Text(int i) const;
     // Writes panel i, PanelScore .. PanelClock.
     void SetText(int i, const QString& text);
+    // The longer sentence panel i shows when pointed at and tells a screen reader.
+    void SetToolTip(int i, const QString& text);
 
 private:
     QLabel* Panel(int i) const;

@@ -122,6 +122,8 @@ enum TText {
     TextStopPeerSilent,
     TextStopPeerBadMessage,
     TextStopPeerRefusedMove,
+    TextReachable,
+    TextNotReachable,
     TextCount
 };
 
@@ -382,6 +384,11 @@ constexpr TRow Rows[] = {
     {TextStopPeerRefusedMove,
      {"对方的裁判认为你的上一步棋不合规则, 连接已关闭.", "對方的裁判認為你的上一步棋不合規則, 連接已關閉.",
       "The other player's referee found your last move illegal; the connection was closed."}},
+    {TextReachable,
+     {"可以从互联网访问本机", "可以從互聯網訪問本機", "reachable from the internet"}},
+    {TextNotReachable,
+     {"无法从互联网访问: 邀请无法到达本机", "無法從互聯網訪問: 邀請無法到達本機",
+      "not reachable: invitations cannot reach this computer"}},
 };
 
 // The table in key order, checked when the program is built.
@@ -809,6 +816,14 @@ std::string StopReasonText(const TStopReason& reason) {
     if (!reason.LastWords.empty())
         text += Text(TextStopLastWords, {reason.LastWords});
     return text;
+}
+
+std::string ReachabilityText(int state, const std::string& reason) {
+    if (state == 1)
+        return Text(TextReachable);
+    if (state != 2)
+        return {};
+    return Text(TextNotReachable) + (reason.empty() ? "" : " (" + reason + ")");
 }
 
 } // namespace StatusTexts

@@ -118,5 +118,8 @@ std::string AnnounceProblemText(bool nameTooLong);
 std::string ManualCaption();
 // Said when no program on the desktop opens an address (a web page, a mail link, a file).
 std::string NoBrowserText(const std::string& address);
+// Whether invitations from the internet reach this program, as the directory found:
+// state 1 reachable, 2 not reachable (with the reason in brackets), else empty.
+std::string ReachabilityText(int state, const std::string& reason);
 
 } // namespace StatusTexts

@@ -531,6 +531,7 @@ void TfrmMain::mnuGameOptionsClick() {
     if (dialog.exec() != QDialog::Accepted)
         return;
     FNet->UserChanged();
+    FNet->PortMappingChanged();
     try {
         ChangeLanguage(TConfig().GetLanguage());
     } catch (const std::exception& e) {
@@ -661,6 +662,12 @@ void TfrmMain::ClearGameDisplay() {
     lsbRecord->clear();
     SetPanelText(PanelScore, {});
     FScorePanel = TScorePanel::Empty;
+}
+
+void TfrmMain::ShowReachability(const QString& text) {
+    // The message room says it until the next hint; the port panel keeps it.
+    statusBar()->showMessage(text);
+    FStatus->SetToolTip(PanelPort, text);
 }
 
 bool TfrmMain::CloseNeedsQuestion() const {

@@ -97,6 +97,7 @@ protected:
     // What the network commands change in the window.
     void SetNetPanelText(TNetPanel panel, const QString& text) override;
     void ClearGameDisplay() override;
+    void ShowReachability(const QString& text) override;
     QWidget* DialogParent() override { return this; }
     TLanguageHelper& DialogLanguages() const override { return Languages(); }
 

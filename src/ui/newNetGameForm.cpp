@@ -74,6 +74,10 @@ TfrmNewNetGame::TfrmNewNetGame(TLanguageHelper& languages, QWidget* parent)
     QPalette warning = lblWarning->palette();
     warning.setColor(QPalette::WindowText, Qt::magenta);
     lblWarning->setPalette(warning);
+    lblReachability = new QLabel(this);
+    lblReachability->setObjectName("lblReachability");
+    lblReachability->setWordWrap(true);
+    lblReachability->setTextFormat(Qt::PlainText);
     btnOk = new QPushButton("确定(&O)", this);
     btnOk->setObjectName("btnOk");
     btnOk->setDefault(true);
@@ -105,6 +109,7 @@ TfrmNewNetGame::TfrmNewNetGame(TLanguageHelper& languages, QWidget* parent)
     layout->addWidget(rdbSelectWebPlayer);
     layout->addWidget(gbsSelectable, 1);
     layout->addLayout(direct);
+    layout->addWidget(lblReachability);
     layout->addLayout(bottom);
     resize(484, 352);
 
@@ -143,8 +148,12 @@ void TfrmNewNetGame::OfferAddress(const TTypedAddress& address) {
 void TfrmNewNetGame::SetWebGameManager(TWebGameManager* webGameManager) {
     FWebGameManager = webGameManager;
     lsbFriends->clear();
+    lblReachability->clear();
     if (!FWebGameManager)
         return;
+    const TReachability reach = FWebGameManager->Reachability();
+    lblReachability->setText(QString::fromStdString(
+        StatusTexts::ReachabilityText(static_cast<int>(reach.State), reach.Reason)));
     TPeersManager& peers = FWebGameManager->Peers();
     for (int i = 0; i < peers.PeerCount(); ++i) {
         const TPeer* peer = peers.PeerAt(i);

@@ -61,6 +61,8 @@ public:
     QGroupBox* gbsSelectable;
     QListWidget* lsbFriends;
     QLabel *lblIP, *lblPort, *lblWarning;
+    // Whether invitations from the internet reach this program; empty while unknown.
+    QLabel* lblReachability;
     QLineEdit *edtIp, *edtPort;
     QPushButton *btnOk, *btncancel;
     QTimer* tmrConnection;

@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -180,6 +181,24 @@ TEST_F(DialogsTest, OptionsLoadAndStoreTheIdentity) {
     EXPECT_EQ(c.GetLanguage(), 2);
     EXPECT_EQ(c.GetWebGameState(), 0);
     EXPECT_EQ(c.GetUserRank(), 42);
+}
+
+// Port forwarding is on in a settings file that never mentions it, and the check box
+// stores what the person chose.
+TEST_F(DialogsTest, OptionsPortForwardingIsOnUntilSwitchedOff) {
+    EXPECT_TRUE(TConfig().GetPortMapping());
+    {
+        TfrmOption dialog(Languages);
+        EXPECT_TRUE(dialog.ckbPortMapping->isChecked());
+        dialog.ckbPortMapping->setChecked(false);
+        dialog.btnOkClick();
+    }
+    EXPECT_FALSE(TConfig().GetPortMapping());
+    TfrmOption dialog(Languages);
+    EXPECT_FALSE(dialog.ckbPortMapping->isChecked());
+    dialog.ckbPortMapping->setChecked(true);
+    dialog.btnOkClick();
+    EXPECT_TRUE(TConfig().GetPortMapping());
 }
 
 TEST_F(DialogsTest, OptionsCancelLeavesTheFileUntouched) {

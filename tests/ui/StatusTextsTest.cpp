@@ -186,3 +186,30 @@ TEST(StatusTexts, NetworkTextsInEachLanguage) {
     }
     SetLanguage(TTextLanguage::SimplifiedChinese);
 }
+
+// Whether invitations from the internet reach this program: nothing while unknown, the
+// reason in brackets when not.
+TEST(StatusTexts, ReachabilityInEachLanguage) {
+    const struct {
+        TTextLanguage Language;
+        int State;
+        const char* Reason;
+        const char* Text;
+    } cases[] = {
+        {TTextLanguage::English, 0, "", ""},
+        {TTextLanguage::English, 1, "", "reachable from the internet"},
+        {TTextLanguage::English, 2, "", "not reachable: invitations cannot reach this computer"},
+        {TTextLanguage::English, 2, "no answer",
+         "not reachable: invitations cannot reach this computer (no answer)"},
+        {TTextLanguage::SimplifiedChinese, 1, "", "可以从互联网访问本机"},
+        {TTextLanguage::SimplifiedChinese, 2, "connection refused",
+         "无法从互联网访问: 邀请无法到达本机 (connection refused)"},
+        {TTextLanguage::TraditionalChinese, 2, "", "無法從互聯網訪問: 邀請無法到達本機"},
+        {TTextLanguage::English, 7, "x", ""},
+    };
+    for (const auto& c : cases) {
+        SetLanguage(c.Language);
+        EXPECT_EQ(ReachabilityText(c.State, c.Reason), c.Text);
+    }
+    SetLanguage(TTextLanguage::SimplifiedChinese);
+}

@@ -1,6 +1,8 @@
 #include "DirectoryServer.h"
 
+#include "ReachabilityProbe.h"
 #include "RefusalLog.h"
+#include "net/play/reachability.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/io_context.hpp>
@@ -10,8 +12,11 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <boost/asio/thread_pool.hpp>
+
 #include <atomic>
 #include <map>
+#include <set>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -39,6 +44,8 @@ struct TDirectoryServer::TImpl {
     TRefusalLog* Log;
     THttpHandler Fallback;
     std::map<std::string, THttpHandler> Routes;
+    std::set<std::string> SlowRoutes;
+    TReachabilityProbe Probe;
 
     // Open connections, in all and by source address.
     mutable std::mutex CountLock;
@@ -50,6 +57,9 @@ struct TDirectoryServer::TImpl {
     asio::io_context Io;
     tcp::acceptor Acceptor{Io};
     std::vector<std::thread> Threads;
+    // Where slow routes' handlers run. Last, so that it is gone (and the sessions its
+    // work holds with it) while the counts and the context still exist.
+    std::unique_ptr<asio::thread_pool> SlowPool;
 
     TImpl(TServerSettings settings, TRefusalLog* log, THttpHandler fallback)
         : Settings(std::move(settings)), Log(log), Fallback(std::move(fallback)),
@@ -89,6 +99,8 @@ struct TDirectoryServer::TImpl {
         const auto route = Routes.find(request.Target.Path);
         return route != Routes.end() ? route->second(request) : Fallback(request);
     }
+
+    bool IsSlow(const std::string& path) const { return SlowRoutes.count(path) != 0; }
 
     void Accept();
 };
@@ -136,11 +148,29 @@ private:
             THttpRequest asked;
             asked.Target = ReadHttpTarget(std::string(request.target()));
             asked.Source = FSource;
-            THttpAnswer answer = FServer.Answer(asked);
-            FResponse.result(static_cast<unsigned>(answer.Status));
-            if (request.method() == http::verb::get)
-                FResponse.body() = std::move(answer.Body);
+            const bool withBody = request.method() == http::verb::get;
+            if (FServer.IsSlow(asked.Target.Path) && FServer.SlowPool) {
+                // Answered apart; the connection waits for it without holding a thread.
+                asio::post(*FServer.SlowPool, [self = shared_from_this(), asked, withBody] {
+                    THttpAnswer answer = self->FServer.Answer(asked);
+                    asio::post(self->FStream.get_executor(),
+                               [self, answer = std::move(answer), withBody]() mutable {
+                                   self->Answered(std::move(answer), withBody);
+                               });
+                });
+                return;
+            }
+            Answered(FServer.Answer(asked), withBody);
+            return;
         }
+        ++FRequests;
+        Write();
+    }
+
+    void Answered(THttpAnswer answer, bool withBody) {
+        FResponse.result(static_cast<unsigned>(answer.Status));
+        if (withBody)
+            FResponse.body() = std::move(answer.Body);
         ++FRequests;
         Write();
     }
@@ -233,7 +263,16 @@ TDirectoryServer::TDirectoryServer(TDirectory& directory, TServerSettings settin
               asked.Source = request.Source;
               return THttpAnswer{200, directory.Answer(asked)};
           },
-          std::move(settings), log) {}
+          std::move(settings), log) {
+    // Only ever the asker's own address is probed.
+    RouteSlow(ReachabilityPath, [impl = FImpl.get()](const THttpRequest& request) {
+        const auto port = request.Target.Query.find("port");
+        return THttpAnswer{200, impl->Probe.Answer(PlainSourceAddress(request.Source),
+                                                   port != request.Target.Query.end()
+                                                       ? port->second
+                                                       : std::string())};
+    });
+}
 
 TDirectoryServer::TDirectoryServer(THttpHandler fallback, TServerSettings settings,
                                    TRefusalLog* log)
@@ -245,6 +284,13 @@ TDirectoryServer::~TDirectoryServer() {
 
 void TDirectoryServer::Route(const std::string& path, THttpHandler handler) {
     FImpl->Routes[path] = std::move(handler);
+}
+
+void TDirectoryServer::RouteSlow(const std::string& path, THttpHandler handler) {
+    Route(path, std::move(handler));
+    FImpl->SlowRoutes.insert(path);
+    if (!FImpl->SlowPool)
+        FImpl->SlowPool = std::make_unique<asio::thread_pool>(SlowThreads);
 }
 
 int TDirectoryServer::Bind() {
@@ -291,6 +337,11 @@ void TDirectoryServer::Stop() {
     FImpl->Io.stop();
     if (FThread.joinable())
         FThread.join();
+    // Answers still being worked out go nowhere now.
+    if (FImpl->SlowPool) {
+        FImpl->SlowPool->stop();
+        FImpl->SlowPool->join();
+    }
 }
 
 std::size_t TDirectoryServer::ConnectionCount() const {

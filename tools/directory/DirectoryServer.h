@@ -48,10 +48,16 @@ using THttpHandler = std::function<THttpAnswer(const THttpRequest&)>;
 //   | MaxConnections           | from one address" / "too many connections")          |
 //
 // Each GET goes to the handler routed for its path, or else to the directory, whose
-// answer is the reply body (text/plain, status 200). Refusals are noted in the log.
+// answer is the reply body (text/plain, status 200). A slow route's handler runs on
+// threads of its own, so that its waiting holds up no other connection. The directory's
+// server routes the reachability question (net/play/reachability.h) that way: it probes
+// the asker's port. Refusals are noted in the log.
 class TDirectoryServer {
 public:
     static constexpr std::size_t MaxHeaderBytes = 8192;
+    // Threads for the handlers of slow routes, as many as reachability probes may run at
+    // once.
+    static constexpr std::size_t SlowThreads = 32;
 
     TDirectoryServer(TDirectory& directory, TServerSettings settings, TRefusalLog* log = nullptr);
     // A server whose every path goes to the given handler.
@@ -62,6 +68,9 @@ public:
 
     // Requests for exactly this path go to handler; set before Bind.
     void Route(const std::string& path, THttpHandler handler);
+    // As Route, for a handler that may wait (on the network, say): it runs apart from the
+    // threads that serve the connections.
+    void RouteSlow(const std::string& path, THttpHandler handler);
 
     // Binds the listening socket; the port bound, or -1 when it cannot be bound.
     int Bind();

@@ -73,6 +73,21 @@ TWebGameManager::TWebGameManager(TGoManager* gameManager, TWebGameSetup setup)
     // announced where it can be reached) at once rather than at the first periodic step.
     FPeers->RequestDirectory();
     Identity = RandomIdentity();
+    FGateway = setup.Gateway;
+    FPortMapTimes = setup.PortMapTimes;
+    FMayMapPorts = setup.PortMapping != TWebGameSetup::TPortMapping::Never;
+    FPortMapStart.setSingleShot(true);
+    QObject::connect(&FPortMapStart, &QTimer::timeout, [this] {
+        if (FPortMapper)
+            FPortMapper->Start();
+    });
+    if (setup.PortMapping == TWebGameSetup::TPortMapping::On && ServicePort() > 0) {
+        FPortMapper = MakePortMapper();
+        if (setup.PortMapDelay.count() > 0)
+            FPortMapStart.start(setup.PortMapDelay);
+        else
+            FPortMapper->Start();
+    }
     if (setup.KeepAliveTimer) {
         FKeepAliveTimer.setInterval(10000);
         QObject::connect(&FKeepAliveTimer, &QTimer::timeout, [this] { KeepAlive(); });
@@ -83,6 +98,9 @@ TWebGameManager::TWebGameManager(TGoManager* gameManager, TWebGameSetup setup)
 TWebGameManager::~TWebGameManager() {
     *FAlive = false;
     FKeepAliveTimer.stop();
+    // The forwarding goes first, while the router is still remembered.
+    FPortMapStart.stop();
+    FPortMapper.reset();
     if (FService) {
         FService->Stop();
         FService.reset();
@@ -527,10 +545,93 @@ bool TWebGameManager::StartNetGame(bool remoteIsWhite, TGoPlayer* player,
 
 void TWebGameManager::HttpReplied(const TLinkInfo& info, const std::string& url,
                                   const std::string& text) {
+    if (url.find(ReachabilityRequestTag) != std::string::npos) {
+        // Only the answer to the latest question: an earlier one was about another port.
+        if (url == FAskedUrl)
+            ReachabilityReplied(text);
+        return;
+    }
     if (url.find(DirectoryRequestTag) == std::string::npos)
         return;
+    FLastDirectory = url;
     FPeers->ParseDirectoryReply(text);
     FPeers->DirectoryAnswered(url, info.LocalIP, info.PeerIP);
+    // After the answer to an announcement: can the directory reach what we announced?
+    AskReachability();
+}
+
+void TWebGameManager::SetPortMapping(bool on) {
+    if (!FMayMapPorts || on == PortMapping())
+        return;
+    if (!on) {
+        FPortMapStart.stop();
+        FPortMapper.reset();
+        PortMapChanged({});
+        return;
+    }
+    const int tcpPort = ServicePort();
+    if (tcpPort <= 0)
+        return;
+    FPortMapper = MakePortMapper();
+    FPortMapper->Start();
+}
+
+std::unique_ptr<TPortMapper> TWebGameManager::MakePortMapper() {
+    auto mapper = std::make_unique<TPortMapper>(FGateway, ServicePort(), FPeers->DatagramPort(),
+                                                FPortMapTimes);
+    mapper->OnChange = [this](const TPortMapState& state) { PortMapChanged(state); };
+    return mapper;
+}
+
+TPortMapState TWebGameManager::PortMap() const {
+    return FPortMapper ? FPortMapper->State() : TPortMapState{};
+}
+
+void TWebGameManager::PortMapChanged(const TPortMapState& state) {
+    // Announcing the forwarded address asks a directory at once; its answer brings the
+    // reachability question.
+    FPeers->SetForwardedAddress(state.Mapped ? state.ExternalAddress : std::string{},
+                                state.ExternalPort);
+    OnReachability(this);
+    AskReachability();
+}
+
+void TWebGameManager::AskReachability() {
+    if (!FService || FLastDirectory.empty())
+        return;
+    const int port = FPeers->AnnouncedPort();
+    const std::string about = FPeers->AnnouncedAddress() + ":" + std::to_string(port);
+    if (about == FAskedAbout)
+        return;
+    const std::string url = ReachabilityUrl(FLastDirectory, port);
+    if (url.empty())
+        return;
+    FAskedAbout = about;
+    FAskedUrl = BuildUrl(url, ReachabilityRequestTag);
+    FService->HttpGet(FAskedUrl);
+}
+
+void TWebGameManager::ReachabilityReplied(const std::string& text) {
+    const TReachability answer = ParseReachability(text);
+    if (answer.State == TReachability::Unknown || answer == FReachability)
+        return;
+    FReachability = answer;
+    OnReachability(this);
+}
+
+TReachability TWebGameManager::Reachability() const {
+    TReachability shown = FReachability;
+    if (shown.State != TReachability::NotReachable)
+        return shown;
+    // The directory knows what it saw; the program knows what the router said.
+    std::string own;
+    if (FMayMapPorts && !PortMapping())
+        own = "port forwarding is switched off";
+    else if (!PortMap().Mapped && !PortMap().Problem.empty())
+        own = PortMap().Problem;
+    if (!own.empty())
+        shown.Reason += (shown.Reason.empty() ? "" : "; ") + own;
+    return shown;
 }
 
 void TWebGameManager::RequestUrl(const std::string& url) {

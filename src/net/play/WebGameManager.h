@@ -6,11 +6,14 @@
 #include "ServiceLink.h"
 #include "directoryReply.h"
 #include "game/StopReason.h"
+#include "net/portmap/PortMapper.h"
 #include "peersManager.h"
 #include "platform/Event.h"
+#include "reachability.h"
 
 #include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,6 +31,15 @@ struct TWebGameSetup {
     std::unique_ptr<TServiceLink> Service;    // the framed TCP service when empty
     std::unique_ptr<TDatagramLink> Datagrams; // the checksummed endpoint when empty
     bool KeepAliveTimer = true;               // run KeepAlive from a timer of its own
+    // Whether the router is asked to forward the service port: never (tests, unless they
+    // point Gateway at a stand-in router), or off or on as the person's setting says,
+    // switched later with SetPortMapping.
+    enum class TPortMapping { Never, Off, On } PortMapping = TPortMapping::Never;
+    TGatewayOptions Gateway;
+    TPortMapTimes PortMapTimes;
+    // The router is first asked this long after start, so that starting costs nothing and
+    // a program that is only opened and closed again asks nothing.
+    std::chrono::milliseconds PortMapDelay{5000};
 };
 
 // The hub of network play: gives every open connection a remote player, routes the
@@ -69,6 +81,8 @@ public:
     // could no longer start (the peer hung up, a crossing invitation stands, another
     // network game began). Why is one line for the person.
     Platform::TEvent<TWebGameManager*, const std::string& /*Why*/> OnInvitationLapsed;
+    // The forwarding on the router or the directory's reachability answer changed.
+    Platform::TEvent<TWebGameManager*> OnReachability;
 
     int ServicePort() const;
     TPeersManager& Peers() { return *FPeers; }
@@ -79,6 +93,18 @@ public:
     void CancelInvite();
     // The connection the outstanding invitation went out on; 0 when none waits.
     std::int32_t InviteConnection() const { return FInviteConnection; }
+    // Asks the router to forward the service's port (on), or removes the forwarding;
+    // nothing when made with TPortMapping::Never.
+    void SetPortMapping(bool on);
+    bool PortMapping() const { return FPortMapper != nullptr; }
+    // The forwarding as last learned; nothing mapped while switched off.
+    TPortMapState PortMap() const;
+    // What the directory last answered to "can you reach me?", with this program's own
+    // reason added when the router does not forward the port.
+    TReachability Reachability() const;
+    // Asks the directory that answered last whether it can reach the announced port.
+    void AskReachability();
+
     // Closes every connection whose peer has been silent for more than two minutes.
     void CheckTimeouts();
     // Asks a Query on the running game's connection when it has carried nothing for 30
@@ -118,6 +144,9 @@ private:
     void ConnectFailed(const std::string& host, int port, int why);
     void HttpReplied(const TLinkInfo& info, const std::string& url, const std::string& text);
     void RequestUrl(const std::string& url);
+    std::unique_ptr<TPortMapper> MakePortMapper();
+    void PortMapChanged(const TPortMapState& state);
+    void ReachabilityReplied(const std::string& text);
     void SendMessage(TKestrunProtocol* sender, const TProtocolMessage& message,
                      std::int32_t connectionId);
     void HelloArrived(TKestrunProtocol* sender, std::int32_t connectionId);
@@ -168,4 +197,13 @@ private:
     std::vector<std::unique_ptr<TRemoteHumanPlayer>> FRetired;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     QTimer FKeepAliveTimer;
+    bool FMayMapPorts = false;
+    TGatewayOptions FGateway;
+    TPortMapTimes FPortMapTimes;
+    std::unique_ptr<TPortMapper> FPortMapper;
+    QTimer FPortMapStart;
+    std::string FLastDirectory; // the directory that answered last
+    std::string FAskedAbout;    // the address and port the last question was about
+    std::string FAskedUrl;
+    TReachability FReachability; // its answer
 };

@@ -112,12 +112,13 @@ bool SamePeer(const std::string& address, int port, const TPeer& peer) {
     return peer.Address == address && (address != ThisMachine || peer.Port == port);
 }
 
-std::string OwnPeerTextAt(const TPeersManager& manager, const std::string& address, double now) {
+std::string OwnPeerTextAt(const TPeersManager& manager, const std::string& address, int port,
+                          double now) {
     TPeer own;
     own.Name = manager.UserName;
     own.Rank = manager.UserRank;
     own.Address = address;
-    own.Port = manager.OwnPort();
+    own.Port = port;
     own.LastSeen = now;
     return own.ToText();
 }
@@ -133,7 +134,7 @@ std::string UrlHost(const std::string& url) {
 } // namespace
 
 std::string TPeersManager::OwnPeerText() const {
-    return OwnPeerTextAt(*this, FOwnAddress, Now());
+    return OwnPeerTextAt(*this, AnnouncedAddress(), AnnouncedPort(), Now());
 }
 
 bool TPeersManager::IsOwnPeer(const TPeer& peer) const {
@@ -148,7 +149,7 @@ const TPeer* TPeersManager::FindPeer(const std::string& address, int port) const
 }
 
 TAnnounceProblem TPeersManager::AnnounceProblem(const std::string& ownPeerText) const {
-    return AnnounceProblem(ownPeerText, FOwnAddress);
+    return AnnounceProblem(ownPeerText, AnnouncedAddress());
 }
 
 TAnnounceProblem TPeersManager::AnnounceProblem(const std::string& ownPeerText,
@@ -192,10 +193,10 @@ void TPeersManager::RequestDirectory() {
     RequestDirectoryFrom(DirectoryServers[pick(FRandom)]);
 }
 
-std::string TPeersManager::AnnouncedPeerText(const std::string& address) {
+std::string TPeersManager::AnnouncedPeerText(const std::string& address, int port) {
     // A text the directory would refuse only asks for the list; the person hears why the
     // program is not listed, once, instead of it being announced in vain.
-    const std::string own = OwnPeerTextAt(*this, address, Now());
+    const std::string own = OwnPeerTextAt(*this, address, port, Now());
     const TAnnounceProblem problem = AnnounceProblem(own, address);
     if (problem == TAnnounceProblem::None)
         return own;
@@ -216,10 +217,10 @@ void TPeersManager::RequestDirectoryFrom(const std::string& server) {
     const std::string directory =
         route != FRoutes.end() ? route->second.Directory : UrlHost(server);
     std::string announced;
-    if (IsPublicIP(FOwnAddress))
-        announced = AnnouncedPeerText(FOwnAddress);
+    if (IsPublicIP(AnnouncedAddress()))
+        announced = AnnouncedPeerText(AnnouncedAddress(), AnnouncedPort());
     else if (ReachableLocally(local, directory))
-        announced = AnnouncedPeerText(local);
+        announced = AnnouncedPeerText(local, FOwnPort);
     if (!announced.empty())
         url = DirectoryAnnouncementUrl(server, FCipher.EncipherText(announced));
     LastDirectoryRequest = Now();
@@ -303,7 +304,25 @@ void TPeersManager::SetOwnAddress(const std::string& address) {
     if (address == FOwnAddress)
         return;
     FOwnAddress = address;
-    if (IsPublicIP(FOwnAddress))
+    // While the router forwards a port, the forwarded address is the one announced.
+    if (FForwardedAddress.empty() && IsPublicIP(FOwnAddress))
+        RequestDirectory();
+}
+
+const std::string& TPeersManager::AnnouncedAddress() const {
+    return FForwardedAddress.empty() ? FOwnAddress : FForwardedAddress;
+}
+
+int TPeersManager::AnnouncedPort() const {
+    return FForwardedAddress.empty() ? FOwnPort : FForwardedPort;
+}
+
+void TPeersManager::SetForwardedAddress(const std::string& address, int port) {
+    if (address == FForwardedAddress && port == FForwardedPort)
+        return;
+    FForwardedAddress = address;
+    FForwardedPort = address.empty() ? 0 : port;
+    if (IsPublicIP(AnnouncedAddress()))
         RequestDirectory();
 }
 
@@ -311,8 +330,12 @@ void TPeersManager::AnswerQuery(const std::string& address, int port) {
     // Without a public address, this program is still reached from its own machine or
     // private network.
     const bool local = !IsPublicIP(FOwnAddress) && ReachableLocally(FOwnAddress, address);
-    const std::string own = OwnPeerText();
-    if ((IsPublicIP(FOwnAddress) || local) && AnnounceProblem(own) == TAnnounceProblem::None)
+    // A program beside us gets our address here; others the address we announce.
+    const std::string& ownAddress = local ? FOwnAddress : AnnouncedAddress();
+    const std::string own =
+        OwnPeerTextAt(*this, ownAddress, local ? FOwnPort : AnnouncedPort(), Now());
+    if ((local || IsPublicIP(ownAddress)) &&
+        AnnounceProblem(own, ownAddress) == TAnnounceProblem::None)
         SendTo("R" + own, address, port);
     const double now = Now();
     int replies = 0;

@@ -105,6 +105,10 @@ public:
     TPeer* SavedPeerAt(int index) const;
     const std::string& OwnAddress() const { return FOwnAddress; }
     int OwnPort() const { return FOwnPort; }
+    // What the own peer text carries: the router's external address and port while the
+    // router forwards one to us, otherwise the own address and port.
+    const std::string& AnnouncedAddress() const;
+    int AnnouncedPort() const;
     // The datagram port that was bound, 0 when none could be.
     int DatagramPort() const { return FDatagramPort; }
     TVantorDES& Cipher() { return FCipher; }
@@ -121,6 +125,9 @@ public:
     void DirectoryAnswered(const std::string& url, const std::string& localAddress,
                            const std::string& directoryAddress);
     void SetOwnPort(int port) { FOwnPort = port; }
+    // The router forwards external address and port to us (empty address: no longer);
+    // a public one is announced to a directory at once.
+    void SetForwardedAddress(const std::string& address, int port);
 
     // The parts of the periodic step, for the owner and for tests.
     void DiscoverStep();
@@ -164,7 +171,7 @@ private:
     std::string ServerOf(const std::string& url) const;
     // The own peer text naming address, or nothing (reported once per reason) when a
     // directory would refuse it.
-    std::string AnnouncedPeerText(const std::string& address);
+    std::string AnnouncedPeerText(const std::string& address, int port);
     int SendTo(const std::string& text, const std::string& address, int port,
                bool toStranger = false);
     bool SendAllowed(const std::string& address);
@@ -189,6 +196,8 @@ private:
         std::string Announced;
     };
     std::map<std::string, TDirectoryRoute> FRoutes;
+    std::string FForwardedAddress;
+    int FForwardedPort = 0;
     std::vector<TAnnounceProblem> FReportedProblems;
     std::mt19937 FRandom{std::random_device{}()};
     // When each address was last sent a "Q" (an "R" is only taken from those).

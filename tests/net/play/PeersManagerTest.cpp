@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <set>
 
 namespace {
@@ -435,6 +437,66 @@ TEST_F(PeersManagerTest, DirectoryRequests) {
     // The own address still makes one.
     m->SetOwnAddress("127.0.0.4");
     EXPECT_EQ(Requests.size(), 6u);
+}
+
+// While the router forwards a port, its external address and port are the own ones in
+// announcements and answers; the local address learned from a directory changes nothing
+// then; once the forwarding ends, the local address counts again.
+TEST_F(PeersManagerTest, AForwardedAddressIsTheOneAnnounced) {
+    WriteServers({"http://127.0.0.1:8080/peers"});
+    auto m = Make();
+    m->SetOwnPort(1980);
+    TVantorDES cipher("Q2MWRT59607XPV3A");
+    const std::string prefix = "http://127.0.0.1:8080/peers?peerinfo=3";
+    auto announced = [&](std::size_t i) {
+        EXPECT_TRUE(Requests.at(i).starts_with(prefix)) << Requests.at(i);
+        return ReadPeerText(cipher.DecipherText(Requests.at(i).substr(prefix.size())));
+    };
+    struct TStep {
+        const char* What;
+        std::function<void()> Act;
+        std::string Address; // what the peer text carries
+        int Port;
+        std::size_t Requests; // directory requests made so far
+    };
+    const TStep steps[] = {
+        {"a private local address", [&] { m->SetOwnAddress("192.168.1.10"); }, "192.168.1.10", 1980,
+         0},
+        {"the router forwards", [&] { m->SetForwardedAddress("127.0.0.5", 40000); }, "127.0.0.5",
+         40000, 1},
+        {"the same forwarding again", [&] { m->SetForwardedAddress("127.0.0.5", 40000); },
+         "127.0.0.5", 40000, 1},
+        {"a directory reports a local address", [&] { m->SetOwnAddress("192.168.1.11"); },
+         "127.0.0.5", 40000, 1},
+        {"the router's address changes", [&] { m->SetForwardedAddress("127.0.0.6", 40000); },
+         "127.0.0.6", 40000, 2},
+        {"the forwarding ends", [&] { m->SetForwardedAddress("", 40000); }, "192.168.1.11", 1980,
+         2},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.What);
+        step.Act();
+        EXPECT_EQ(m->AnnouncedAddress(), step.Address);
+        EXPECT_EQ(m->AnnouncedPort(), step.Port);
+        const TPeer own = ReadPeerText(m->OwnPeerText());
+        EXPECT_EQ(own.Address, step.Address);
+        EXPECT_EQ(own.Port, step.Port);
+        EXPECT_EQ(Requests.size(), step.Requests);
+    }
+    EXPECT_EQ(announced(0).Address, "127.0.0.5");
+    EXPECT_EQ(announced(0).Port, 40000);
+    EXPECT_EQ(announced(1).Address, "127.0.0.6");
+
+    // A peer's query is answered with the forwarded address while there is one.
+    m->SetForwardedAddress("127.0.0.5", 40000);
+    Befriend(*m, "127.0.2.1", 1976);
+    Sent.clear();
+    m->HandleMessage("Q", "127.0.2.1", 1976);
+    ASSERT_FALSE(Sent.empty());
+    ASSERT_EQ(Sent[0].Text[0], 'R');
+    const TPeer answered = ReadPeerText(Sent[0].Text.substr(1));
+    EXPECT_EQ(answered.Address, "127.0.0.5");
+    EXPECT_EQ(answered.Port, 40000);
 }
 
 TEST_F(PeersManagerTest, WithoutServersNoRequestIsMade) {

@@ -46,9 +46,11 @@ struct TProgram {
     // Runs while the person is being asked about an invitation (a slow person).
     std::function<void()> WhileAsked;
 
-    // configure adds to the settings file before the managers read it.
+    // configure adds to the settings file before the managers read it; adjust changes
+    // the web game manager's setup.
     TProgram(const std::string& name, std::unique_ptr<TServiceLink> service, int firstPort,
-             const std::function<void(TConfig&)>& configure = {}) {
+             const std::function<void(TConfig&)>& configure = {},
+             const std::function<void(TWebGameSetup&)>& adjust = {}) {
         TConfig config(Ini);
         config.SetUserName(name);
         config.SetUserRank(5);
@@ -68,6 +70,8 @@ struct TProgram {
         setup.Service = std::move(service);
         setup.Datagrams = std::make_unique<TQuietDatagrams>();
         setup.KeepAliveTimer = false;
+        if (adjust)
+            adjust(setup);
         Web = std::make_unique<TWebGameManager>(Game.get(), std::move(setup));
         Web->OnInvitation = [this](TWebGameManager*, const std::string& name, std::int32_t,
                                    TGoPlayer*, TBoardSettings&, std::int32_t, std::string&,

@@ -419,12 +419,28 @@ TEST_P(LoopbackWebGameTest, DirectoryRequestsCarryTheTagAndRepliesFeedThePeerLis
     service->Answer(url, body, "127.0.0.3");
     EXPECT_EQ(A->Web->Peers().PeerCount(), 1);
     EXPECT_EQ(A->Web->Peers().OwnAddress(), "127.0.0.3");
-    // A public own address is announced at once, with the tag after "&".
-    ASSERT_EQ(service->Fetched.size(), 2u);
+    // A public own address is announced at once, with the tag after "&"; then the
+    // directory that answered is asked whether it can reach the announced port.
+    ASSERT_EQ(service->Fetched.size(), 3u);
     EXPECT_NE(service->Fetched[1].find("?peerinfo=3"), std::string::npos);
     EXPECT_NE(service->Fetched[1].find("&6A0B018EBC4307E00D59871951F07070="
                                        "56FD4E32B3387BF2CC61E9FFC9FB3149"),
               std::string::npos);
+    const std::string question = service->Fetched[2];
+    EXPECT_EQ(question, "http://127.0.0.1:8080/kestrun-reachability?port=" +
+                            std::to_string(A->Web->ServicePort()) +
+                            "&6A0B018EBC4307E00D59871951F07070=" + ReachabilityRequestTag);
+    // Its answer is shown; an answer to an older question, or to a URL not asked, is not.
+    service->Answer("http://127.0.0.1:8080/kestrun-reachability?port=1&"
+                    "6A0B018EBC4307E00D59871951F07070=" +
+                        std::string(ReachabilityRequestTag),
+                    "reachable\n", "127.0.0.3");
+    EXPECT_EQ(A->Web->Reachability().State, TReachability::Unknown);
+    service->Answer(question, "not reachable: no answer\n", "127.0.0.3");
+    EXPECT_EQ(A->Web->Reachability(), (TReachability{TReachability::NotReachable, "no answer"}));
+    // Another directory answer about the same address asks nothing again.
+    service->Answer(url, body, "127.0.0.3");
+    EXPECT_EQ(service->Fetched.size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Networks, WebGameTest, ::testing::Values(TNet::Loopback, TNet::Sockets),

@@ -3,12 +3,14 @@
 // service's HTTP client to the directory and back into the peers manager.
 #include "DirectoryProgram.h"
 #include "ProgramFixture.h"
+#include "StandInGateway.h"
 
 #include "net/play/ServiceAdapter.h"
 #include "net/play/directoryReply.h"
 #include "net/play/directoryRequest.h"
 #include "net/play/peerInfo.h"
 #include "support/TempDir.h"
+#include "net/play/reachability.h"
 #include "util/MyDES.h"
 #include "util/uHexEncode.h"
 
@@ -149,4 +151,97 @@ TEST(KestrunClient, TwoProgramsBesideALoopbackDirectoryListEachOther) {
         EXPECT_EQ(ann.Peers().PeerCount(), 1);
         EXPECT_EQ(bo.Peers().PeerCount(), 1);
     }
+}
+
+// A program whose router forwards its port: it announces the router's address and the
+// forwarded port, the directory lists that, and answers that it can reach the program;
+// switched off, the forwarding goes from the router.
+TEST(KestrunClient, ForwardedProgramIsAnnouncedAndHearsThatItIsReachable) {
+    // On loopback every 127.x address but 127.0.0.1 counts as public for the program.
+    TStandInGateway router("127.77.0.3", "127.0.0.5");
+    ASSERT_TRUE(router.StartUpnp(0));
+    TDirectoryProgram directory({"--port", "0", "--bind", "127.0.0.1"});
+    const int port = ListeningPort(directory.FirstLine());
+    ASSERT_GT(port, 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    TProgram program(
+        "Ann", std::make_unique<TServiceAdapter>(), 27076,
+        [&](TConfig& config) {
+            config.WriteInteger("HttpServerCount", 1);
+            config.WriteString("HttpServerRUL1", THexEncoder().Encode(url));
+        },
+        [&](TWebGameSetup& setup) {
+            setup.PortMapping = TWebGameSetup::TPortMapping::On;
+            setup.PortMapDelay = std::chrono::milliseconds(0);
+            setup.Gateway.UseNatPmp = false;
+            setup.Gateway.UpnpDescriptionUrl = router.DescriptionUrl();
+        });
+    int changes = 0;
+    program.Web->OnReachability = [&](TWebGameManager*) { ++changes; };
+    TPeersManager& peers = program.Web->Peers();
+    // No timer step is needed: the forwarding is announced as soon as it stands.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return program.Web->Reachability().State == TReachability::Reachable; }, 10000));
+    EXPECT_GE(changes, 2); // the forwarding, then the answer
+    const int servicePort = program.Web->ServicePort();
+    EXPECT_TRUE(program.Web->PortMap().Mapped);
+    EXPECT_EQ(peers.AnnouncedAddress(), "127.0.0.5");
+    EXPECT_EQ(peers.AnnouncedPort(), servicePort);
+    EXPECT_EQ(ReadPeerText(peers.OwnPeerText()).Address, "127.0.0.5");
+    EXPECT_EQ(AskDirectory(port), std::vector<std::string>{"127.0.0.5"});
+    ASSERT_FALSE(router.Forwardings().empty());
+    EXPECT_EQ(router.Forwardings().front().InternalPort, servicePort);
+
+    program.Web->SetPortMapping(false);
+    EXPECT_TRUE(router.Forwardings().empty());
+    EXPECT_FALSE(program.Web->PortMap().Mapped);
+    EXPECT_EQ(peers.AnnouncedAddress(), peers.OwnAddress());
+    EXPECT_EQ(peers.AnnouncedPort(), servicePort);
+}
+
+// A directory without the reachability path answers the question with its list: the
+// program shows nothing rather than a wrong answer.
+TEST(KestrunClient, DirectoryWithoutTheQuestionLeavesReachabilityUnknown) {
+    httplib::Server old;
+    int questions = 0;
+    old.Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
+        if (request.path == ReachabilityPath)
+            ++questions;
+        response.set_content("", "text/plain");
+    });
+    const int port = old.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { old.listen_after_bind(); });
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    TProgram program("Ann", std::make_unique<TServiceAdapter>(), 27176, [&](TConfig& config) {
+        config.WriteInteger("HttpServerCount", 1);
+        config.WriteString("HttpServerRUL1", THexEncoder().Encode(url));
+    });
+    program.Web->Peers().Tick();
+    EXPECT_TRUE(WaitUntil([&] { return questions == 1; }, 10000));
+    // The answer has come back by the time a second fetch would.
+    program.Web->Peers().RequestDirectory();
+    EXPECT_TRUE(WaitUntil([&] { return program.Web->Peers().DirectoryRequestCount == 2; }, 1000));
+    EXPECT_EQ(program.Web->Reachability().State, TReachability::Unknown);
+    old.stop();
+    serving.join();
+}
+
+// The router is first asked a while after start: a program that is opened and closed at
+// once asks nothing, and one that runs on asks then.
+TEST(KestrunClient, TheRouterIsAskedOnlyAfterTheStartDelay) {
+    TStandInGateway router("127.77.0.4", "127.0.0.5");
+    ASSERT_TRUE(router.StartUpnp(0));
+    auto adjust = [&](TWebGameSetup& setup) {
+        setup.PortMapping = TWebGameSetup::TPortMapping::On;
+        setup.PortMapDelay = std::chrono::milliseconds(300);
+        setup.Gateway.UseNatPmp = false;
+        setup.Gateway.UpnpDescriptionUrl = router.DescriptionUrl();
+    };
+    { TProgram closedAtOnce("Ann", std::make_unique<TServiceAdapter>(), 27276, {}, adjust); }
+    TProgram program("Bo", std::make_unique<TServiceAdapter>(), 27376, {}, adjust);
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(router.MapRequests(), 0);
+    EXPECT_TRUE(program.Web->PortMapping());
+    ASSERT_TRUE(WaitUntil([&] { return program.Web->PortMap().Mapped; }, 5000));
+    EXPECT_EQ(router.Forwardings().size(), 2u);
 }
