@@ -31,9 +31,11 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string Tests = std::string(KESTRUN_PROGRAM_DIR) + "/../tests/";
-const std::string Script = std::string(KESTRUN_SOURCE_DIR) + "/tests/net/portmap/simulated_internet.sh";
+const std::string Script =
+    std::string(KESTRUN_SOURCE_DIR) + "/tests/net/portmap/simulated_internet.sh";
 
-// A program started inside a namespace, with its standard input and output on pipes.
+// A program started inside a namespace, with its standard input on a pipe and its output
+// and errors on another (the directory says where it listens on its error output).
 class TChild {
 public:
     TChild(const std::string& ns, const std::vector<std::string>& command) {
@@ -44,6 +46,7 @@ public:
         if (FPid == 0) {
             dup2(in[0], STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
+            dup2(out[1], STDERR_FILENO);
             std::vector<std::string> all = {"ip", "netns", "exec", ns};
             all.insert(all.end(), command.begin(), command.end());
             std::vector<char*> argv;
@@ -179,8 +182,8 @@ TEST(SimulatedInternetTest, HomesBehindRoutersFindInviteAndPlayEachOther) {
     if (!internet.Ready)
         GTEST_SKIP() << "network namespaces, veth pairs or nftables cannot be made here";
 
-    TChild directory(internet.Name("ksi"), {std::string(KESTRUN_PROGRAM_DIR) + "/kestrun-directory", "--port",
-                                            "8080", "--bind", "198.51.100.10"});
+    TChild directory(internet.Name("ksi"), {std::string(KESTRUN_PROGRAM_DIR) + "/kestrun-directory",
+                                            "--port", "8080", "--bind", "198.51.100.10"});
     ASSERT_NE(directory.WaitFor(""), "") << "the directory did not start";
     TChild routerA(internet.Name("ksra"),
                    {Tests + "kestrun_standin_router", "192.168.1.1", "203.0.113.2", "answer"});
@@ -199,16 +202,18 @@ TEST(SimulatedInternetTest, HomesBehindRoutersFindInviteAndPlayEachOther) {
     ASSERT_EQ(a.WaitFor("ready"), "ready 1976") << a.Rest();
     ASSERT_EQ(b.WaitFor("ready"), "ready 1976") << b.Rest();
 
-    // A: the router forwards, the forwarding is announced, the directory reaches A.
+    // A: the router forwards, the forwarding is announced, the directory reaches A. (Each
+    // program asks the directory once at start, before its router answered: what it hears
+    // then comes first.)
     EXPECT_EQ(a.WaitFor("mapped"), "mapped 203.0.113.2 1976") << a.Rest();
-    EXPECT_EQ(a.WaitFor("reach"), "reach reachable ") << a.Rest();
+    EXPECT_EQ(a.WaitFor("reach reachable"), "reach reachable ") << a.Rest();
     EXPECT_EQ(routerA.WaitFor("forwardings 2"), "forwardings 2");
     // B: its router refuses; once B has asked the directory it learns A and hears that
     // nobody can reach it.
-    EXPECT_EQ(b.WaitFor("unmapped").rfind("unmapped the router refused", 0), 0u) << b.Rest();
+    EXPECT_EQ(b.WaitFor("unmapped the router refused").empty(), false) << b.Rest();
     b.Send("directory");
     EXPECT_EQ(b.WaitFor("peers 203"), "peers 203.0.113.2:1976") << b.Rest();
-    const std::string reachB = b.WaitFor("reach");
+    const std::string reachB = b.WaitFor("reach not-reachable connection refused;");
     EXPECT_EQ(reachB.rfind("reach not-reachable connection refused; the router refused", 0), 0u)
         << reachB;
     EXPECT_EQ(Listed(internet), std::vector<std::string>{"203.0.113.2:1976"});

@@ -9,14 +9,16 @@
 #include "net/play/directoryReply.h"
 #include "net/play/directoryRequest.h"
 #include "net/play/peerInfo.h"
-#include "support/TempDir.h"
 #include "net/play/reachability.h"
+#include "support/TempDir.h"
 #include "util/MyDES.h"
 #include "util/uHexEncode.h"
 
 #include <httplib.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -188,7 +190,10 @@ TEST(KestrunClient, ForwardedProgramIsAnnouncedAndHearsThatItIsReachable) {
     EXPECT_EQ(peers.AnnouncedAddress(), "127.0.0.5");
     EXPECT_EQ(peers.AnnouncedPort(), servicePort);
     EXPECT_EQ(ReadPeerText(peers.OwnPeerText()).Address, "127.0.0.5");
-    EXPECT_EQ(AskDirectory(port), std::vector<std::string>{"127.0.0.5"});
+    // (The loopback address it announced at start, before the forwarding stood, may be
+    // listed beside it: this directory is on the same machine.)
+    const std::vector<std::string> listed = AskDirectory(port);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "127.0.0.5"), listed.end());
     ASSERT_FALSE(router.Forwardings().empty());
     EXPECT_EQ(router.Forwardings().front().InternalPort, servicePort);
 
@@ -218,9 +223,11 @@ TEST(KestrunClient, DirectoryWithoutTheQuestionLeavesReachabilityUnknown) {
     });
     program.Web->Peers().Tick();
     EXPECT_TRUE(WaitUntil([&] { return questions == 1; }, 10000));
-    // The answer has come back by the time a second fetch would.
+    // The answer has come back by the time a further fetch would.
+    const int fetched = program.Web->Peers().DirectoryRequestCount;
     program.Web->Peers().RequestDirectory();
-    EXPECT_TRUE(WaitUntil([&] { return program.Web->Peers().DirectoryRequestCount == 2; }, 1000));
+    EXPECT_TRUE(
+        WaitUntil([&] { return program.Web->Peers().DirectoryRequestCount == fetched + 1; }, 1000));
     EXPECT_EQ(program.Web->Reachability().State, TReachability::Unknown);
     old.stop();
     serving.join();
