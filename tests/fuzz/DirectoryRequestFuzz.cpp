@@ -8,8 +8,8 @@
 #include "HttpQuery.h"
 #include "MemoryPeerStore.h"
 #include "net/play/directoryReply.h"
-#include "net/play/peerInfo.h"
 #include "net/play/directoryRequest.h"
+#include "net/play/peerInfo.h"
 #include "util/MyDES.h"
 #include "util/uHexEncode.h"
 

@@ -16,9 +16,9 @@
 
 #include <atomic>
 #include <map>
-#include <set>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace asio = boost::asio;
@@ -267,10 +267,10 @@ TDirectoryServer::TDirectoryServer(TDirectory& directory, TServerSettings settin
     // Only ever the asker's own address is probed.
     RouteSlow(ReachabilityPath, [impl = FImpl.get()](const THttpRequest& request) {
         const auto port = request.Target.Query.find("port");
-        return THttpAnswer{200, impl->Probe.Answer(PlainSourceAddress(request.Source),
-                                                   port != request.Target.Query.end()
-                                                       ? port->second
-                                                       : std::string())};
+        return THttpAnswer{
+            200,
+            impl->Probe.Answer(PlainSourceAddress(request.Source),
+                               port != request.Target.Query.end() ? port->second : std::string())};
     });
 }
 
