@@ -185,6 +185,11 @@ bool TNetCommands::LeaveNetworkGame() {
     return true;
 }
 
+void TNetCommands::ResignBeforeClosing() {
+    if (FWebGameManager && FGameManager.IsNetworkGame())
+        FWebGameManager->LeaveGame();
+}
+
 void TNetCommands::ChatArrived(const std::string& text) {
     FTalk->AddMessage(false, text);
 }

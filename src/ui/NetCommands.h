@@ -58,6 +58,9 @@ public:
     // when the person agrees, by resigning it, so that the peer learns of it. False when
     // the person keeps the network game.
     bool LeaveNetworkGame();
+    // The window closes during a network game (the person agreed to it): the game is
+    // resigned, so that the peer shows its end rather than a lost connection.
+    void ResignBeforeClosing();
     // A peer asks for a game; accept tells whether the person here agreed.
     void AskInvitation(const std::string& name, std::int32_t rank, bool& accept);
     void ChatArrived(const std::string& text);

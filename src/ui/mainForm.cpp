@@ -679,6 +679,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     const bool close =
         !CloseNeedsQuestion() ||
         Platform::AskYesNo(StatusTexts::CloseQuestionTitle(), StatusTexts::CloseQuestionText());
+    if (close)
+        FNet->ResignBeforeClosing();
     try {
         TConfig().SetShowStoneOrder(Board().ShowStoneOrder());
     } catch (const std::exception& e) {

@@ -620,15 +620,21 @@ TEST_F(NetCommandsTest, DuringANetworkGameAnInvitationIsRefusedUnasked) {
 }
 
 TEST_F(NetCommandsTest, LeavingOrResigningANetworkGameAsksFirstAndTellsThePeer) {
+    enum TWay { NewGame, Resign, CloseWindow };
     const struct {
         const char* Name;
-        bool Resign; // the resign command; otherwise a new game replaces the network game
+        TWay Way;
         bool Answer;
+        const char* Question;
     } cases[] = {
-        {"new game, kept", false, false},
-        {"new game, resigned", false, true},
-        {"resign, kept", true, false}, // on either turn: the game layer's tests show both
-        {"resign, resigned", true, true},
+        {"new game, kept", NewGame, false, "这将结束正在进行的网络对局: 你认输, 对方获胜. 继续吗?"},
+        {"new game, resigned", NewGame, true,
+         "这将结束正在进行的网络对局: 你认输, 对方获胜. 继续吗?"},
+        // on either turn: the game layer's tests show both
+        {"resign, kept", Resign, false, "确实要认输吗? 对方将获胜."},
+        {"resign, resigned", Resign, true, "确实要认输吗? 对方将获胜."},
+        {"close window, kept", CloseWindow, false, "对局尚未结束, 退出程序吗?"},
+        {"close window, resigned", CloseWindow, true, "对局尚未结束, 退出程序吗?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -642,13 +648,20 @@ TEST_F(NetCommandsTest, LeavingOrResigningANetworkGameAsksFirstAndTellsThePeer) 
         EXPECT_FALSE(Window->findChild<QAction*>("mnuPlayUndo")->isEnabled());
         Questions.clear();
         Answer = c.Answer;
-        if (c.Resign)
+        switch (c.Way) {
+        case Resign:
             Window->mnuPlayResignClick();
-        else
+            break;
+        case NewGame:
             EXPECT_EQ(Window->Net().LeaveNetworkGame(), c.Answer);
+            break;
+        case CloseWindow:
+            Window->show();
+            EXPECT_EQ(Window->close(), c.Answer);
+            break;
+        }
         ASSERT_EQ(Questions.size(), 1u);
-        EXPECT_EQ(Questions[0], c.Resign ? "确实要认输吗? 对方将获胜."
-                                         : "这将结束正在进行的网络对局: 你认输, 对方获胜. 继续吗?");
+        EXPECT_EQ(Questions[0], c.Question);
         if (!c.Answer) {
             Pause(200);
             EXPECT_TRUE(game.IsNetworkGame());
@@ -661,7 +674,7 @@ TEST_F(NetCommandsTest, LeavingOrResigningANetworkGameAsksFirstAndTellsThePeer) 
         EXPECT_EQ(B->GameOvers, std::vector<int>{expected});
         EXPECT_FALSE(game.IsNetworkGame());
         EXPECT_TRUE(Window->findChild<QAction*>("mnuPlayHint")->isEnabled());
-        if (!c.Resign) // leaving closes the connection at once
+        if (c.Way != Resign) // leaving closes the connection at once
             EXPECT_TRUE(WaitUntil([&] { return Web().ConnectionCount() == 0; }));
     }
 }
