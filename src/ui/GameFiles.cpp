@@ -59,8 +59,10 @@ void TGameFiles::Open(const std::string& path) {
         return;
     const std::string failed = StatusTexts::CannotOpenText(FileNameOf(path));
     if (FManager.IsNetworkGame()) {
-        Tell(failed + StatusTexts::NetworkGameRunningText());
-        return;
+        if (!LeaveNetworkGame)
+            Tell(failed + StatusTexts::NetworkGameRunningText());
+        if (!LeaveNetworkGame || !LeaveNetworkGame())
+            return;
     }
     FFolder = FolderOf(path);
     TSgfGame game;

@@ -36,6 +36,9 @@ public:
     // Runs when a file's game has replaced the current one, before its moves are listed:
     // what the window shows of the last game goes.
     std::function<void()> OnLoaded;
+    // Asked before a file replaces a network game: true when the person gave the game
+    // up (it is resigned then). Without it such a file is refused.
+    std::function<bool()> LeaveNetworkGame;
 
     // A file is being replayed; its game appears when that is done.
     bool Loading() const { return FReplay != nullptr; }

@@ -66,6 +66,8 @@ TfrmMain::TfrmMain(TLanguageHelper& languages, TEngineFactory engineFactory,
     BuildToolBar();
     BuildClientArea();
     FGameFiles = std::make_unique<TGameFiles>(*FGameManager, std::move(engineFactory), lsbRecord);
+    // A file does not drop a network game without a word: the person resigns it first.
+    FGameFiles->LeaveNetworkGame = [this] { return FNet->LeaveNetworkGame(); };
     // A loaded game has no estimate yet; the last game's does not belong to it.
     FGameFiles->OnLoaded = [this] {
         SetPanelText(PanelScore, {});

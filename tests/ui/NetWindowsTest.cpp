@@ -8,6 +8,7 @@
 #include "platform/Shell.h"
 #include "settings/LanguageHelper.h"
 #include "support/FakeEnginePlayer.h"
+#include "ui/GameFiles.h"
 #include "ui/NetCommands.h"
 #include "ui/OptionsForm.h"
 #include "ui/TalkForm.h"
@@ -620,7 +621,7 @@ TEST_F(NetCommandsTest, DuringANetworkGameAnInvitationIsRefusedUnasked) {
 }
 
 TEST_F(NetCommandsTest, LeavingOrResigningANetworkGameAsksFirstAndTellsThePeer) {
-    enum TWay { NewGame, Resign, CloseWindow };
+    enum TWay { NewGame, LoadGame, Resign, CloseWindow };
     const struct {
         const char* Name;
         TWay Way;
@@ -629,6 +630,10 @@ TEST_F(NetCommandsTest, LeavingOrResigningANetworkGameAsksFirstAndTellsThePeer) 
     } cases[] = {
         {"new game, kept", NewGame, false, "这将结束正在进行的网络对局: 你认输, 对方获胜. 继续吗?"},
         {"new game, resigned", NewGame, true,
+         "这将结束正在进行的网络对局: 你认输, 对方获胜. 继续吗?"},
+        {"load game, kept", LoadGame, false,
+         "这将结束正在进行的网络对局: 你认输, 对方获胜. 继续吗?"},
+        {"load game, resigned", LoadGame, true,
          "这将结束正在进行的网络对局: 你认输, 对方获胜. 继续吗?"},
         // on either turn: the game layer's tests show both
         {"resign, kept", Resign, false, "确实要认输吗? 对方将获胜."},
@@ -654,6 +659,9 @@ TEST_F(NetCommandsTest, LeavingOrResigningANetworkGameAsksFirstAndTellsThePeer) 
             break;
         case NewGame:
             EXPECT_EQ(Window->Net().LeaveNetworkGame(), c.Answer);
+            break;
+        case LoadGame:
+            Window->GameFiles().Open(std::string(KESTRUN_SOURCE_DIR) + "/tests/game/sgf/ff1.sgf");
             break;
         case CloseWindow:
             Window->show();
