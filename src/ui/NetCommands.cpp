@@ -61,9 +61,9 @@ void TNetCommands::Start() {
     FWebGameManager->OnTalk = [this](TWebGameManager*, const std::string& text) {
         ChatArrived(text);
     };
-    FWebGameManager->OnInvitationLapsed = [](TWebGameManager*, const std::string& why) {
+    FWebGameManager->OnInvitationLapsed = [](TWebGameManager*, TInviteOutcome why) {
         Platform::ShowMessage(Platform::TMessageKind::Information, StatusTexts::NetworkGameTitle(),
-                              why);
+                              StatusTexts::InviteOutcomeText(why));
     };
     FWebGameManager->OnReachability = [this](TWebGameManager*) { ReachabilityChanged(); };
     // Said once per reason in a run: the program is not listed, and why.

@@ -124,6 +124,17 @@ enum TText {
     TextStopPeerRefusedMove,
     TextReachable,
     TextNotReachable,
+    TextInviteClosedUnanswered,
+    TextInviteCrossed,
+    TextInviteOtherGame,
+    TextInviteHungUp,
+    TextInviteOverruled,
+    TextInviteBusy,
+    TextInviteUnresolved,
+    TextInviteConnectRefused,
+    TextInviteNoAnswer,
+    TextInviteUnreachable,
+    TextInviteUnplayable,
     TextCount
 };
 
@@ -390,6 +401,47 @@ constexpr TRow Rows[] = {
     {TextNotReachable,
      {"无法从互联网访问: 邀请无法到达本机", "無法從互聯網訪問: 邀請無法到達本機",
       "not reachable: invitations cannot reach this computer"}},
+    {TextInviteClosedUnanswered,
+     {"对方没有回答邀请就关闭了连接.", "對方沒有回答邀請就關閉了連接.",
+      "The other player closed the connection without answering the invitation."}},
+    {TextInviteCrossed,
+     {"对方同时也向你发出了邀请, 你的邀请已撤回; 请回答对方的邀请.",
+      "對方同時也向你發出了邀請, 你的邀請已撤回; 請回答對方的邀請.",
+      "The other player invited you at the same moment; your invitation is withdrawn. Please "
+      "answer theirs."}},
+    {TextInviteOtherGame,
+     {"你已开始另一盘对局, 邀请已撤回.", "你已開始另一盤對局, 邀請已撤回.",
+      "You started another game; the invitation is withdrawn."}},
+    {TextInviteHungUp,
+     {"对方在你回答之前已经断开了连接, 对局没有开始.",
+      "對方在你回答之前已經斷開了連接, 對局沒有開始.",
+      "The other player hung up before you answered; no game was started."}},
+    {TextInviteOverruled,
+     {"你和对方同时发出了邀请, 只保留了你发出的那一个; 对方的邀请不再有效.",
+      "你和對方同時發出了邀請, 只保留了你發出的那一個; 對方的邀請不再有效.",
+      "You invited each other at the same moment; only your invitation stands, theirs no longer "
+      "counts."}},
+    {TextInviteBusy,
+     {"另一盘网络对局已经开始, 这个邀请不再有效.", "另一盤網絡對局已經開始, 這個邀請不再有效.",
+      "Another network game has started; this invitation no longer counts."}},
+    {TextInviteUnresolved,
+     {"找不到这个地址, 请检查地址后再试.", "找不到這個地址, 請檢查地址後再試.",
+      "This address cannot be found; check it and try again."}},
+    {TextInviteConnectRefused,
+     {"对方拒绝了连接: 那个地址和端口上没有正在等待对局的程序.",
+      "對方拒絕了連接: 那個地址和端口上沒有正在等待對局的程序.",
+      "The connection was refused: no program waits for games at that address and port."}},
+    {TextInviteNoAnswer,
+     {"对方没有应答: 地址可能不正确, 或者被防火墙挡住了.",
+      "對方沒有應答: 地址可能不正確, 或者被防火牆擋住了.",
+      "No answer: the address may be wrong, or a firewall is in the way."}},
+    {TextInviteUnreachable,
+     {"无法连接到对方, 请稍后再试.", "無法連接到對方, 請稍後再試.",
+      "The other player cannot be reached; try again later."}},
+    {TextInviteUnplayable,
+     {"对方提出的对局设置无法进行(棋盘, 让子, 贴目或规则不正确).",
+      "對方提出的對局設置無法進行(棋盤, 讓子, 貼目或規則不正確).",
+      "The game the other player answered with cannot be played (board, handicap, komi or rule)."}},
 };
 
 // The table in key order, checked when the program is built.
@@ -817,6 +869,34 @@ std::string StopReasonText(const TStopReason& reason) {
     if (!reason.LastWords.empty())
         text += Text(TextStopLastWords, {reason.LastWords});
     return text;
+}
+
+std::string InviteOutcomeText(TInviteOutcome outcome) {
+    switch (outcome) {
+    case TInviteOutcome::ClosedUnanswered:
+        return Text(TextInviteClosedUnanswered);
+    case TInviteOutcome::Crossed:
+        return Text(TextInviteCrossed);
+    case TInviteOutcome::OtherGame:
+        return Text(TextInviteOtherGame);
+    case TInviteOutcome::HungUp:
+        return Text(TextInviteHungUp);
+    case TInviteOutcome::Overruled:
+        return Text(TextInviteOverruled);
+    case TInviteOutcome::Busy:
+        return Text(TextInviteBusy);
+    case TInviteOutcome::Unresolved:
+        return Text(TextInviteUnresolved);
+    case TInviteOutcome::Refused:
+        return Text(TextInviteConnectRefused);
+    case TInviteOutcome::NoAnswer:
+        return Text(TextInviteNoAnswer);
+    case TInviteOutcome::Unreachable:
+        return Text(TextInviteUnreachable);
+    case TInviteOutcome::Unplayable:
+        return Text(TextInviteUnplayable);
+    }
+    return {};
 }
 
 std::string ReachabilityText(int state, const std::string& reason) {

@@ -2,6 +2,7 @@
 
 #include "game/BoardTypes.h"
 #include "game/StopReason.h"
+#include "net/play/WebGameManager.h"
 
 struct TSgfError;
 
@@ -121,5 +122,7 @@ std::string NoBrowserText(const std::string& address);
 // Whether invitations from the internet reach this program, as the directory found:
 // state 1 reachable, 2 not reachable (with the reason in brackets), else empty.
 std::string ReachabilityText(int state, const std::string& reason);
+// Why an invitation came to nothing, or one the person accepted could not start.
+std::string InviteOutcomeText(TInviteOutcome outcome);
 
 } // namespace StatusTexts

@@ -201,8 +201,8 @@ void TfrmNewNetGame::btnOkClick() {
     FWebGameManager->OnInviteReply = [this](TWebGameManager*, TGoPlayer* player, bool accepted,
                                             const TBoardSettings&,
                                             std::int32_t) { InviteAnswered(player, accepted); };
-    FWebGameManager->OnInviteFailed = [this](TWebGameManager*, const std::string& why) {
-        InviteFailed(why);
+    FWebGameManager->OnInviteFailed = [this](TWebGameManager*, TInviteOutcome why) {
+        InviteFailed(StatusTexts::InviteOutcomeText(why));
     };
     FWaiting = true;
     // The connection is made in the background; its answer comes through the event.

@@ -7,23 +7,10 @@
 #include "platform/NetAddress.h"
 
 #include <cmath>
+#include <optional>
 #include <random>
 
 namespace {
-
-// Why an invitation of ours came to nothing.
-constexpr char ClosedUnansweredReason[] = "对方没有回答邀请就关闭了连接.";
-constexpr char CrossedReason[] = "对方同时也向你发出了邀请, 你的邀请已撤回; 请回答对方的邀请.";
-constexpr char OtherGameReason[] = "你已开始另一盘对局, 邀请已撤回.";
-constexpr char HungUpReason[] = "对方在你回答之前已经断开了连接, 对局没有开始.";
-constexpr char OverruledReason[] =
-    "你和对方同时发出了邀请, 只保留了你发出的那一个; 对方的邀请不再有效.";
-constexpr char BusyReason[] = "另一盘网络对局已经开始, 这个邀请不再有效.";
-constexpr char UnresolvedReason[] = "找不到这个地址, 请检查地址后再试.";
-constexpr char RefusedReason[] = "对方拒绝了连接: 那个地址和端口上没有正在等待对局的程序.";
-constexpr char NoAnswerReason[] = "对方没有应答: 地址可能不正确, 或者被防火墙挡住了.";
-constexpr char UnreachableReason[] = "无法连接到对方, 请稍后再试.";
-constexpr char UnplayableReason[] = "对方提出的对局设置无法进行(棋盘, 让子, 贴目或规则不正确).";
 
 // Settings of a game the referee can play and the board can show. A board size of 7 or
 // less asks for the defaults of a network game.
@@ -163,10 +150,10 @@ void TWebGameManager::ConnectFailed(const std::string& host, int port, int why) 
     if (PendingInvite.empty() || Platform::EndpointKey(host, port) != PendingInvite)
         return;
     PendingInvite.clear();
-    OnInviteFailed(this, why == TServiceLink::ConnectUnresolved ? UnresolvedReason
-                         : why == TServiceLink::ConnectRefused  ? RefusedReason
-                         : why == TServiceLink::ConnectNoAnswer ? NoAnswerReason
-                                                                : UnreachableReason);
+    OnInviteFailed(this, why == TServiceLink::ConnectUnresolved ? TInviteOutcome::Unresolved
+                         : why == TServiceLink::ConnectRefused  ? TInviteOutcome::Refused
+                         : why == TServiceLink::ConnectNoAnswer ? TInviteOutcome::NoAnswer
+                                                                : TInviteOutcome::Unreachable);
 }
 
 void TWebGameManager::CancelInvite() {
@@ -226,7 +213,7 @@ bool TWebGameManager::OwnInviteStands(std::int64_t peerId) const {
     return LocalId() < peerId;
 }
 
-void TWebGameManager::WithdrawInvite(const std::string& why) {
+void TWebGameManager::WithdrawInvite(TInviteOutcome why) {
     if (!InviteWaits())
         return;
     PendingInvite.clear();
@@ -342,7 +329,7 @@ void TWebGameManager::ConnectionChanged(const TLinkInfo& info, int state) {
         // Closed before the answer came: the person must not wait for one.
         FInviteConnection = 0;
         FInviteSent = false;
-        OnInviteFailed(this, ClosedUnansweredReason);
+        OnInviteFailed(this, TInviteOutcome::ClosedUnanswered);
     }
     FCloseReasons.erase(info.ID);
     FToClose.erase(info.ID);
@@ -418,7 +405,7 @@ void TWebGameManager::HelloArrived(TKestrunProtocol* sender, std::int32_t connec
     const TConnection* asking = FAskingConnection ? Find(FAskingConnection) : nullptr;
     if (asking && asking->PeerId == connection->PeerId && connection->PeerId != 0) {
         if (!OwnInviteStands(connection->PeerId)) {
-            WithdrawInvite(CrossedReason);
+            WithdrawInvite(TInviteOutcome::Crossed);
             return;
         }
         FAskingOverruled = true;
@@ -442,7 +429,7 @@ void TWebGameManager::InvitationArrived(TKestrunProtocol*, const std::string& na
         if (OwnInviteStands(peerId)) {
             ask = false; // theirs is declined; ours is answered there
         } else {
-            WithdrawInvite(CrossedReason);
+            WithdrawInvite(TInviteOutcome::Crossed);
         }
     }
     if (ask && OnInvitation) {
@@ -454,23 +441,23 @@ void TWebGameManager::InvitationArrived(TKestrunProtocol*, const std::string& na
         // up, a crossing invitation of ours that stands, or a network game that started
         // meanwhile leaves nothing to accept.
         if (accept) {
-            const char* lapsed = nullptr;
+            std::optional<TInviteOutcome> lapsed;
             if (PlayerOf(connectionId) != player || !ConnectionOpen(connectionId))
-                lapsed = HungUpReason;
+                lapsed = TInviteOutcome::HungUp;
             else if (FAskingOverruled)
-                lapsed = OverruledReason;
+                lapsed = TInviteOutcome::Overruled;
             else if (FGameManager && FGameManager->IsNetworkGame())
-                lapsed = BusyReason;
+                lapsed = TInviteOutcome::Busy;
             if (lapsed) {
                 accept = false;
-                OnInvitationLapsed(this, lapsed);
+                OnInvitationLapsed(this, *lapsed);
             }
         }
         FAskingOverruled = false;
     }
     if (accept) {
         // One game at a time: our own invitation elsewhere is given up.
-        WithdrawInvite(OtherGameReason);
+        WithdrawInvite(TInviteOutcome::OtherGame);
         settings.BoardSize = 0; // the defaults of a network game apply
         std::random_device device;
         const bool remoteIsWhite = std::uniform_int_distribution<int>(0, 999)(device) < 500;
@@ -500,7 +487,7 @@ void TWebGameManager::InviteReplyArrived(TKestrunProtocol*, TGoPlayer* player, b
     if (accepted && !PlayableSettings(settings)) {
         // The peer chose a game the referee cannot play: no game, and the person hears why.
         CloseSoon(connectionId);
-        OnInviteFailed(this, UnplayableReason);
+        OnInviteFailed(this, TInviteOutcome::Unplayable);
         return;
     }
     TBoardSettings copy = settings;

@@ -42,6 +42,22 @@ struct TWebGameSetup {
     std::chrono::milliseconds PortMapDelay{5000};
 };
 
+// Why an invitation came to nothing: ours (OnInviteFailed) or a peer's that the person
+// accepted too late (OnInvitationLapsed). The windows word it.
+enum class TInviteOutcome {
+    ClosedUnanswered, // the peer closed the connection without answering
+    Crossed,          // the peer invited us at the same time, and its invitation stands
+    OtherGame,        // we started another game, so ours was withdrawn
+    HungUp,           // the inviter hung up before the person answered
+    Overruled,        // both invited at once, and our own invitation stands
+    Busy,             // another network game began while the person was asked
+    Unresolved,       // the peer's name cannot be found
+    Refused,          // nothing listens at that address and port
+    NoAnswer,         // no answer: a wrong address or a firewall
+    Unreachable,      // any other failure to connect
+    Unplayable,       // the peer answered with settings that cannot be played
+};
+
 // The hub of network play: gives every open connection a remote player, routes the
 // connection's messages to that player's protocol, runs the invitation handshake,
 // starts the network game on the game manager, ends it when the connection is lost,
@@ -75,12 +91,12 @@ public:
     Platform::TEvent<TWebGameManager*, const std::string& /*Text*/> OnTalk;
     // Our invitation came to nothing without an answer from the peer: it could not be
     // delivered, the connection closed before the answer, or it was withdrawn because
-    // another game starts. Why is one line for the person.
-    Platform::TEvent<TWebGameManager*, const std::string& /*Why*/> OnInviteFailed;
+    // another game starts.
+    Platform::TEvent<TWebGameManager*, TInviteOutcome /*Why*/> OnInviteFailed;
     // The person accepted a peer's invitation, but by the time the answer came the game
     // could no longer start (the peer hung up, a crossing invitation stands, another
-    // network game began). Why is one line for the person.
-    Platform::TEvent<TWebGameManager*, const std::string& /*Why*/> OnInvitationLapsed;
+    // network game began).
+    Platform::TEvent<TWebGameManager*, TInviteOutcome /*Why*/> OnInvitationLapsed;
     // The forwarding on the router or the directory's reachability answer changed.
     Platform::TEvent<TWebGameManager*> OnReachability;
 
@@ -169,7 +185,7 @@ private:
         return static_cast<std::int64_t>(static_cast<std::int32_t>(Identity));
     }
     // Our waiting invitation is given up; the dialog learns why.
-    void WithdrawInvite(const std::string& why);
+    void WithdrawInvite(TInviteOutcome why);
     void PlayerReleased(TRemoteHumanPlayer* player);
     void PeerClosing(TKestrunProtocol* sender, std::int32_t why);
     void CloseSoon(std::int32_t connectionId);

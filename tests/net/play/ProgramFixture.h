@@ -40,8 +40,8 @@ struct TProgram {
     std::vector<bool> Replies;
     std::vector<std::string> Talks;
     std::vector<int> GameOvers;
-    std::vector<std::string> InviteFailures; // our invitation came to nothing, and why
-    std::vector<std::string> Lapsed;         // an accepted invitation that could not start
+    std::vector<TInviteOutcome> InviteFailures; // our invitation came to nothing, and why
+    std::vector<TInviteOutcome> Lapsed;         // an accepted invitation that could not start
     int Moves = 0;
     // Runs while the person is being asked about an invitation (a slow person).
     std::function<void()> WhileAsked;
@@ -82,10 +82,10 @@ struct TProgram {
                 WhileAsked();
             accept = AcceptInvitations;
         };
-        Web->OnInviteFailed = [this](TWebGameManager*, const std::string& why) {
+        Web->OnInviteFailed = [this](TWebGameManager*, TInviteOutcome why) {
             InviteFailures.push_back(why);
         };
-        Web->OnInvitationLapsed = [this](TWebGameManager*, const std::string& why) {
+        Web->OnInvitationLapsed = [this](TWebGameManager*, TInviteOutcome why) {
             Lapsed.push_back(why);
         };
         Web->OnInviteReply = [this](TWebGameManager*, TGoPlayer*, bool accepted,

@@ -295,8 +295,7 @@ TEST_P(WebGameTest, AnInvitationToAPortWhereNothingListensSaysSo) {
     }
     A->Web->Connect("127.0.0.1", port);
     ASSERT_TRUE(WaitUntil([&] { return !A->InviteFailures.empty(); }));
-    EXPECT_EQ(A->InviteFailures,
-              std::vector<std::string>{"对方拒绝了连接: 那个地址和端口上没有正在等待对局的程序."});
+    EXPECT_EQ(A->InviteFailures, std::vector<TInviteOutcome>{TInviteOutcome::Refused});
     EXPECT_FALSE(A->Web->InviteWaits()); // the person may try again at once
     EXPECT_TRUE(A->Replies.empty());
     // And again: every attempt gets its answer.
