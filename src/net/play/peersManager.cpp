@@ -396,7 +396,9 @@ void TPeersManager::DirectoryAnswered(const std::string& url, const std::string&
 }
 
 void TPeersManager::HandleMessage(const std::string& text, const std::string& address, int port) {
-    if (text.empty())
+    // Our own query, come back through a listing of ourselves: answering it would only
+    // ask ourselves again.
+    if (text.empty() || IsOwnEndpoint(address, port))
         return;
     const std::string body = text.substr(1);
     // Programs beside us (this machine, or our private network while we have no public
@@ -465,9 +467,14 @@ void TPeersManager::HandleMessage(const std::string& text, const std::string& ad
     }
 }
 
+bool TPeersManager::IsOwnEndpoint(const std::string& address, int port) const {
+    return FDatagramPort > 0 && port == FDatagramPort &&
+           (address == FOwnAddress || address == ThisMachine);
+}
+
 int TPeersManager::SendTo(const std::string& text, const std::string& address, int port,
                           bool toStranger) {
-    if (!FLink || !SendAllowed(address))
+    if (!FLink || IsOwnEndpoint(address, port) || !SendAllowed(address))
         return -1;
     if (text == "Q" && !toStranger)
         NoteQuery(address);

@@ -174,6 +174,8 @@ private:
     std::string AnnouncedPeerText(const std::string& address, int port);
     int SendTo(const std::string& text, const std::string& address, int port,
                bool toStranger = false);
+    // The address and port of our own datagram endpoint.
+    bool IsOwnEndpoint(const std::string& address, int port) const;
     bool SendAllowed(const std::string& address);
     void NoteQuery(const std::string& address);
     bool WasQueried(const std::string& address);

@@ -666,9 +666,10 @@ TEST_F(PeersManagerTest, SavedPeersWithStrangeAddressesAreNotSwept) {
     auto m = Make();
     ASSERT_EQ(m->SavedPeerCount(), 60);
     m->Tick();
-    EXPECT_EQ(Sent.size() % 220, 0u);
+    // A whole range, but for our own endpoint (127.0.0.1 at our own port).
+    EXPECT_EQ(Sent.size(), 219u);
     for (const TSent& s : Sent)
-        ASSERT_TRUE(s.Host.starts_with("127.0.0.")) << s.Host;
+        ASSERT_TRUE(s.Host.starts_with("127.0.0.") && s.Host != "127.0.0.1") << s.Host;
 }
 
 TEST_F(PeersManagerTest, AnnouncesItselfWhereTheDirectoryReachesIt) {

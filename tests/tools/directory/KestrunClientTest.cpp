@@ -181,9 +181,14 @@ TEST(KestrunClient, ForwardedProgramIsAnnouncedAndHearsThatItIsReachable) {
     int changes = 0;
     program.Web->OnReachability = [&](TWebGameManager*) { ++changes; };
     TPeersManager& peers = program.Web->Peers();
-    // No timer step is needed: the forwarding is announced as soon as it stands.
+    // No timer step is needed: the forwarding is announced as soon as it stands. (The
+    // directory is on this machine, so it may find the program reachable even before.)
     ASSERT_TRUE(WaitUntil(
-        [&] { return program.Web->Reachability().State == TReachability::Reachable; }, 10000));
+        [&] {
+            return program.Web->PortMap().Mapped && peers.AnnouncedAddress() == "127.0.0.5" &&
+                   program.Web->Reachability().State == TReachability::Reachable;
+        },
+        10000));
     EXPECT_GE(changes, 2); // the forwarding, then the answer
     const int servicePort = program.Web->ServicePort();
     EXPECT_TRUE(program.Web->PortMap().Mapped);
@@ -192,8 +197,12 @@ TEST(KestrunClient, ForwardedProgramIsAnnouncedAndHearsThatItIsReachable) {
     EXPECT_EQ(ReadPeerText(peers.OwnPeerText()).Address, "127.0.0.5");
     // (The loopback address it announced at start, before the forwarding stood, may be
     // listed beside it: this directory is on the same machine.)
-    const std::vector<std::string> listed = AskDirectory(port);
-    EXPECT_NE(std::find(listed.begin(), listed.end(), "127.0.0.5"), listed.end());
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<std::string> listed = AskDirectory(port);
+            return std::find(listed.begin(), listed.end(), "127.0.0.5") != listed.end();
+        },
+        5000));
     ASSERT_FALSE(router.Forwardings().empty());
     EXPECT_EQ(router.Forwardings().front().InternalPort, servicePort);
 
