@@ -216,12 +216,7 @@ bool TWebGameManager::OwnInviteStands(std::int64_t peerId) const {
 void TWebGameManager::WithdrawInvite(TInviteOutcome why) {
     if (!InviteWaits())
         return;
-    PendingInvite.clear();
-    const std::int32_t id = FInviteConnection;
-    FInviteConnection = 0;
-    FInviteSent = false;
-    if (id != 0 && Find(id))
-        CloseSoon(id);
+    CancelInvite();
     OnInviteFailed(this, why);
 }
 
