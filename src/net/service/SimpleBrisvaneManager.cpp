@@ -183,8 +183,12 @@ void TSimpleBrisvaneManager::ServerReceived(TServerConnection& connection, const
         record.CloseRequested = true;
         return;
     }
-    if (QueueFrames(record))
+    std::vector<std::string> bodies = CutFrames(record.Buffer);
+    // Greeted before the owner can see a message: whatever it does once it has seen one
+    // must not find the connection still silent, and displaceable.
+    if (!bodies.empty())
         connection.MarkGreeted();
+    Queue(record, std::move(bodies));
     if (record.Buffer.size() > MaxUnprocessedText)
         record.CloseRequested = true;
 }
@@ -219,7 +223,7 @@ void TSimpleBrisvaneManager::ClientReceived(TAsyncTcpClient& client, TMemoryStre
     if (!record)
         return;
     record->Buffer.append(stream.Data());
-    QueueFrames(*record);
+    Queue(*record, CutFrames(record->Buffer));
     if (record->Buffer.size() > MaxUnprocessedText)
         client.RequestDisconnect();
 }
@@ -229,13 +233,12 @@ void TSimpleBrisvaneManager::ClientEnded(TAsyncTcpClient& client) {
         ConnectionClosed(record->Info);
 }
 
-bool TSimpleBrisvaneManager::QueueFrames(TBrisvaneConnectionObject& record) {
-    std::vector<std::string> bodies = CutFrames(record.Buffer);
+void TSimpleBrisvaneManager::Queue(TBrisvaneConnectionObject& record,
+                                  std::vector<std::string> bodies) {
     for (std::string& body : bodies)
         FQueue.Push({std::move(body), record.Info, record.Gate});
     if (!bodies.empty())
         FDelivery->Wake();
-    return !bodies.empty();
 }
 
 void TSimpleBrisvaneManager::RaiseConnection(const TConnectionInfo& info, int state) {

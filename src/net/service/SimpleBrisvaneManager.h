@@ -122,8 +122,8 @@ private:
     // A connection's receive state; its gate wakes reader when it opens again.
     static std::unique_ptr<TBrisvaneConnectionObject> ReceiveState(const TConnectionInfo& info,
                                                                    TConnectionThread& reader);
-    // Queues every complete frame; true when there was one.
-    bool QueueFrames(TBrisvaneConnectionObject& record);
+    // Queues the message bodies cut from record's text for delivery.
+    void Queue(TBrisvaneConnectionObject& record, std::vector<std::string> bodies);
     void RaiseConnection(const TConnectionInfo& info, int state);
     // Main thread: tells the owner, then forgets the connection.
     void ConnectionClosed(const TConnectionInfo& info);
