@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TimeControl.h"
+
 #include <cstdint>
 
 class TGoPlayer;
@@ -22,6 +24,7 @@ struct TBoardSettings {
     std::uint32_t Handicap = 0; // 0 for none, else 2..9
     double Komi = 0;
     std::uint8_t Rule = 1;
+    TTimeControl Time;
 };
 
 // The settings of a new game.
@@ -30,8 +33,9 @@ struct TGameSettings {
     std::uint32_t Handicap = 0;
     double Komi = 0;
     std::uint8_t Rule = 1;
+    TTimeControl Time;
     TPlayerSettings Black;
     TPlayerSettings White;
 
-    TBoardSettings Board() const { return {BoardSize, Handicap, Komi, Rule}; }
+    TBoardSettings Board() const { return {BoardSize, Handicap, Komi, Rule, Time}; }
 };

@@ -103,7 +103,7 @@ struct TProtocolMessage {
     std::uint8_t Command = 0;
     std::int32_t Sequence = 0;
     std::int64_t SenderId = 0;
-    TBoardSettings Settings{0, 0, 0, 0};
+    TBoardSettings Settings{0, 0, 0, 0, {}};
     TPoint MovePoint{0, 0};
     std::uint8_t Colour = 0;
     std::int32_t Number = 0;

@@ -82,7 +82,7 @@ TEST(ProtocolMessage, FieldsStandAtTheirOffsets) {
     m.Command = CmdInviteReply;
     m.Sequence = -2;
     m.SenderId = Us;
-    m.Settings = {19, 2, 3.5, 1};
+    m.Settings = {19, 2, 3.5, 1, {}};
     m.MovePoint = {-1, 17};
     m.Colour = 1;
     m.Number = 0x01020304;
@@ -357,7 +357,7 @@ TEST(Protocol, InvitationsAreAlwaysAnswered) {
         side.Protocol.OnInvite = [&](TKestrunProtocol*, const std::string&, std::int32_t,
                                      TGoPlayer* player, TBoardSettings& settings, std::int32_t,
                                      std::string& replyName, bool& accept) {
-            settings = {19, 0, 3.5, 1};
+            settings = {19, 0, 3.5, 1, {}};
             replyName = "Cy";
             player->Colour = 1;
             accept = true;
@@ -385,7 +385,7 @@ TEST(Protocol, TheAnswerToOurInvitation) {
         reply.Colour = c.InviterColour;
         reply.Flag = c.Flag;
         reply.Text = "Dee";
-        reply.Settings = {19, 0, 3.5, 1};
+        reply.Settings = {19, 0, 3.5, 1, {}};
         EXPECT_TRUE(side.Receive(reply));
         EXPECT_EQ(side.Player.Colour, c.PeerColour);
         EXPECT_EQ(side.Player.PlayerName, "Dee");

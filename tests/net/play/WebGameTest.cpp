@@ -355,15 +355,15 @@ TEST_P(LoopbackWebGameTest, AnAnswerWithSettingsTheRefereeCannotPlayStartsNoGame
         TBoardSettings Settings;
         bool Plays;
     } cases[] = {
-        {"board 25", {25, 0, 6.5, 1}, false},
-        {"board 8", {8, 0, 6.5, 1}, false},
-        {"handicap 10", {19, 10, 0.5, 1}, false},
-        {"komi NaN", {19, 9, std::nan(""), 1}, false},
-        {"komi infinite", {19, 0, INFINITY, 1}, false},
-        {"komi 200", {19, 0, 200, 1}, false},
-        {"unknown rule", {19, 0, 6.5, 7}, false},
-        {"board 13, komi -5.5", {13, 0, -5.5, 2}, true},
-        {"defaults asked for", {0, 0, 0, 0}, true},
+        {"board 25", {25, 0, 6.5, 1, {}}, false},
+        {"board 8", {8, 0, 6.5, 1, {}}, false},
+        {"handicap 10", {19, 10, 0.5, 1, {}}, false},
+        {"komi NaN", {19, 9, std::nan(""), 1, {}}, false},
+        {"komi infinite", {19, 0, INFINITY, 1, {}}, false},
+        {"komi 200", {19, 0, 200, 1, {}}, false},
+        {"unknown rule", {19, 0, 6.5, 7, {}}, false},
+        {"board 13, komi -5.5", {13, 0, -5.5, 2, {}}, true},
+        {"defaults asked for", {0, 0, 0, 0, {}}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -387,8 +387,9 @@ TEST_P(LoopbackWebGameTest, AnAnswerWithSettingsTheRefereeCannotPlayStartsNoGame
         EXPECT_EQ(A->Replies == std::vector<bool>{true}, c.Plays);
         EXPECT_EQ(A->Game->State != StateNoGame, c.Plays);
         EXPECT_EQ(A->InviteFailures.size(), c.Plays ? 0u : 1u);
-        if (c.Plays)
+        if (c.Plays) {
             EXPECT_EQ(A->Game->GameSettings.BoardSize, c.Settings.BoardSize ? 13u : 19u);
+        }
         WaitUnconnected(); // B refused after all: nothing is left open
     }
 }
