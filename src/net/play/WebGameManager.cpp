@@ -580,7 +580,7 @@ void TWebGameManager::AskReachability() {
     if (!FService || FLastDirectory.empty())
         return;
     const int port = FPeers->AnnouncedPort();
-    const std::string about = FPeers->AnnouncedAddress() + ":" + std::to_string(port);
+    const std::string about = Platform::EndpointKey(FPeers->AnnouncedAddress(), port);
     if (about == FAskedAbout)
         return;
     const std::string url = ReachabilityUrl(FLastDirectory, port);
