@@ -335,8 +335,11 @@ void TGameBoard::DrawCoordinates(QPainter& painter) {
     painter.setPen(ColorFromRef(FLook.GridColor));
     const int r = StoneRadius();
     // Centred in the band outside the stones, and never half outside the picture.
-    const int across = std::max((Margin(false) - r) / 2, size / 2 + 1);
-    const int along = std::max((Margin(true) - r) / 2, size + 1);
+    const QFontMetrics metrics(painter.font());
+    const int across = std::max((Margin(false) - r) / 2, metrics.height() / 2);
+    const int along =
+        std::max((Margin(true) - r) / 2,
+                 (metrics.horizontalAdvance(QString::number(FBoardSize)) + 1) / 2 + 1);
     const int box = 2 * std::max(r, size);
     for (int i = 1; i <= FBoardSize; ++i) {
         const QString letter(QChar(ColumnLetters[i - 1]));

@@ -40,8 +40,10 @@ void MarkCurrent(QListWidget* list, int currentStep) {
         }
         return;
     }
-    if (list->currentRow() != row)
-        list->setCurrentRow(row);
+    // Only a change scrolls: the person may be reading elsewhere in the list meanwhile.
+    if (list->currentRow() == row && list->item(row)->isSelected())
+        return;
+    list->setCurrentRow(row);
     list->scrollToItem(list->item(row));
 }
 
