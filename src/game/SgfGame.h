@@ -24,6 +24,8 @@ struct TSgfGame {
     std::uint8_t Rule = 1; // 1 Chinese, 2 Japanese
     std::string BlackName;
     std::string WhiteName;
+    std::string BlackRank; // as the file gives it ("5d", "12k"); empty when unknown
+    std::string WhiteRank;
     std::string Result; // "B+R", "W+3.5", ...; empty when unknown
     std::string Date;   // as the file gives it, "2026-12-15" when written here
     std::string Application;

@@ -289,6 +289,10 @@ TSgfError Interpret(const std::vector<TNode>& nodes, TSgfGame& game) {
         game.BlackName = SimpleText(value);
     if (GameInfo(nodes, "PW", value))
         game.WhiteName = SimpleText(value);
+    if (GameInfo(nodes, "BR", value))
+        game.BlackRank = SimpleText(value);
+    if (GameInfo(nodes, "WR", value))
+        game.WhiteRank = SimpleText(value);
     if (GameInfo(nodes, "RE", value))
         game.Result = SimpleText(value);
     if (GameInfo(nodes, "DT", value))

@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <memory>
 
 class QAction;
@@ -19,6 +20,7 @@ class QTimer;
 class QToolBar;
 class TBoardPaintBox;
 class TGameFiles;
+class TGameInfoPanel;
 
 // Kestrun's main window: the board, the game commands, the move list and the status
 // bar. It forwards input to the game manager and shows the manager's events; the game
@@ -68,6 +70,12 @@ public:
 
     // Whether closing now needs the user's confirmation.
     bool CloseNeedsQuestion() const;
+    // A click on line row of the move list: the record steps to that move.
+    void JumpToMoveLine(int row);
+    // The side panel and the title follow the game: players, result, file, captures.
+    void ShowGameInfo();
+    // Applies the board look stored in the settings.
+    void ApplyBoardLook();
 
     // The panels of the status bar, from the left (StatusPanels.h).
     using TStatusPanelIndex = ::TStatusPanelIndex;
@@ -83,6 +91,7 @@ public:
     QToolBar* tlbGo;
     TBoardPaintBox* pbxGameBoard;
     QListWidget* lsbRecord;
+    TGameInfoPanel* pnlGameInfo;
     QAction *mnuViewToolbar, *mnuViewStatusbar, *mnuViewStoneOrder, *mnuViewFullscreen;
     QAction *mnuSystemGameStatusInvite, *mnuSystemGameStatusTruce;
     QAction* mnuHelpManual;
@@ -118,6 +127,8 @@ private:
     // texts.
     void RelabelFixedTexts();
     void ReportBoardCursor();
+    // The move list marks the step shown; the side panel follows a step or game change.
+    void FollowRecord();
 
     std::unique_ptr<TGoManager> FGameManager;
     std::unique_ptr<TGameFiles> FGameFiles;
@@ -145,4 +156,7 @@ private:
     enum class TScorePanel { Empty, Estimate, GameOver } FScorePanel = TScorePanel::Empty;
     double FScore = 0;
     int FGameOverKind = 0;
+    // What the side panel last showed: the record's steps and state, and the players.
+    std::array<int, 3> FShownSteps{};
+    std::array<const void*, 2> FShownPlayers{};
 };

@@ -189,6 +189,15 @@ TEST(SgfReader, AKomiThatIsNoNumberCountsAsNone) {
     }
 }
 
+TEST(SgfReader, PlayersRanksAreRead) {
+    TSgfGame game;
+    ASSERT_FALSE(ReadText("(;SZ[9]PB[Ann]BR[3d]PW[Bo]WR[ 12k ];B[ee])", game));
+    EXPECT_EQ(game.BlackRank, "3d");
+    EXPECT_EQ(game.WhiteRank, "12k");
+    ASSERT_FALSE(ReadText("(;SZ[9];B[ee])", game = {}));
+    EXPECT_EQ(game.BlackRank, "");
+}
+
 TEST(SgfReader, UnknownPropertiesAndTextBeforeTheGameAreIgnored) {
     TSgfGame game;
     ASSERT_FALSE(ReadText("From: a friend\n\n(;FF[4]SZ[9]XY[1]TB[aa][bb]MN[2]\n;B[ee]LB[dd:1]"
