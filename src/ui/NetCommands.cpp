@@ -55,8 +55,8 @@ void TNetCommands::Start() {
     if (!FWebGameManager)
         return;
     FWebGameManager->OnInvitation = [this](TWebGameManager*, const std::string& name,
-                                           std::int32_t rank, TGoPlayer*, TBoardSettings&,
-                                           std::int32_t, std::string&,
+                                           std::int32_t rank, const TGameProposal&, TGoPlayer*,
+                                           TBoardSettings&, std::int32_t, std::string&,
                                            bool& accept) { AskInvitation(name, rank, accept); };
     FWebGameManager->OnTalk = [this](TWebGameManager*, const std::string& text) {
         ChatArrived(text);

@@ -280,8 +280,9 @@ TEST_F(NewNetGameDialogTest, CancelWorksWhileWaitingAndALateAnswerReachesNoDialo
         SCOPED_TRACE(static_cast<int>(giveUp));
         TearDown();
         SetUp();
-        B->Web->OnInvitation = [&](TWebGameManager*, const std::string&, std::int32_t, TGoPlayer*,
-                                   TBoardSettings&, std::int32_t, std::string&, bool& accept) {
+        B->Web->OnInvitation = [&](TWebGameManager*, const std::string&, std::int32_t,
+                                   const TGameProposal&, TGoPlayer*, TBoardSettings&, std::int32_t,
+                                   std::string&, bool& accept) {
             ++B->Invitations;
             Dialog->btncancel->click();
             if (giveUp == TGiveUp::CancelAndFree)
