@@ -93,8 +93,9 @@ int main(int argc, char** argv) {
             ++ownMoves[colour];
         Say("moves " + std::to_string(moves));
     };
-    web.OnInvitation = [&](TWebGameManager*, const std::string& name, std::int32_t, TGoPlayer*,
-                           TBoardSettings&, std::int32_t, std::string&, bool& accept) {
+    web.OnInvitation = [&](TWebGameManager*, const std::string& name, std::int32_t,
+                           const TGameProposal&, TGoPlayer*, TBoardSettings&, std::int32_t,
+                           std::string&, bool& accept) {
         Say("invited " + name);
         accept = true;
     };
