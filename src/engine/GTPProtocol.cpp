@@ -94,8 +94,12 @@ void TGTPProtocol::NewGame(const TBoardSettings& settings) {
 
 void TGTPProtocol::TimeLeft(std::uint8_t colour, const TTimeControl& control,
                             const TClockReading& reading) {
-    if (control.Timed())
-        Send(TimeControlText::GtpTimeLeft(colour, control, reading, FKgsTime));
+    if (!control.Timed())
+        return;
+    // Like the time settings, composed for the form the engine was told in.
+    TCommand time{TimeControlText::GtpTimeLeft(colour, control, reading, false), Tag, false, FGame};
+    time.KgsText = TimeControlText::GtpTimeLeft(colour, control, reading, true);
+    Queue(std::move(time));
 }
 
 std::string TGTPProtocol::GenMoveCommand(std::uint8_t colour) const {
