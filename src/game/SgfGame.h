@@ -31,6 +31,15 @@ struct TSgfGame {
     std::string Application;
     std::vector<TPoint> HandicapStones; // black stones set up before the first move
     std::vector<TSgfMove> Moves;
+    // The time control (TM, OT) and, for a timed game, the mover's time after each move
+    // (BL/WL and OB/OW); the list may be shorter than Moves, entries may be unknown.
+    TTimeControl Time;
+    struct TTimeLeft {
+        bool Known = false;
+        std::string Seconds;  // "287.5"
+        std::string Overtime; // periods or stones left in overtime; empty before it
+    };
+    std::vector<TTimeLeft> TimesLeft;
 };
 
 // Why a record could not be read or replayed; Detail is the offending text (a value, a

@@ -1,5 +1,7 @@
 #include "SgfReader.h"
 
+#include "TimeControlText.h"
+
 #include "platform/Codec.h"
 #include "platform/FloatText.h"
 #include "platform/TextTrim.h"
@@ -295,6 +297,12 @@ TSgfError Interpret(const std::vector<TNode>& nodes, TSgfGame& game) {
         game.WhiteRank = SimpleText(value);
     if (GameInfo(nodes, "RE", value))
         game.Result = SimpleText(value);
+    if (GameInfo(nodes, "TM", value)) {
+        std::string overtime;
+        GameInfo(nodes, "OT", overtime);
+        game.Time = TimeControlText::FromSgf(SimpleText(value), SimpleText(overtime))
+                        .value_or(TTimeControl{});
+    }
     if (GameInfo(nodes, "DT", value))
         game.Date = SimpleText(value);
     if (GameInfo(nodes, "AP", value))

@@ -123,6 +123,10 @@ void TGameFiles::GameEnded(int kind, double score) {
         FResult = "W+R";
     else if (kind == GameOverBlackWinsByResignation)
         FResult = "B+R";
+    else if (kind == GameOverWhiteWinsOnTime)
+        FResult = "W+T";
+    else if (kind == GameOverBlackWinsOnTime)
+        FResult = "B+T";
     else if (kind == GameOverByPasses && score != 0) // 0: no estimate to go by
         FResult = (score > 0 ? "B+" : "W+") + Platform::FloatToText(score > 0 ? score : -score);
 }

@@ -59,6 +59,10 @@ enum TText {
     TextAboutCredits,
     TextNetWarning,
     TextConnecting,
+    TextBlackWinsOnTime,
+    TextWhiteWinsOnTime,
+    TextClockName,
+    TextClockSeconds,
     TextNoPeerSelected,
     TextBadPort,
     TextInviteAccepted,
@@ -238,6 +242,10 @@ constexpr TRow Rows[] = {
       "Warning: network games are not yet stable and may break off. \nKestrun 5.0, a later "
       "version, will bring stable network games."}},
     {TextConnecting, {"正在连接...", "正在連接...", "Connecting..."}},
+    {TextBlackWinsOnTime, {"白棋超时, 黑棋胜", "白棋超時, 黑棋勝", "Black wins on time"}},
+    {TextWhiteWinsOnTime, {"黑棋超时, 白棋胜", "黑棋超時, 白棋勝", "White wins on time"}},
+    {TextClockName, {"棋钟", "棋鐘", "Clock"}},
+    {TextClockSeconds, {"%1 %2秒", "%1 %2秒", "%1 %2 s"}},
     {TextNoPeerSelected,
      {"请列表中选择一个网络棋友", "請列表中選擇一個網絡棋友",
       "Please choose a player from the list"}},
@@ -529,6 +537,14 @@ std::string ColourText(std::uint8_t colour) {
     return Text(colour == 0 ? TextBlack : TextWhite);
 }
 
+std::string ClockName() {
+    return Text(TextClockName);
+}
+
+std::string ClockSecondsText(std::uint8_t colour, std::int64_t seconds) {
+    return Text(TextClockSeconds, {ColourText(colour), std::to_string(seconds)});
+}
+
 std::string ScoreText(double score) {
     if (score == 0)
         return Text(TextDraw);
@@ -573,6 +589,10 @@ std::string GameOverText(int kind, double score) {
         return Text(TextConnectionLost);
     case GameOverEngineStopped:
         return Text(TextEngineStopped);
+    case GameOverBlackWinsOnTime:
+        return Text(TextBlackWinsOnTime);
+    case GameOverWhiteWinsOnTime:
+        return Text(TextWhiteWinsOnTime);
     default:
         return {};
     }
@@ -609,7 +629,8 @@ std::string NetworkGameTitle() {
 }
 
 std::string GameOverPanelText(int kind) {
-    if (kind == GameOverWhiteWinsByResignation || kind == GameOverBlackWinsByResignation)
+    if (kind == GameOverWhiteWinsByResignation || kind == GameOverBlackWinsByResignation ||
+        kind == GameOverBlackWinsOnTime || kind == GameOverWhiteWinsOnTime)
         return GameOverText(kind, 0);
     return {};
 }

@@ -25,6 +25,9 @@ void SetLanguage(TTextLanguage language);
 TTextLanguage Language();
 
 std::string ColourText(std::uint8_t colour);
+// The clock panel's name for a screen reader, and its last seconds: "Black 7 s".
+std::string ClockName();
+std::string ClockSecondsText(std::uint8_t colour, std::int64_t seconds);
 // "平局", "黑棋领先3.5子", "白棋领先7.5子".
 std::string ScoreText(double score);
 std::string EstimateText(double score);

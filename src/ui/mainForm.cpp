@@ -357,6 +357,10 @@ void TfrmMain::BuildClock() {
     FClock->setObjectName("tmrTime");
     FClock->setInterval(1000);
     connect(FClock, &QTimer::timeout, this, &TfrmMain::tmrTimeTimer);
+    FGameClock = new QTimer(this);
+    FGameClock->setObjectName("tmrGameClock");
+    FGameClock->setInterval(200);
+    connect(FGameClock, &QTimer::timeout, this, &TfrmMain::ShowClock);
 }
 
 void TfrmMain::FormCreate() {
@@ -365,6 +369,7 @@ void TfrmMain::FormCreate() {
     FNet->Start();
     LoadSettings();
     FClock->start();
+    FGameClock->start();
     pnlBoardResize();
 }
 
@@ -694,8 +699,23 @@ void TfrmMain::GameEnded(int kind, double score) {
         Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun", text);
 }
 
+void TfrmMain::ShowClock() {
+    TGoManager& game = GameManager();
+    const bool timed = game.State != StateNoGame && game.Clock().Timed();
+    if (const auto name = FClockSpeech.Next(timed ? &game.Clock() : nullptr))
+        FStatus->SetAccessibleName(PanelClock, QString::fromStdString(*name));
+    if (!timed)
+        return; // the time of day, written every second
+    const QString text = QString::fromStdString(ClockDisplay::PanelText(game.Clock()));
+    if (PanelText(PanelClock) != text)
+        SetPanelText(PanelClock, text);
+}
+
 void TfrmMain::tmrTimeTimer() {
     FNet->TimerStep();
+    ShowClock();
+    if (GameManager().State != StateNoGame && GameManager().Clock().Timed())
+        return;
     // The interface language's conventions: an English date in a Chinese window reads as
     // a slip. English follows the system's English conventions where it has them.
     static const char* const ChineseLocales[] = {"zh_CN", "zh_TW"};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClockDisplay.h"
 #include "NetCommands.h"
 #include "NetCommandsWindow.h"
 #include "StatusPanels.h"
@@ -67,6 +68,8 @@ public:
     void RecordMove(std::uint8_t colour, TPoint point, bool isHint);
     void GameEnded(int kind, double score);
     void tmrTimeTimer();
+    // The clock panel: both sides' time in a timed game, else the time of day.
+    void ShowClock();
 
     // Whether closing now needs the user's confirmation.
     bool CloseNeedsQuestion() const;
@@ -147,6 +150,9 @@ private:
     QSplitter* FSplitter = nullptr;
     std::unique_ptr<TStatusPanels> FStatus;
     QTimer* FClock = nullptr;
+    // Looks at a timed game's clocks several times a second, so that no second is missed.
+    QTimer* FGameClock = nullptr;
+    TClockSpeech FClockSpeech;
     QList<QListWidgetItem*> FRecordLines; // the move list, kept while the tables relabel the window
     // What the game's panels show, to be written anew in another language.
     struct {

@@ -252,6 +252,36 @@ TEST(SgfWriter, WhatIsWrittenReadsBack) {
     EXPECT_EQ(read.HandicapStones.size(), 4u);
 }
 
+TEST(SgfWriter, ATimedGameKeepsItsTimeControlAndTheTimeLeftAfterEachMove) {
+    TGameRecorder record;
+    record.Reset();
+    const TTimeControl byoYomi{TTimeSystem::ByoYomi, 600, 30, 5, 0};
+    record.Add(Black, {3, 3}, {});
+    record.SetClockAfter(2, {587'500, 30'000, 5, 0, false});
+    record.Add(White, PassPoint, {});
+    record.SetClockAfter(3, {0, 12'000, 3, 0, false});
+    record.Add(Black, {4, 4}, {}); // a move whose clock is unknown
+    TGameSettings settings;
+    settings.BoardSize = 9;
+    settings.Time = byoYomi;
+    TSgfGame game = SgfGameFromRecord(record, settings);
+    game.Result = "W+T";
+    const std::string text = TSgfWriter::Write(game);
+    EXPECT_NE(text.find("RE[W+T]TM[600]OT[5x30 byo-yomi]"), std::string::npos) << text;
+    EXPECT_NE(text.find(";B[cg]BL[587.5];W[]WL[12]OW[3];B[df])"), std::string::npos) << text;
+
+    TSgfGame read;
+    ASSERT_FALSE(ReadText(text, read));
+    EXPECT_EQ(read.Time, byoYomi);
+    EXPECT_EQ(read.Result, "W+T");
+    EXPECT_EQ(read.Moves, game.Moves);
+
+    settings.Time = {}; // untimed: nothing of time is written
+    const std::string untimed = TSgfWriter::Write(SgfGameFromRecord(record, settings));
+    EXPECT_EQ(untimed.find("TM["), std::string::npos);
+    EXPECT_EQ(untimed.find("BL["), std::string::npos);
+}
+
 TEST(SgfWriter, AFailedSaveLeavesTheOldFile) {
     TTempDir dir;
     const std::string path = dir.File("game.sgf");
