@@ -307,9 +307,10 @@ void TGTPProtocol::HandleResponse() {
     } else if (command == "final_status_list" && GetWord(current, 1) == "dead") {
         TFinalCount count = std::move(FCount);
         FCount = {};
-        count.Counted = count.Counted && ok;
-        if (count.Counted)
+        if (count.Counted && ok)
             count.Dead = ReadVertexList(FReply);
+        else
+            count = {}; // no count: nothing of it holds
         OnCount(this, count);
     } else if (command == "vantor-showboard") {
         OnBoard(this, ReadBoard(GetWord(FReply, 1, true)));

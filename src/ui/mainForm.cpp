@@ -184,6 +184,8 @@ void TfrmMain::BuildMenus() {
     item(
         mnuPlay, "mnuPlayPass", "&Pass", QKeySequence("F10"), [&game] { game.UserPlay(PassPoint); },
         TCommandIcon::Pass);
+    // The players disagree with the count: play goes on from the last position.
+    item(mnuPlay, "mnuPlayResume", "&Resume play", {}, [this] { mnuPlayResumeClick(); });
     separator(mnuPlay, "mnuPlaySep1");
     const struct {
         const char* Name;
@@ -432,8 +434,7 @@ void TfrmMain::RelabelFixedTexts() {
     if (FScorePanel == TScorePanel::Estimate)
         ShowScore(0, FScore);
     else if (FScorePanel == TScorePanel::GameOver)
-        SetPanelText(PanelScore,
-                     QString::fromStdString(StatusTexts::GameOverPanelText(FGameOverKind)));
+        SetPanelText(PanelScore, QString::fromStdString(GameOverPanelText()));
     SetPanelText(PanelInvite, QString::fromStdString(StatusTexts::InviteStateText(FInviteState)));
     if (FNet)
         FNet->RelabelPanels();
@@ -621,15 +622,33 @@ void TfrmMain::RecordMove(std::uint8_t colour, TPoint point, bool) {
 
 void TfrmMain::GameEnded(int kind, double score) {
     FGameFiles->GameEnded(kind, score);
-    const std::string panel = StatusTexts::GameOverPanelText(kind);
+    FGameOverKind = kind;
+    const std::string panel = GameOverPanelText();
     if (!panel.empty()) {
         SetPanelText(PanelScore, QString::fromStdString(panel));
         FScorePanel = TScorePanel::GameOver;
-        FGameOverKind = kind;
     }
-    const std::string text = StatusTexts::GameOverText(kind, score, GameManager().StopReason);
+    const TGoManager& game = GameManager();
+    const bool counted = kind == GameOverByPasses && game.Count.Counted;
+    const std::string text =
+        counted ? StatusTexts::CountedGameOverText(game.Count.Score, game.HasRemotePlayer())
+                : StatusTexts::GameOverText(kind, score, game.StopReason);
     if (!text.empty())
         Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun", text);
+}
+
+std::string TfrmMain::GameOverPanelText() const {
+    const TGoManager& game = *FGameManager;
+    if (FGameOverKind == GameOverByPasses && game.Count.Counted)
+        return StatusTexts::CountText(game.Count.Score, game.HasRemotePlayer());
+    return StatusTexts::GameOverPanelText(FGameOverKind);
+}
+
+void TfrmMain::mnuPlayResumeClick() {
+    if (!GameManager().Resume())
+        return;
+    SetPanelText(PanelScore, {});
+    FScorePanel = TScorePanel::Empty;
 }
 
 void TfrmMain::tmrTimeTimer() {
