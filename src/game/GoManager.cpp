@@ -1,5 +1,7 @@
 #include "GoManager.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -10,6 +12,9 @@ TGoManager::TGoManager(TEngineFactory engineFactory)
       FScoreEstimator([this] { return FEngineFactory ? FEngineFactory() : nullptr; }, FRecorder,
                       FRetired, [this] { return !EngineThinksForAPerson(); }) {
     BindEstimator();
+    FCountTimer = std::make_unique<QTimer>();
+    FCountTimer->setSingleShot(true);
+    QObject::connect(FCountTimer.get(), &QTimer::timeout, [this] { CountTookTooLong(); });
     FRecorder.OnStep = [this](TGameRecorder* sender, TPoint point, const TBoardPosition& position) {
         StepShown(sender, point, position);
     };
@@ -89,6 +94,7 @@ void TGoManager::FreePlayers() {
     FScoreEstimator.End();
     FPendingGameOver = -1;
     FCounting = false;
+    FCountTimer->stop();
     if (Referee && Referee != Black && Referee != White)
         Release(Referee);
     Release(Black);
@@ -478,8 +484,10 @@ bool TGoManager::GameOver(int kind) {
     if (kind == GameOverByPasses && Referee) {
         // The referee counts the final position; the end is told with its count.
         FCounting = true;
-        if (Referee->RequestCount())
+        if (Referee->RequestCount()) {
+            FCountTimer->start(CountWait);
             return true;
+        }
         FCounting = false;
     }
     return EndWithEstimate(kind);
@@ -591,10 +599,18 @@ void TGoManager::EstimateArrived(int kind, double score) {
     AnnouncePendingGameOver(); // a handler that started a new game has cleared it
 }
 
+void TGoManager::CountTookTooLong() {
+    if (!FCounting)
+        return;
+    FCounting = false;
+    EndWithEstimate(GameOverByPasses);
+}
+
 void TGoManager::CountArrived(TGoPlayer* sender, const TFinalCount& count) {
     if (!FCounting || sender != Referee || !IsCurrent(sender))
         return;
     FCounting = false;
+    FCountTimer->stop();
     if (!count.Counted) {
         EndWithEstimate(GameOverByPasses);
         return;

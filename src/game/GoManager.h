@@ -8,6 +8,9 @@
 #include "ScoreEstimator.h"
 #include "platform/Event.h"
 
+class QTimer;
+
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -105,6 +108,10 @@ public:
     bool Resume();
     // One of the players is a person on another machine (the count is this side's own).
     bool HasRemotePlayer() const;
+    // How long the referee may count (a settled board takes it well under a second, a
+    // chaotic one can keep it for minutes): after that the end goes with the final
+    // estimate, and a later count is dropped.
+    std::chrono::milliseconds CountWait{15000};
     // The engine that estimates the score, while one runs for the current game.
     TGoPlayer* Estimator() const { return FScoreEstimator.Engine(); }
 
@@ -163,6 +170,7 @@ private:
     // A game ended by passes goes with the final estimate (the count could not be had).
     bool EndWithEstimate(int kind);
     void CountArrived(TGoPlayer* sender, const TFinalCount& count);
+    void CountTookTooLong();
     static bool IsEngine(const TGoPlayer* player) { return player && player->Kind == KindEngine; }
 
     void PlayerTurn(TGoPlayer* sender, int state, std::uint8_t kind, std::uint8_t colour);
@@ -192,7 +200,8 @@ private:
     TPoint FPeerMove = PassPoint;
 
     TScoreEstimator FScoreEstimator;
-    int FPendingGameOver = -1; // ended by passes, waiting for the final estimate
-    bool FCounting = false;    // ended by passes, waiting for the referee's count
-    int FLastOverKind = -1;    // how the last game ended
+    int FPendingGameOver = -1;           // ended by passes, waiting for the final estimate
+    bool FCounting = false;              // ended by passes, waiting for the referee's count
+    std::unique_ptr<QTimer> FCountTimer; // gives the count up after CountWait
+    int FLastOverKind = -1;              // how the last game ended
 };

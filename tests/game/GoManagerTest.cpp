@@ -1207,6 +1207,7 @@ TEST_F(GoManagerCountTest, WithoutACountTheEndGoesWithTheEstimate) {
     const struct {
         const char* Name;
         std::function<void(TFakeEnginePlayer&)> Fail;
+        std::chrono::milliseconds Wait{15000};
     } cases[] = {
         {"the referee refused to count",
          [](TFakeEnginePlayer& referee) {
@@ -1214,10 +1215,13 @@ TEST_F(GoManagerCountTest, WithoutACountTheEndGoesWithTheEstimate) {
              referee.DeliverOne();
          }},
         {"the referee ended while it counted", [](TFakeEnginePlayer& referee) { referee.Stop(); }},
+        {"the referee took too long", [this](TFakeEnginePlayer&) { ServeEvents(); },
+         std::chrono::milliseconds(1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Over = {};
+        Manager.CountWait = c.Wait;
         ASSERT_TRUE(PlayToTheEnd());
         c.Fail(*RefereeEngine());
         Settle();
@@ -1226,6 +1230,8 @@ TEST_F(GoManagerCountTest, WithoutACountTheEndGoesWithTheEstimate) {
         EXPECT_FALSE(Manager.Count.Counted);
         EXPECT_TRUE(Manager.Board().DeadStones().empty());
         EXPECT_FALSE(Manager.ResultPending());
+        Settle(); // a count that comes after all is dropped
+        EXPECT_FALSE(Manager.Count.Counted);
     }
 }
 
