@@ -1,6 +1,7 @@
 #include "OptionsForm.h"
 
 #include "EnginGrid.h"
+#include "StatusTexts.h"
 #include "settings/Config.h"
 
 #include <QCheckBox>
@@ -107,9 +108,7 @@ TfrmOption::TfrmOption(TLanguageHelper& languages, QWidget* parent)
     lblLevelValue = Named(new QLabel(tbsNetworkGame), "lblLevelValue");
     auto* lblWeak = Named(new QLabel("Weak", tbsNetworkGame), "lblWeak");
     auto* lblStrong = Named(new QLabel("Strong", tbsNetworkGame), "lblStrong");
-    ckbPortMapping =
-        Named(new QCheckBox("Ask the home &router to forward the game port", tbsNetworkGame),
-              "ckbPortMapping");
+    ckbPortMapping = Named(new QCheckBox(tbsNetworkGame), "ckbPortMapping");
     auto* line = new QFrame(tbsNetworkGame);
     line->setFrameShape(QFrame::HLine);
     auto* net = new QGridLayout(tbsNetworkGame);
@@ -157,6 +156,7 @@ void TfrmOption::FormCreate() {
     rdbTraditionalChnese->setText("繁体中文(&Traditional Chinese)");
     rdbEnglish->setText("英文(&English)");
     pgcOptions->setTabVisible(pgcOptions->indexOf(tbsColor), false);
+    ckbPortMapping->setText(QString::fromStdString(StatusTexts::PortMappingCaption()));
     LoadSettings();
 }
 
