@@ -4,6 +4,7 @@
 #include "platform/TextTrim.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -11,6 +12,11 @@
 namespace {
 
 using Platform::TrimBlanks;
+
+// A blank or a control character (a byte up to ' '): what separates list words.
+bool IsBlankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
 } // namespace
 
@@ -123,4 +129,30 @@ std::optional<TBoardPosition> ReadListedPosition(const std::string& sizeAnswer,
         }
     }
     return position;
+}
+
+std::vector<TPoint> ReadVertexList(const std::string& answer) {
+    std::vector<TPoint> points;
+    std::array<std::array<bool, MaxBoardSize>, MaxBoardSize> seen{};
+    std::string_view text = answer;
+    if (!text.empty() && (text.front() == '=' || text.front() == '?'))
+        text.remove_prefix(1);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && IsBlankOrControl(text[at]))
+            ++at;
+        std::size_t end = at;
+        while (end < text.size() && !IsBlankOrControl(text[end]))
+            ++end;
+        // A vertex is at most three characters; longer words name no point.
+        if (end > at && end - at <= 3) {
+            const TPoint p = VertexToPoint(std::string(text.substr(at, end - at)));
+            if (!IsPass(p) && !seen[p.Y - 1][p.X - 1]) {
+                seen[p.Y - 1][p.X - 1] = true;
+                points.push_back(p);
+            }
+        }
+        at = end;
+    }
+    return points;
 }

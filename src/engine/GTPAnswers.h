@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // Reading the parts of a GTP answer that the game needs, on plain text, so that the
 // client and the engine adapter agree on one form and tests need no engine.
@@ -35,6 +36,11 @@ std::string WriteBoard(const TBoardPosition& position, int boardSize);
 // "list_stones white" (each with its "=" and without its blank line): nothing when one
 // of them failed or the size is not a whole number from 1 to 19. Stones off the board
 // are left out.
+// The points of a vertex list answer such as "final_status_list dead" (words after the
+// leading "=", separated by blanks or line breaks): each point from (1, 1) to (19, 19)
+// once, in the order given; "pass" and words that name no point are left out.
+std::vector<TPoint> ReadVertexList(const std::string& answer);
+
 std::optional<TBoardPosition> ReadListedPosition(const std::string& sizeAnswer,
                                                  const std::string& blackAnswer,
                                                  const std::string& whiteAnswer, int& boardSize);

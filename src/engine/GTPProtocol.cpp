@@ -131,6 +131,11 @@ void TGTPProtocol::Score(bool estimate) {
     Send(estimate ? "estimate_score" : "final_score");
 }
 
+void TGTPProtocol::Count() {
+    Send("final_score");
+    Send("final_status_list dead");
+}
+
 void TGTPProtocol::ShowBoard() {
     Send("vantor-showboard 0");
 }
@@ -339,6 +344,18 @@ void TGTPProtocol::HandleResponse() {
                 ok && answer == "1");
     } else if (command == "estimate_score") {
         OnScore(this, 1, ReadScore(GetWord(FReply, 1, true)));
+    } else if (command == "final_score") {
+        FCount = {};
+        FCount.Counted = ok && !GetWord(FReply, 1).empty();
+        FCount.Score = ReadScore(GetWord(FReply, 1, true));
+    } else if (command == "final_status_list" && GetWord(current, 1) == "dead") {
+        TFinalCount count = std::move(FCount);
+        FCount = {};
+        if (count.Counted && ok)
+            count.Dead = ReadVertexList(FReply);
+        else
+            count = {}; // no count: nothing of it holds
+        OnCount(this, count);
     } else if (command == "vantor-showboard") {
         OnBoard(this, ReadBoard(GetWord(FReply, 1, true)));
     }

@@ -25,6 +25,9 @@
 //   new game          "boardsize N", "clear_board", "komi K", ["fixed_handicap H"]
 //   legality          "is_legal black D4"            answer "1" or "0"
 //   score estimate    "estimate_score"               answer: a score, further words ignored
+//   count             "final_score", then "final_status_list dead"
+//                                                  answers: a score; vertices of the
+//                                                  dead stones, blanks or lines between
 //   position          "vantor-showboard 0"           answer: one brace group per board
 //                     line, top line first, each point "X", "O" or "." and one blank:
 //                     "= {. X . }\n{O . . }\n{. . . }"
@@ -41,6 +44,7 @@
 #include "RequestQueue.h"
 #include "game/BoardTypes.h"
 #include "game/GameClock.h"
+#include "game/FinalCount.h"
 #include "game/GameSettings.h"
 #include "game/StopReason.h"
 #include "interactiveConsole.h"
@@ -79,6 +83,9 @@ public:
     Platform::TEvent<TGTPProtocol*, const TBoardPosition&> OnBoard;
     Platform::TEvent<TGTPProtocol*, int /*Kind*/, double /*Score*/> OnScore;
     Platform::TEvent<TGTPProtocol*, std::uint8_t /*Colour*/, TPoint, bool /*Legal*/> OnLegal;
+    // The count of the final position: Counted false when the engine refused either
+    // question.
+    Platform::TEvent<TGTPProtocol*, const TFinalCount&> OnCount;
     // The engine could not be started or ended without "quit"; the reason tells how, the
     // command it was answering if any, and its last words.
     Platform::TEvent<TGTPProtocol*, const TStopReason& /*Reason*/> OnEngineStopped;
@@ -105,6 +112,8 @@ public:
     void IsLegal(std::uint8_t colour, TPoint point);
     void Play(std::uint8_t colour, TPoint point);
     void Score(bool estimate);
+    // Counts the position as finished: the score and the stones taken as dead.
+    void Count();
     void ShowBoard();
     // The time colour has left, for the engine's next move in a timed game.
     void TimeLeft(std::uint8_t colour, const TTimeControl& control, const TClockReading& reading);
@@ -160,6 +169,9 @@ private:
     // The engine listed kgs-time_settings (known from "list_commands").
     bool FKgsTime = false;
     int FProtocolVersion = 0;
+
+    // The answer to "final_score" of the count under way.
+    TFinalCount FCount;
 
     TGTPFraming FFraming;
     bool FStarted = false;

@@ -49,6 +49,7 @@ void TGNUGoEnginPlayer::CreateProtocol(const std::string& enginFile, int level) 
     FProtocol->OnScore = [this](TGTPProtocol*, int kind, double score) {
         OnScore(this, kind, score);
     };
+    FProtocol->OnCount = [this](TGTPProtocol*, const TFinalCount& count) { OnCount(this, count); };
     FProtocol->OnEngineStopped = [this](TGTPProtocol*, const TStopReason& reason) {
         OnGone(this, reason);
     };
@@ -106,4 +107,11 @@ void TGNUGoEnginPlayer::TimeLeft(std::uint8_t colour, const TClockReading& readi
 void TGNUGoEnginPlayer::RequestScore(bool estimate) {
     if (FProtocol)
         Ask()->Score(estimate);
+}
+
+bool TGNUGoEnginPlayer::RequestCount() {
+    if (!FProtocol)
+        return false;
+    Ask()->Count();
+    return true;
 }

@@ -17,7 +17,7 @@
 //   komi, handicap); the commands below queue behind that set-up.
 // - RequestMove -> OnMove(IsHint false); MovePlayed -> the engine plays the move too;
 //   CheckLegal -> OnLegal; RequestBoard -> OnBoard; RequestScore -> OnScore;
-//   RequestHint -> OnMove(IsHint true). Answers come in the order asked.
+//   RequestHint -> OnMove(IsHint true); RequestCount -> OnCount. Answers come in the order asked.
 // - ResetEngine, then MovePlayed per recorded move, rebuilds the engine's board after a
 //   step through the record.
 // - OnGone(Reason): the engine could not be started or ended by itself; it will answer
@@ -38,6 +38,7 @@ public:
     void RequestHint(std::uint8_t colour) override;
     void RequestScore(bool estimate) override;
     void TimeLeft(std::uint8_t colour, const TClockReading& reading) override;
+    bool RequestCount() override;
 
     // Starts a new game in the running engine with the settings kept by Start.
     void ResetEngine() override;

@@ -95,6 +95,7 @@ void TGameBoard::Clear() {
         row.fill(TBoardCell{});
     FLastMove.X = -1;
     FHintPoint = {-1, -1}; // a hint belongs to the position it was asked for
+    FDeadStones.clear();
     Repaint();
 }
 
@@ -125,6 +126,14 @@ void TGameBoard::SetLastMove(TPoint point) {
     if (point == FLastMove)
         return;
     FLastMove = point;
+    Repaint();
+}
+
+void TGameBoard::SetDeadStones(std::vector<TPoint> points) {
+    std::erase_if(points, [this](TPoint p) { return !IsOnBoard(p); });
+    if (points == FDeadStones)
+        return;
+    FDeadStones = std::move(points);
     Repaint();
 }
 
@@ -404,6 +413,7 @@ void TGameBoard::Render() {
     for (int y = 1; y <= FBoardSize; ++y)
         for (int x = 1; x <= FBoardSize; ++x)
             DrawStone(painter, {x, y}, FCells[y - 1][x - 1]);
+    DrawDeadMarks(painter);
     DrawLastMoveMark(painter);
     DrawHintMark(painter);
     DrawCursor(painter);
@@ -576,6 +586,21 @@ void TGameBoard::DrawLastMoveMark(QPainter& painter) {
 void TGameBoard::DrawHintMark(QPainter& painter) {
     FillSquare(painter, FHintPoint, HintHalfSide(),
                FHintCell.Stone == StoneBlack ? FLook.BlackColor : FLook.WhiteColor);
+}
+
+// A dead stone is crossed out in the other stone's colour, so the mark shows on either.
+void TGameBoard::DrawDeadMarks(QPainter& painter) {
+    const int d = std::max(StoneRadius() / 2, 1);
+    for (const TPoint point : FDeadStones) {
+        const TPoint p = PointToPixel(point);
+        if (p.X <= 0 || p.Y <= 0)
+            continue;
+        const bool onBlack = Cell(point).Stone == StoneBlack;
+        QPen pen(ColorFromRef(onBlack ? FLook.WhiteColor : FLook.BlackColor), CursorPenWidth());
+        painter.setPen(pen);
+        painter.drawLine(p.X - d, p.Y - d, p.X + d, p.Y + d);
+        painter.drawLine(p.X - d, p.Y + d, p.X + d, p.Y - d);
+    }
 }
 
 void TGameBoard::DrawCursor(QPainter& painter) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class QPainter;
 
@@ -85,6 +86,8 @@ public:
     TBoardCell HintCell() const { return FHintCell; }
     TPoint CursorPoint() const { return FCursorPoint; }
     bool ShowStoneOrder() const { return FShowStoneOrder; }
+    // The stones the count of a finished game takes as dead; empty during play.
+    const std::vector<TPoint>& DeadStones() const { return FDeadStones; }
 
     void Clear();
     void SetBoardSize(int size);
@@ -93,6 +96,9 @@ public:
     void ShowPosition(const TBoardPosition& position);
     void SetLastMove(TPoint point);
     void SetHint(TPoint point, TBoardCell cell);
+    // Marks the dead stones of a count (an empty list removes the marks); Clear removes
+    // them too.
+    void SetDeadStones(std::vector<TPoint> points);
     // Repaints only when the cursor moved and the cursor cross is shown.
     void SetCursor(TPoint point);
     // Always repaints, so a menu toggle shows at once.
@@ -168,6 +174,7 @@ private:
     void DrawLastMoveMark(QPainter& painter);
     bool ShowsNumber(TPoint point) const;
     void DrawHintMark(QPainter& painter);
+    void DrawDeadMarks(QPainter& painter);
     void DrawCursor(QPainter& painter);
     void FillSquare(QPainter& painter, TPoint point, int halfSide, TColorRef color);
 
@@ -176,6 +183,7 @@ private:
     TPoint FLastMove{0, 0};
     TPoint FHintPoint{0, 0};
     TBoardCell FHintCell{};
+    std::vector<TPoint> FDeadStones;
     TPoint FCursorPoint{0, 0};
     bool FShowStoneOrder = true;
     int FUpdating = 0;

@@ -15,6 +15,9 @@ TGoManager::TGoManager(TEngineFactory engineFactory)
     FClockTimer = std::make_unique<QTimer>();
     FClockTimer->setSingleShot(true);
     QObject::connect(FClockTimer.get(), &QTimer::timeout, [this] { CheckClock(); });
+    FCountTimer = std::make_unique<QTimer>();
+    FCountTimer->setSingleShot(true);
+    QObject::connect(FCountTimer.get(), &QTimer::timeout, [this] { CountTookTooLong(); });
     FRecorder.OnStep = [this](TGameRecorder* sender, TPoint point, const TBoardPosition& position) {
         StepShown(sender, point, position);
     };
@@ -77,6 +80,7 @@ void TGoManager::Bind(TGoPlayer* player) {
         LegalityAnswered(s, colour, point, legal);
     };
     player->OnGone = [this](TGoPlayer* s, const TStopReason& reason) { PlayerGoneAway(s, reason); };
+    player->OnCount = [this](TGoPlayer* s, const TFinalCount& count) { CountArrived(s, count); };
 }
 
 void TGoManager::Release(TGoPlayer* player) {
@@ -97,6 +101,8 @@ void TGoManager::Release(TGoPlayer* player) {
 void TGoManager::FreePlayers() {
     FScoreEstimator.End();
     FPendingGameOver = -1;
+    FCounting = false;
+    FCountTimer->stop();
     if (Referee && Referee != Black && Referee != White)
         Release(Referee);
     Release(Black);
@@ -165,6 +171,8 @@ TGameStart TGoManager::NewGame(const TGameSettings& settings) {
         return result;
     }
     GameSettings = settings;
+    Count = {};
+    FLastOverKind = -1;
     // The estimator runs the referee's engine and level.
     FScoreEstimator.NewGame(settings, refereeSettings, Referee->Colour);
     NextTurn();
@@ -469,6 +477,12 @@ void TGoManager::PlayerTurn(TGoPlayer* sender, int state, std::uint8_t kind, std
 }
 
 void TGoManager::PlayerGoneAway(TGoPlayer* sender, const TStopReason& reason) {
+    // A referee that ended while it counted: the end goes with the last estimate.
+    if (FCounting && sender == Referee) {
+        FCounting = false;
+        EndWithEstimate(GameOverByPasses);
+        return;
+    }
     // An engine that ended mid-game would leave the game waiting forever: end it.
     if (State != StatePlaying && State != StateReviewing)
         return;
@@ -541,6 +555,21 @@ bool TGoManager::GameOver(int kind) {
     for (TGoPlayer* player : {Black, White})
         if (player && player->Kind == KindRemoteHuman)
             player->Waiting = false;
+    FLastOverKind = kind;
+    Count = {};
+    if (kind == GameOverByPasses && Referee) {
+        // The referee counts the final position; the end is told with its count.
+        FCounting = true;
+        if (Referee->RequestCount()) {
+            FCountTimer->start(CountWait);
+            return true;
+        }
+        FCounting = false;
+    }
+    return EndWithEstimate(kind);
+}
+
+bool TGoManager::EndWithEstimate(int kind) {
     if (kind == GameOverByPasses && OwnEstimator) {
         // The end tells the score of the final position: it waits for its estimate.
         FPendingGameOver = kind;
@@ -568,6 +597,9 @@ int TGoManager::Navigate(int delta, bool animate) {
     // Before a handicap game's first position the record has no start to step back to.
     if (State == StateNoGame || delta == 0 || IsNetworkGame() || !Black || !White || FAwaitingStart)
         return 0;
+    // The referee counts the final position: its engine stays there until the count is in.
+    if (FCounting)
+        return 0;
     if (State == StatePlaying) {
         if ((IsEngine(Black) && IsEngine(White)) || delta >= 0)
             return 0;
@@ -575,6 +607,9 @@ int TGoManager::Navigate(int delta, bool animate) {
     }
     NextTurn();
     const int result = FRecorder.Jump(delta, animate);
+    // The dead marks belong to the counted final position.
+    FBoard->SetDeadStones(FRecorder.Current() == FRecorder.Count() ? Count.Dead
+                                                                   : std::vector<TPoint>{});
     ReplayIntoEngines();
     BlackToMove = (FRecorder.Current() % 2 == 1) != WhiteMovesFirst();
     if (State == StateGameOver)
@@ -647,6 +682,58 @@ void TGoManager::EstimateArrived(int kind, double score) {
     AnnouncePendingGameOver(); // a handler that started a new game has cleared it
 }
 
+void TGoManager::CountTookTooLong() {
+    if (!FCounting)
+        return;
+    FCounting = false;
+    EndWithEstimate(GameOverByPasses);
+}
+
+void TGoManager::CountArrived(TGoPlayer* sender, const TFinalCount& count) {
+    if (!FCounting || sender != Referee || !IsCurrent(sender))
+        return;
+    FCounting = false;
+    FCountTimer->stop();
+    if (!count.Counted) {
+        EndWithEstimate(GameOverByPasses);
+        return;
+    }
+    Count = count;
+    LastScore = count.Score;
+    FBoard->SetDeadStones(count.Dead);
+    FScoreEstimator.End();
+    FPendingGameOver = -1;
+    AnnounceGameOver(GameOverByPasses);
+}
+
+bool TGoManager::HasRemotePlayer() const {
+    return (Black && Black->Kind == KindRemoteHuman) || (White && White->Kind == KindRemoteHuman);
+}
+
+bool TGoManager::CanResume() const {
+    return State == StateGameOver && FLastOverKind == GameOverByPasses && !ResultPending() &&
+           Black && White && Referee && !HasRemotePlayer();
+}
+
+bool TGoManager::Resume() {
+    if (!CanResume())
+        return false;
+    NextTurn();
+    Count = {};
+    FLastOverKind = -1;
+    FBoard->SetDeadStones({});
+    State = StatePlaying;
+    // Play goes on from the last position, also when the record was stepped back since.
+    if (FRecorder.Current() != FRecorder.Count()) {
+        FRecorder.Jump(FRecorder.Count() - FRecorder.Current(), false);
+        ReplayIntoEngines();
+    }
+    BlackToMove = (FRecorder.Current() % 2 == 1) != WhiteMovesFirst();
+    Passes = 0;
+    StartTurn();
+    return true;
+}
+
 bool TGoManager::AnnouncePendingGameOver() {
     if (FPendingGameOver < 0)
         return true;
@@ -704,8 +791,12 @@ void TGoManager::PlayerGone(TGoPlayer* player, const TStopReason& reason) {
             FreePlayers();
         return;
     }
-    // A game ended by passes whose final estimate is still to come ends with the last
-    // estimate there is.
+    // A game ended by passes whose count or final estimate is still to come ends with
+    // the last estimate there is.
+    if (FCounting) {
+        FCounting = false;
+        FPendingGameOver = GameOverByPasses;
+    }
     if (AnnouncePendingGameOver())
         FreePlayers();
 }

@@ -9,6 +9,9 @@
 #include "ScoreEstimator.h"
 #include "platform/Event.h"
 
+class QTimer;
+
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -53,6 +56,9 @@ struct TGameStart {
 // with every record command, resignation, end of game and new game; an answer for an
 // earlier turn belongs to a line of play the person has left and is dropped.
 //
+// A game ended by passes is counted by the referee (score and dead stones), and
+// announced with the count; when the referee cannot count, with the final estimate.
+//
 // Score estimates come from a TScoreEstimator, told every move and every replay of the
 // record; while an engine thinks about its move against a person it asks nothing, so the
 // engine keeps the processor. A game ended by passes is announced once the estimate for
@@ -94,6 +100,25 @@ public:
     // False: the referee estimates the score after each move, in turn with its other
     // questions (a move then waits behind the previous estimate). Read at each move.
     bool OwnEstimator = true;
+    // The referee's count of the last game ended by passes (Counted false when there is
+    // none: the game ended otherwise, or the referee could not count and the end went
+    // with the last estimate). Its dead stones are marked on the board.
+    TFinalCount Count;
+    // The game is over but its end is not announced yet: the count or the final
+    // estimate is still to come.
+    bool ResultPending() const { return FCounting || FPendingGameOver >= 0; }
+    // A game ended by passes can be taken up again (the players disagree with the count):
+    // not a network game, whose peer has ended its own.
+    bool CanResume() const;
+    // Goes back to play from the last position of a game ended by passes: the count and
+    // its marks go, the player to move is asked. False when CanResume is false.
+    bool Resume();
+    // One of the players is a person on another machine (the count is this side's own).
+    bool HasRemotePlayer() const;
+    // How long the referee may count (a settled board takes it well under a second, a
+    // chaotic one can keep it for minutes): after that the end goes with the final
+    // estimate, and a later count is dropped.
+    std::chrono::milliseconds CountWait{15000};
     // The engine that estimates the score, while one runs for the current game.
     TGoPlayer* Estimator() const { return FScoreEstimator.Engine(); }
 
@@ -165,6 +190,10 @@ private:
     // A game ended by passes that waits for its final estimate is announced now, with
     // the last estimate there is. False when a handler started a new game.
     bool AnnouncePendingGameOver();
+    // A game ended by passes goes with the final estimate (the count could not be had).
+    bool EndWithEstimate(int kind);
+    void CountArrived(TGoPlayer* sender, const TFinalCount& count);
+    void CountTookTooLong();
     static bool IsEngine(const TGoPlayer* player) { return player && player->Kind == KindEngine; }
 
     void PlayerTurn(TGoPlayer* sender, int state, std::uint8_t kind, std::uint8_t colour);
@@ -199,5 +228,8 @@ private:
     TClockReading FLastClock;
 
     TScoreEstimator FScoreEstimator;
-    int FPendingGameOver = -1; // ended by passes, waiting for the final estimate
+    int FPendingGameOver = -1;           // ended by passes, waiting for the final estimate
+    bool FCounting = false;              // ended by passes, waiting for the referee's count
+    std::unique_ptr<QTimer> FCountTimer; // gives the count up after CountWait
+    int FLastOverKind = -1;              // how the last game ended
 };

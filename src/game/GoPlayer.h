@@ -2,6 +2,7 @@
 
 #include "BoardTypes.h"
 #include "GameClock.h"
+#include "FinalCount.h"
 #include "GameSettings.h"
 #include "StopReason.h"
 #include "platform/Event.h"
@@ -47,6 +48,8 @@ public:
     // answers at once needs nothing more.
     std::uint32_t Turn = 0;
     virtual std::uint32_t AnswerTurn() const { return Turn; }
+    // The count of a finished game, the answer to RequestCount.
+    Platform::TEvent<TGoPlayer*, const TFinalCount&> OnCount;
     // The player can take no further part in the game (an engine that ended or could
     // not be started), and why. Raised at most once.
     Platform::TEvent<TGoPlayer*, const TStopReason& /*Reason*/> OnGone;
@@ -60,6 +63,9 @@ public:
     virtual void RequestBoard() {}
     virtual void RequestHint(std::uint8_t /*colour*/) {}
     virtual void RequestScore(bool /*estimate*/) {}
+    // Counts the finished game (answered by OnCount); false when this player cannot
+    // count, and nothing will be raised.
+    virtual bool RequestCount() { return false; }
     virtual void PlayAt(TPoint /*point*/) {}
     virtual void MoveReceived(TPoint /*point*/) {}
     virtual bool SendText(const std::string& /*text*/) { return true; }

@@ -14,6 +14,7 @@ void TRetiredPlayers::Unbind(TGoPlayer& player) {
     player.OnScore = nullptr;
     player.OnLegal = nullptr;
     player.OnGone = nullptr;
+    player.OnCount = nullptr;
     // Its opponent is freed with this game: a peer's late message must not reach it.
     player.Opponent = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "game/SgfWriter.h"
 #include "platform/FileDialog.h"
 #include "platform/FloatText.h"
+#include "platform/MainThread.h"
 #include "platform/ProgramPath.h"
 #include "platform/Shell.h"
 #include "settings/Config.h"
@@ -127,6 +128,10 @@ void TGameFiles::GameEnded(int kind, double score) {
         FResult = "W+T";
     else if (kind == GameOverBlackWinsOnTime)
         FResult = "B+T";
+    else if (kind == GameOverByPasses && FManager.Count.Counted)
+        FResult = score == 0 ? "0"
+                             : (score > 0 ? "B+" : "W+") +
+                                   Platform::FloatToText(score > 0 ? score : -score);
     else if (kind == GameOverByPasses && score != 0) // 0: no estimate to go by
         FResult = (score > 0 ? "B+" : "W+") + Platform::FloatToText(score > 0 ? score : -score);
 }
@@ -239,6 +244,12 @@ bool TGameFiles::MayDiscardGame() {
 }
 
 bool TGameFiles::SaveTo(const std::string& path) {
+    // Saved right after the last pass, the game's result is still being counted: it is
+    // waited for, the window served meanwhile, but not for ever; without it the file
+    // has no result.
+    if (FManager.ResultPending())
+        Platform::TMainThread::ProcessUntil([this] { return !FManager.ResultPending(); },
+                                            ResultWait);
     if (TSgfError e = TSgfWriter::WriteFile(path, CurrentGame())) {
         Tell(StatusTexts::CannotSaveText(FileNameOf(path)) + ErrorText(e));
         return false;

@@ -5,6 +5,7 @@
 #include "game/SgfGame.h"
 #include "game/SgfReplay.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,8 +41,11 @@ public:
     // Opens a file without asking (the program's command line, the load command). The
     // game appears when its replay is done; a failure is told.
     void Open(const std::string& path);
-    // Writes the current game to path; false (and the person told) when it fails.
+    // Writes the current game to path; false (and the person told) when it fails. A game
+    // whose result is still to come (ended by passes a moment ago) waits up to
+    // ResultWait for it, serving events.
     bool SaveTo(const std::string& path);
+    std::chrono::milliseconds ResultWait{20000};
     // The window passes the manager's OnGameOver on, for the result of a saved game.
     void GameEnded(int kind, double score);
 

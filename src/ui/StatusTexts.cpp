@@ -27,6 +27,9 @@ enum TText {
     TextMove,
     TextPass,
     TextGameOverByPasses,
+    TextBlackWinsBy,
+    TextWhiteWinsBy,
+    TextOwnCount,
     TextWhiteWinsByResignation,
     TextBlackWinsByResignation,
     TextConnectionLost,
@@ -174,6 +177,9 @@ constexpr TRow Rows[] = {
     {TextMove, {"%1落子:%2", "%1落子:%2", "%1 plays %2"}},
     {TextPass, {"%1弃权一手", "%1棄權一手", "%1 passes"}},
     {TextGameOverByPasses, {"对局结束, %1", "對局結束, %1", "Game over, %1"}},
+    {TextBlackWinsBy, {"黑棋胜%1子", "黑棋勝%1子", "Black wins by %1"}},
+    {TextWhiteWinsBy, {"白棋胜%1子", "白棋勝%1子", "White wins by %1"}},
+    {TextOwnCount, {"%1 (本方计算)", "%1 (本方計算)", "%1 (as counted here)"}},
     {TextWhiteWinsByResignation, {"白棋中盘胜", "白棋中盤勝", "White wins by resignation"}},
     {TextBlackWinsByResignation, {"黑棋中盘胜", "黑棋中盤勝", "Black wins by resignation"}},
     {TextConnectionLost,
@@ -551,6 +557,17 @@ std::string ScoreText(double score) {
     if (score > 0)
         return Text(TextBlackLeads, {Platform::FloatToText(score)});
     return Text(TextWhiteLeads, {Platform::FloatToText(-score)});
+}
+
+std::string CountText(double score, bool ownCount) {
+    std::string text = score == 0  ? Text(TextDraw)
+                       : score > 0 ? Text(TextBlackWinsBy, {Platform::FloatToText(score)})
+                                   : Text(TextWhiteWinsBy, {Platform::FloatToText(-score)});
+    return ownCount ? Text(TextOwnCount, {text}) : text;
+}
+
+std::string CountedGameOverText(double score, bool ownCount) {
+    return Text(TextGameOverByPasses, {CountText(score, ownCount)});
 }
 
 std::string EstimateText(double score) {

@@ -31,6 +31,12 @@ std::string ClockSecondsText(std::uint8_t colour, std::int64_t seconds);
 // "平局", "黑棋领先3.5子", "白棋领先7.5子".
 std::string ScoreText(double score);
 std::string EstimateText(double score);
+// The referee's count of a finished game: "黑棋胜6.5子", "白棋胜0.5子", "平局"; with
+// ownCount (a network game, whose peer counts for itself) it says the count is this
+// side's.
+std::string CountText(double score, bool ownCount);
+// The end of a game by passes, with its count: "对局结束, 黑棋胜6.5子".
+std::string CountedGameOverText(double score, bool ownCount);
 // Whose turn it is, for a player's OnTurn; empty unless a move is asked
 // (TurnStateToMove).
 std::string TurnText(int state, std::uint8_t kind, std::uint8_t colour);

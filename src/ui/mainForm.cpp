@@ -189,6 +189,8 @@ void TfrmMain::BuildMenus() {
     item(
         mnuPlay, "mnuPlayPass", "&Pass", QKeySequence("F10"), [&game] { game.UserPlay(PassPoint); },
         TCommandIcon::Pass);
+    // The players disagree with the count: play goes on from the last position.
+    item(mnuPlay, "mnuPlayResume", "&Resume play", {}, [this] { mnuPlayResumeClick(); });
     separator(mnuPlay, "mnuPlaySep1");
     const struct {
         const char* Name;
@@ -451,8 +453,7 @@ void TfrmMain::RelabelFixedTexts() {
     if (FScorePanel == TScorePanel::Estimate)
         ShowScore(0, FScore);
     else if (FScorePanel == TScorePanel::GameOver)
-        SetPanelText(PanelScore,
-                     QString::fromStdString(StatusTexts::GameOverPanelText(FGameOverKind)));
+        SetPanelText(PanelScore, QString::fromStdString(GameOverPanelText()));
     SetPanelText(PanelInvite, QString::fromStdString(StatusTexts::InviteStateText(FInviteState)));
     if (FNet)
         FNet->RelabelPanels();
@@ -688,13 +689,17 @@ void TfrmMain::ApplyBoardLook() {
 void TfrmMain::GameEnded(int kind, double score) {
     FGameFiles->GameEnded(kind, score);
     ShowGameInfo();
-    const std::string panel = StatusTexts::GameOverPanelText(kind);
+    FGameOverKind = kind;
+    const std::string panel = GameOverPanelText();
     if (!panel.empty()) {
         SetPanelText(PanelScore, QString::fromStdString(panel));
         FScorePanel = TScorePanel::GameOver;
-        FGameOverKind = kind;
     }
-    const std::string text = StatusTexts::GameOverText(kind, score, GameManager().StopReason);
+    const TGoManager& game = GameManager();
+    const bool counted = kind == GameOverByPasses && game.Count.Counted;
+    const std::string text =
+        counted ? StatusTexts::CountedGameOverText(game.Count.Score, game.HasRemotePlayer())
+                : StatusTexts::GameOverText(kind, score, game.StopReason);
     if (!text.empty())
         Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun", text);
 }
@@ -709,6 +714,20 @@ void TfrmMain::ShowClock() {
     const QString text = QString::fromStdString(ClockDisplay::PanelText(game.Clock()));
     if (PanelText(PanelClock) != text)
         SetPanelText(PanelClock, text);
+}
+
+std::string TfrmMain::GameOverPanelText() const {
+    const TGoManager& game = *FGameManager;
+    if (FGameOverKind == GameOverByPasses && game.Count.Counted)
+        return StatusTexts::CountText(game.Count.Score, game.HasRemotePlayer());
+    return StatusTexts::GameOverPanelText(FGameOverKind);
+}
+
+void TfrmMain::mnuPlayResumeClick() {
+    if (!GameManager().Resume())
+        return;
+    SetPanelText(PanelScore, {});
+    FScorePanel = TScorePanel::Empty;
 }
 
 void TfrmMain::tmrTimeTimer() {

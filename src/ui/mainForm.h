@@ -49,6 +49,7 @@ public:
     void mnuGameNewClick();
     void mnuGameOptionsClick();
     void mnuPlayResignClick();
+    void mnuPlayResumeClick();
     // Enables the commands that a network game leaves without meaning, or disables them.
     void UpdatePlayCommands();
     void mnuViewFullscreenClick();
@@ -67,6 +68,8 @@ public:
     void ShowScore(int kind, double score);
     void RecordMove(std::uint8_t colour, TPoint point, bool isHint);
     void GameEnded(int kind, double score);
+    // What the score panel shows after the game: its count, or how it ended.
+    std::string GameOverPanelText() const;
     void tmrTimeTimer();
     // The clock panel: both sides' time in a timed game, else the time of day.
     void ShowClock();

@@ -30,6 +30,13 @@ struct TClientRun {
             text << "score " << kind << " " << score;
             Events.push_back(text.str());
         };
+        client.OnCount = [this](TGTPProtocol*, const TFinalCount& count) {
+            std::ostringstream text;
+            text << "count " << count.Counted << " " << count.Score;
+            for (TPoint p : count.Dead)
+                text << " " << PointToVertex(p);
+            Events.push_back(text.str());
+        };
         client.OnBoard = [this](TGTPProtocol*, const TBoardPosition& position) {
             Board = position;
             Events.push_back("board");
@@ -458,4 +465,40 @@ TEST(GTPProtocol, AnswerArrivingWhileTheClientIsDestroyedGoesNowhere) {
         for (const std::string& event : fake.Run.Events)
             EXPECT_EQ(event.find("stopped"), std::string::npos) << event;
     }
+}
+
+// The count asks the score, then the dead stones, and is raised once with both; a refusal
+// of either makes it no count.
+TEST(GTPProtocol, TheCountIsTheFinalScoreWithTheDeadStones) {
+    TFake fake(Join(Handshake(), {
+                                     "< final_score",
+                                     "> = B+6.5\\n\\n",
+                                     "< final_status_list dead",
+                                     "> = C3 D3\\nQ16\\n\\n",
+                                     "< final_score",
+                                     "> = 0\\n\\n",
+                                     "< final_status_list dead",
+                                     "> = \\n\\n",
+                                     "< final_score",
+                                     "> ? cannot score\\n\\n",
+                                     "< final_status_list dead",
+                                     "> = C3\\n\\n",
+                                     "< final_score",
+                                     "> = W+0.5\\n\\n",
+                                     "< final_status_list dead",
+                                     "> ? unknown command\\n\\n",
+                                     "serve",
+                                 }));
+    fake.Client->Start();
+    ASSERT_TRUE(WaitUntil([&] { return Settled(*fake.Client); }));
+    for (int i = 0; i < 4; ++i)
+        fake.Client->Count();
+    ASSERT_TRUE(WaitUntil([&] { return Settled(*fake.Client); }))
+        << ::testing::PrintToString(fake.Sent());
+    EXPECT_EQ(fake.Run.Events, (std::vector<std::string>{
+                                   "count 1 6.5 C3 D3 Q16",
+                                   "count 1 0",
+                                   "count 0 0",
+                                   "count 0 0",
+                               }));
 }

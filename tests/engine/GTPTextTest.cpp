@@ -276,3 +276,19 @@ TEST(GTPProtocolText, KomiIsWrittenInItsShortestForm) {
     EXPECT_EQ(KomiText(5.5), "5.5");
     EXPECT_EQ(KomiText(-2), "-2");
 }
+
+TEST(GTPAnswers, VertexListsGiveEachPointOnce) {
+    const struct {
+        const char* Answer;
+        std::vector<TPoint> Points;
+    } cases[] = {
+        {"= C3 D3\nQ16", {{3, 3}, {4, 3}, {16, 16}}},
+        {"=\n", {}},
+        {"", {}},
+        {"= pass Z9 I5 C33 hello T19", {{19, 19}}},
+        {"= c3  C3\r\n\tc3", {{3, 3}}},
+        {"? unknown command", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadVertexList(c.Answer), c.Points) << c.Answer;
+}

@@ -1,6 +1,7 @@
 // Readers of single answers, the engine launcher's among them: the score is a finite
 // number, the position the launcher builds from GNU Go's stone lists reads back from the
-// board text it writes, and vertices stay on the board or are the pass point.
+// board text it writes, vertices stay on the board or are the pass point, and a vertex
+// list names points of the board only.
 #include "FuzzInput.h"
 
 #include "engine/GTPAnswers.h"
@@ -17,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FUZZ_CHECK(std::isfinite(ReadScore(rest)));
     ReadBoard(rest);
+    const std::vector<TPoint> listed = ReadVertexList(rest);
+    FUZZ_CHECK(listed.size() <= MaxBoardSize * MaxBoardSize);
+    for (TPoint p : listed)
+        FUZZ_CHECK(IsOnBoard(p, MaxBoardSize));
     for (int i = -1; i < 4; ++i) {
         GetWord(rest, i);
         GetWord(rest, i, true);

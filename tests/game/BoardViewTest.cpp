@@ -401,3 +401,24 @@ TEST(BoardView, ADoubledPixelRatioDrawsEveryDevicePixel) {
     EXPECT_EQ(doubled.Picture().size(), QSize(300, 300));
     EXPECT_EQ(doubled.Picture(), single.Picture());
 }
+
+// The dead stones of a count are crossed out in the other stone's colour; points off the
+// board are left out, and clearing the board takes the marks away.
+TEST(BoardView, DeadStonesAreCrossedOut) {
+    TGameBoard board;
+    board.SetShowStoneOrder(false);
+    board.PlaceStone({4, 4}, {StoneWhite, 1});
+    board.PlaceStone({10, 10}, {StoneBlack, 2});
+    board.SetLastMove({0, 0});
+    const int d = board.StoneRadius() / 2;
+    const TPoint white = board.PointToPixel({4, 4});
+    const TPoint black = board.PointToPixel({10, 10});
+    EXPECT_EQ(PixelAt(board, white.X + d - 1, white.Y + d - 1), LightGrey);
+    board.SetDeadStones({{4, 4}, {10, 10}, {20, 4}});
+    EXPECT_EQ(board.DeadStones(), (std::vector<TPoint>{{4, 4}, {10, 10}}));
+    EXPECT_EQ(PixelAt(board, white.X + d - 1, white.Y + d - 1), QColor(0, 0, 0));
+    EXPECT_EQ(PixelAt(board, white.X - d + 1, white.Y + d - 1), QColor(0, 0, 0));
+    EXPECT_EQ(PixelAt(board, black.X + d - 1, black.Y - d + 1), LightGrey);
+    board.Clear();
+    EXPECT_TRUE(board.DeadStones().empty());
+}

@@ -238,9 +238,11 @@ TEST_F(GameWithEngineTest, EnginesPlayUntilThreePasses) {
     ASSERT_TRUE(Manager->NewGame(Settings(KindEngine, KindEngine)));
     ASSERT_TRUE(WaitUntil([&] { return OverKind != -1; }, 120000));
     EXPECT_EQ(OverKind, GameOverByPasses);
+    // Told with the referee's count of the final position; the estimator ended with the
+    // game.
+    EXPECT_TRUE(Manager->Count.Counted);
+    EXPECT_EQ(OverScore, Manager->Count.Score);
     EXPECT_EQ(OverScore, Manager->LastScore);
-    // Told with the estimate of the final position; the estimator ended with the game.
-    EXPECT_EQ(ScoredMoves, Manager->Recorder().Count() - 1);
     EXPECT_EQ(Manager->Estimator(), nullptr);
     ASSERT_GE(Recorded.size(), 3u);
     for (size_t i = Recorded.size() - 3; i < Recorded.size(); ++i)
@@ -434,4 +436,44 @@ TEST_F(GameWithEngineTest, AHintAskedAfterTheGameStaysOffTheBoard) {
             stones += Manager->Board().Cell({x, y}).Stone != StoneEmpty;
     EXPECT_EQ(stones, 1); // black's E5 only
     EXPECT_EQ(StoneAt("E5"), StoneBlack);
+}
+
+// Two persons wall off their halves (black A-E, white F-J) and white throws a lone stone
+// into black's side; after three passes the referee counts it dead: black's 36 points
+// and one prisoner against white's 27 and komi 5.5.
+TEST_F(GameWithEngineTest, TheCountTakesADeadStoneOffAndTheGameCanBeResumed) {
+    ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindLocalHuman)));
+    std::vector<std::string> moves;
+    for (int row = 1; row <= 9; ++row) {
+        moves.push_back("E" + std::to_string(row));
+        moves.push_back("F" + std::to_string(row));
+    }
+    moves.insert(moves.end(), {"pass", "B5", "pass", "pass"});
+    for (const std::string& v : moves) {
+        if (v == "pass") {
+            const size_t before = Recorded.size();
+            Manager->UserPlay(PassPoint);
+            ASSERT_TRUE(WaitUntil([&] { return Recorded.size() > before; }));
+        } else {
+            ASSERT_TRUE(Click(v.c_str())) << v;
+        }
+    }
+    ASSERT_EQ(OverKind, -1);
+    Manager->UserPlay(PassPoint); // the third pass in a row
+    ASSERT_TRUE(WaitUntil([&] { return OverKind != -1; }, 30000));
+    EXPECT_EQ(OverKind, GameOverByPasses);
+    ASSERT_TRUE(Manager->Count.Counted);
+    EXPECT_EQ(OverScore, 4.5);
+    EXPECT_EQ(Manager->Count.Dead, std::vector<TPoint>{V("B5")});
+    EXPECT_EQ(Manager->Board().DeadStones(), std::vector<TPoint>{V("B5")});
+    EXPECT_EQ(StoneAt("B5"), StoneWhite); // marked, not taken off the board
+
+    // White disagrees: play goes on from the last position, white to move.
+    ASSERT_TRUE(Manager->Resume());
+    EXPECT_EQ(Manager->State, StatePlaying);
+    EXPECT_TRUE(Manager->Board().DeadStones().empty());
+    EXPECT_TRUE(Manager->White->Waiting);
+    ASSERT_TRUE(Click("C5"));
+    EXPECT_EQ(Manager->Recorder().GetStep(Manager->Recorder().Count())->Point, V("C5"));
+    EXPECT_EQ(StoneAt("C5"), StoneWhite);
 }

@@ -1288,3 +1288,154 @@ TEST_F(TimedGameTest, TheGameEndsWhenTheTimeIsUpWithoutAnyoneLooking) {
                                                     std::chrono::seconds(5)));
     EXPECT_EQ(Over.Kind, GameOverWhiteWinsOnTime);
 }
+
+// Two persons pass three times; the third referee counts the final position.
+class GoManagerCountTest : public GoManagerTest {
+protected:
+    void SetUp() override {
+        GoManagerTest::SetUp();
+        NextEngineSetup.push_back([](TFakeEnginePlayer& e) {
+            e.Counts = true;
+            e.CountAnswer = {true, -4.5, {{3, 3}, {20, 1}}}; // one point off every board
+        });
+    }
+    // Black plays C3, white D4, then three passes; true once the count is asked.
+    bool PlayToTheEnd() {
+        if (!Manager.NewGame(Settings(KindLocalHuman, KindLocalHuman)))
+            return false;
+        for (TPoint p : {TPoint{3, 3}, TPoint{4, 4}, PassPoint, PassPoint, PassPoint}) {
+            Manager.UserPlay(p);
+            while (RefereeEngine()->NextAnswer() != "" && RefereeEngine()->NextAnswer() != "count")
+                RefereeEngine()->DeliverOne();
+        }
+        return RefereeEngine()->NextAnswer() == "count";
+    }
+};
+
+TEST_F(GoManagerCountTest, TheEndIsToldWithTheCountAndItsDeadStones) {
+    ASSERT_TRUE(PlayToTheEnd());
+    EXPECT_EQ(Manager.State, StateGameOver);
+    EXPECT_EQ(Over.Kind, -1); // told once counted
+    EXPECT_TRUE(Manager.ResultPending());
+    EXPECT_FALSE(Manager.CanResume());
+    EXPECT_EQ(Manager.Navigate(-1, false), 0); // the referee stays at the final position
+    RefereeEngine()->DeliverOne();
+    EXPECT_EQ(Over.Kind, GameOverByPasses);
+    EXPECT_EQ(Over.Score, -4.5);
+    EXPECT_FALSE(Manager.ResultPending());
+    EXPECT_TRUE(Manager.Count.Counted);
+    const std::vector<TPoint> dead{{3, 3}};
+    EXPECT_EQ(Manager.Board().DeadStones(), dead);
+    EXPECT_EQ(Manager.LastScore, -4.5);
+
+    // The marks belong to the final position.
+    EXPECT_EQ(Manager.Navigate(-1, false), 5);
+    EXPECT_TRUE(Manager.Board().DeadStones().empty());
+    EXPECT_EQ(Manager.Navigate(1, false), 6);
+    EXPECT_EQ(Manager.Board().DeadStones(), dead);
+}
+
+TEST_F(GoManagerCountTest, ResumeGoesOnFromTheLastPosition) {
+    ASSERT_TRUE(PlayToTheEnd());
+    RefereeEngine()->DeliverOne();
+    ASSERT_EQ(Over.Kind, GameOverByPasses);
+    EXPECT_EQ(Manager.Navigate(-3, false), 3); // looked back at before resuming
+    Turns.clear();
+    ASSERT_TRUE(Manager.CanResume());
+    ASSERT_TRUE(Manager.Resume());
+    EXPECT_EQ(Manager.State, StatePlaying);
+    EXPECT_EQ(Manager.Recorder().Current(), 6); // the last position, passes and all
+    EXPECT_FALSE(Manager.Count.Counted);
+    EXPECT_TRUE(Manager.Board().DeadStones().empty());
+    EXPECT_EQ(Manager.Passes, 0);
+    EXPECT_FALSE(Manager.BlackToMove); // black passed last
+    EXPECT_TRUE(Manager.White->Waiting);
+    ASSERT_FALSE(Turns.empty());
+    EXPECT_EQ(Turns.back(), std::make_tuple(2, int(KindLocalHuman), 1));
+    EXPECT_FALSE(Manager.Resume()); // only once the game is over
+
+    // Play goes on, and the next three passes count the game again.
+    Over = {};
+    Manager.UserPlay({5, 5});
+    Settle();
+    EXPECT_EQ(Manager.Recorder().Count(), 7);
+    EXPECT_EQ(Manager.Recorder().GetStep(7)->Point, (TPoint{5, 5}));
+    for (int i = 0; i < 3; ++i) {
+        Manager.UserPlay(PassPoint);
+        Settle();
+    }
+    EXPECT_EQ(Over.Kind, GameOverByPasses);
+    EXPECT_EQ(Over.Score, -4.5);
+}
+
+TEST_F(GoManagerCountTest, WithoutACountTheEndGoesWithTheEstimate) {
+    const struct {
+        const char* Name;
+        std::function<void(TFakeEnginePlayer&)> Fail;
+        std::chrono::milliseconds Wait{15000};
+    } cases[] = {
+        {"the referee refused to count",
+         [](TFakeEnginePlayer& referee) {
+             referee.CountAnswer = {};
+             referee.DeliverOne();
+         }},
+        {"the referee ended while it counted", [](TFakeEnginePlayer& referee) { referee.Stop(); }},
+        {"the referee took too long", [this](TFakeEnginePlayer&) { ServeEvents(); },
+         std::chrono::milliseconds(1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Over = {};
+        Manager.CountWait = c.Wait;
+        ASSERT_TRUE(PlayToTheEnd());
+        c.Fail(*RefereeEngine());
+        Settle();
+        EXPECT_EQ(Over.Kind, GameOverByPasses);
+        EXPECT_EQ(Over.Score, 1.5); // the fake's estimate
+        EXPECT_FALSE(Manager.Count.Counted);
+        EXPECT_TRUE(Manager.Board().DeadStones().empty());
+        EXPECT_FALSE(Manager.ResultPending());
+        Settle(); // a count that comes after all is dropped
+        EXPECT_FALSE(Manager.Count.Counted);
+    }
+}
+
+TEST_F(GoManagerCountTest, ACountForAGameLeftBehindIsDropped) {
+    ASSERT_TRUE(PlayToTheEnd());
+    TFakeEnginePlayer* oldReferee = RefereeEngine();
+    ASSERT_TRUE(Manager.NewGame(Settings(KindLocalHuman, KindLocalHuman)));
+    oldReferee->DeliverOne(); // unbound already: reaches nobody
+    EXPECT_EQ(Over.Kind, -1);
+    EXPECT_FALSE(Manager.Count.Counted);
+    EXPECT_FALSE(Manager.ResultPending());
+    EXPECT_EQ(Manager.State, StatePlaying);
+}
+
+TEST_F(GoManagerCountTest, ANetworkGameIsCountedHereButNotResumed) {
+    TFakeRemotePlayer remote;
+    TGameSettings s = Settings(KindLocalHuman, KindRemoteHuman);
+    s.White.RemotePlayer = &remote;
+    ASSERT_TRUE(Manager.NewGame(s));
+    Manager.UserPlay(PassPoint);
+    Settle();
+    remote.OnMove(&remote, White, PassPoint, false);
+    Settle();
+    Manager.UserPlay(PassPoint);
+    Settle();
+    EXPECT_EQ(Over.Kind, GameOverByPasses);
+    EXPECT_TRUE(Manager.Count.Counted);
+    EXPECT_TRUE(Manager.HasRemotePlayer());
+    EXPECT_FALSE(Manager.CanResume());
+    EXPECT_FALSE(Manager.Resume());
+    EXPECT_EQ(Manager.State, StateGameOver);
+    Manager.PlayerGone(&remote, {TStopCode::PeerClosed}); // lets go of the remote player
+}
+
+TEST_F(GoManagerCountTest, OnlyAGameEndedByPassesIsResumed) {
+    ASSERT_TRUE(Manager.NewGame(Settings(KindLocalHuman, KindLocalHuman)));
+    Settle();
+    ASSERT_TRUE(Manager.Resign());
+    EXPECT_FALSE(Manager.CanResume());
+    EXPECT_FALSE(Manager.Resume());
+    EXPECT_EQ(Manager.State, StateGameOver);
+}

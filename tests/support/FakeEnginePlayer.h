@@ -90,6 +90,16 @@ public:
     void RequestScore(bool) override {
         Ask("score", [this] { OnScore(this, 1, Score); });
     }
+    // With Counts, RequestCount is answered with CountAnswer ("count"); without, the
+    // player cannot count.
+    bool Counts = false;
+    TFinalCount CountAnswer{true, 2.5, {}};
+    bool RequestCount() override {
+        if (!Counts)
+            return false;
+        Ask("count", [this] { OnCount(this, CountAnswer); });
+        return true;
+    }
     void RequestHint(std::uint8_t colour) override {
         if (!FQueue.AcceptsHint())
             return;
@@ -112,8 +122,8 @@ public:
         FAnswerTurn = Turn;
         return true;
     }
-    // The kind of the answer in flight ("legality", "move", "position", "score", "hint"),
-    // empty when none is.
+    // The kind of the answer in flight ("legality", "move", "position", "score", "hint",
+    // "count"), empty when none is.
     std::string NextAnswer() const { return FQueue.Busy() ? FQueue.InFlight().Kind : ""; }
     size_t PendingCount() const { return FQueue.Count(); }
     bool HasStone(TPoint p) const { return FStones.count({p.X, p.Y}) != 0; }

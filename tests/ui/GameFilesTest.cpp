@@ -5,6 +5,7 @@
 #include "engine/GnuGoEngin.h"
 #include "game/SgfReader.h"
 #include "platform/FileDialog.h"
+#include "platform/FloatText.h"
 #include "platform/MainThread.h"
 #include "platform/Shell.h"
 #include "settings/Config.h"
@@ -147,6 +148,39 @@ TEST_F(GameFilesTest, AGameAgainstGnuGoIsSavedWithItsPlayersAndResult) {
     saved = SaveAndRead();
     EXPECT_EQ(saved.Result, "W+R");
     EXPECT_TRUE(Messages.size() == 1u) << Messages.back(); // the resignation's own box
+}
+
+// Saved at once after the third pass, while the referee still counts: the save waits for
+// the count and writes it as the result.
+TEST_F(GameFilesTest, SavedRightAfterTheLastPassTheFileHasTheCount) {
+    TGameSettings s;
+    s.BoardSize = 9;
+    s.Komi = 5.5;
+    s.Black = {KindLocalHuman, 0, 1, nullptr};
+    s.White = {KindLocalHuman, 0, 1, nullptr};
+    ASSERT_TRUE(Window->StartGame(s));
+    TGoManager& m = Game();
+    for (int i = 0; i < 3; ++i) {
+        const int before = m.Recorder().Count();
+        m.UserPlay(PassPoint);
+        ASSERT_TRUE(Wait([&] { return m.Recorder().Count() > before; }));
+    }
+    ASSERT_EQ(m.State, StateGameOver);
+    ASSERT_TRUE(m.ResultPending());
+    TSgfGame saved = SaveAndRead();
+    EXPECT_FALSE(m.ResultPending());
+    ASSERT_TRUE(m.Count.Counted);
+    // GNU Go gives white the empty board, komi and all.
+    ASSERT_LT(m.Count.Score, 0);
+    EXPECT_EQ(saved.Result, "W+" + Platform::FloatToText(-m.Count.Score));
+    ASSERT_EQ(Messages.size(), 4u); // three passes, then the end with its count
+    EXPECT_EQ(Messages.back(), "对局结束, 白棋胜" + Platform::FloatToText(-m.Count.Score) + "子");
+
+    // Taken up again, the result goes until the game ends anew.
+    Trigger("mnuPlayResume");
+    EXPECT_EQ(m.State, StatePlaying);
+    saved = SaveAndRead();
+    EXPECT_EQ(saved.Result, "");
 }
 
 TEST_F(GameFilesTest, ALoadedGameGoesOnAndSavesUnderItsOwnNames) {

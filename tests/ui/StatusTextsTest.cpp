@@ -252,3 +252,26 @@ TEST(StatusTexts, EveryRouterProblemIsWorded) {
     }
     SetLanguage(TTextLanguage::SimplifiedChinese);
 }
+
+// A counted end says who wins, not who leads, and a network game's count is this side's.
+TEST(StatusTexts, CountedResultInEachLanguage) {
+    const struct {
+        TTextLanguage Language;
+        std::string BlackWins, WhiteWinsHere, Draw, Over;
+    } cases[] = {
+        {TTextLanguage::SimplifiedChinese, "黑棋胜6.5子", "白棋胜0.5子 (本方计算)", "平局",
+         "对局结束, 黑棋胜6.5子"},
+        {TTextLanguage::TraditionalChinese, "黑棋勝6.5子", "白棋勝0.5子 (本方計算)", "平局",
+         "對局結束, 黑棋勝6.5子"},
+        {TTextLanguage::English, "Black wins by 6.5", "White wins by 0.5 (as counted here)", "even",
+         "Game over, Black wins by 6.5"},
+    };
+    for (const auto& c : cases) {
+        SetLanguage(c.Language);
+        EXPECT_EQ(CountText(6.5, false), c.BlackWins);
+        EXPECT_EQ(CountText(-0.5, true), c.WhiteWinsHere);
+        EXPECT_EQ(CountText(0, false), c.Draw);
+        EXPECT_EQ(CountedGameOverText(6.5, false), c.Over);
+    }
+    SetLanguage(TTextLanguage::SimplifiedChinese);
+}
