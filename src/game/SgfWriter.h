@@ -12,9 +12,18 @@
 //
 // AP, PB, PW, DT and RE are left out when empty, HA and AB without a handicap. Passes
 // are written "[]". "]" and "\" in texts are escaped.
+//
+// A game read from a file is written through the file's tree instead: every node,
+// variation and property is kept, those this program does not touch as the file wrote
+// them; the file's date and application stay (none is added); the game's settings, names and result
+// replace the file's where they differ; the record's moves follow the main line and
+// take its place from the first move that differs, the file's line staying beside them
+// as a variation; the game's comments replace those of their nodes.
 class TSgfWriter {
 public:
     static std::string Write(const TSgfGame& game);
+    // The file's tree with the game laid over it, as Write writes it; game.Tree is set.
+    static TSgfTree MergedTree(const TSgfGame& game);
     // Writes the file through a temporary file beside it, renamed over the old one only
     // once complete: a failed save leaves what was on disk as it was.
     static TSgfError WriteFile(const std::string& path, const TSgfGame& game);

@@ -54,7 +54,24 @@ void TGameFiles::Load() {
         Open(path);
 }
 
-void TGameFiles::Open(const std::string& path) {
+std::string TGameFiles::LegacyCharset() {
+    switch (StatusTexts::Language()) {
+    case StatusTexts::TTextLanguage::SimplifiedChinese:
+        return "GB18030";
+    case StatusTexts::TTextLanguage::TraditionalChinese:
+        return "Big5";
+    default:
+        return {};
+    }
+}
+
+void TGameFiles::Reopen(const std::string& charset) {
+    if (!FLoadedPath.empty() && FManager.Black && FManager.Black == FLoadedBlack &&
+        FManager.White == FLoadedWhite)
+        Open(FLoadedPath, charset);
+}
+
+void TGameFiles::Open(const std::string& path, const std::string& charset) {
     if (Loading())
         return;
     const std::string failed = StatusTexts::CannotOpenText(FileNameOf(path));
@@ -66,7 +83,8 @@ void TGameFiles::Open(const std::string& path) {
     }
     FFolder = FolderOf(path);
     TSgfGame game;
-    if (TSgfError e = TSgfReader::ReadFile(path, game)) {
+    TSgfReadOptions options{charset, LegacyCharset()};
+    if (TSgfError e = TSgfReader::ReadFile(path, game, options)) {
         Tell(failed + ErrorText(e));
         return;
     }
@@ -98,6 +116,7 @@ void TGameFiles::ReplayDone() {
         return;
     }
     FLoaded = std::move(FReplayed);
+    FLoadedPath = FReplayPath;
     FLoadedBlack = FManager.Black;
     FLoadedWhite = FManager.White;
     if (OnLoaded)
@@ -145,6 +164,11 @@ TSgfGame TGameFiles::CurrentGame() const {
     const bool loaded =
         FManager.Black && FManager.Black == FLoadedBlack && FManager.White == FLoadedWhite;
     if (loaded) {
+        // Written through the file's tree: nothing of the file is lost.
+        game.Tree = FLoaded.Tree;
+        game.StartNode = FLoaded.StartNode;
+        game.MoveNodes = FLoaded.MoveNodes;
+        game.Charset = FLoaded.Charset;
         // The game goes on under the names and the date of its file.
         game.BlackName = FLoaded.BlackName;
         game.WhiteName = FLoaded.WhiteName;

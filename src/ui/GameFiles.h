@@ -26,8 +26,15 @@ public:
     void Load();
     void Save();
     // Opens a file without asking (the program's command line, the load command). The
-    // game appears when its replay is done; a failure is told.
-    void Open(const std::string& path);
+    // game appears when its replay is done; a failure is told. charset: read the file in
+    // it, whatever the file says (empty: find out, trying the interface language's
+    // legacy code page for a file without CA that is not UTF-8).
+    void Open(const std::string& path, const std::string& charset = {});
+    // Opens the file of the game shown again, read in charset: for names that came out
+    // wrong. Nothing happens when the game shown is not from a file.
+    void Reopen(const std::string& charset);
+    // The code page of the interface language that files without CA are tried in.
+    static std::string LegacyCharset();
     // Writes the current game to path; false (and the person told) when it fails.
     bool SaveTo(const std::string& path);
     // The window passes the manager's OnGameOver on, for the result of a saved game.
@@ -61,6 +68,7 @@ private:
     std::string FFolder; // where the last file was opened or saved
     // The game last loaded, while the manager still plays it (its players are these).
     TSgfGame FLoaded;
+    std::string FLoadedPath;
     const TGoPlayer* FLoadedBlack = nullptr;
     const TGoPlayer* FLoadedWhite = nullptr;
     // How the last game ended, and which game that was.
