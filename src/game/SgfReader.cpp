@@ -421,3 +421,15 @@ TSgfError TSgfReader::Read(const std::string& bytes, TSgfGame& game,
     game = std::move(read);
     return {};
 }
+
+TSgfError TSgfReader::FromTree(std::shared_ptr<const TSgfTree> tree, TSgfGame& game) {
+    if (!tree || tree->Empty())
+        return Fail(TSgfErrorKind::NotSgf);
+    TSgfGame read;
+    if (TSgfError e = Interpret(*tree, read))
+        return e;
+    read.Charset = game.Charset;
+    read.Tree = std::move(tree);
+    game = std::move(read);
+    return {};
+}

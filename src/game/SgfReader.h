@@ -25,6 +25,7 @@
 #include "SgfGame.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct TSgfReadOptions {
@@ -43,6 +44,8 @@ public:
     // Reads the file at path; game is only changed when the result is no error.
     static TSgfError ReadFile(const std::string& path, TSgfGame& game,
                               const TSgfReadOptions& options = {});
+    // The game of a tree already read (a variation chosen: a new main line).
+    static TSgfError FromTree(std::shared_ptr<const TSgfTree> tree, TSgfGame& game);
     // Reads the bytes of a file.
     static TSgfError Read(const std::string& bytes, TSgfGame& game,
                           const TSgfReadOptions& options = {});

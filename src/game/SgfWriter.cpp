@@ -113,7 +113,7 @@ std::string WriteTree(const TSgfTree& tree) {
 
 } // namespace
 
-TSgfTree TSgfWriter::MergedTree(const TSgfGame& game) {
+TSgfTree TSgfWriter::MergedTree(const TSgfGame& game, std::vector<int>* moveNodesOut) {
     TSgfTree tree = *game.Tree;
     const int size = game.BoardSize;
     tree.Set(0, "FF", {"4"});
@@ -187,6 +187,8 @@ TSgfTree TSgfWriter::MergedTree(const TSgfGame& game) {
         else
             tree.Set(node, "C", {text});
     }
+    if (moveNodesOut)
+        *moveNodesOut = std::move(moveNodes);
     return tree;
 }
 
@@ -209,6 +211,12 @@ std::string TSgfWriter::Write(const TSgfGame& game) {
     text("PW", game.WhiteName);
     text("DT", game.Date);
     text("RE", game.Result);
+    auto comment = [&game, &out](int number) {
+        if (const auto it = game.Comments.find(number); it != game.Comments.end())
+            if (!it->second.empty())
+                out += "C[" + Escaped(it->second) + "]";
+    };
+    comment(0);
     if (!game.HandicapStones.empty()) {
         out += "\nAB";
         for (TPoint p : game.HandicapStones)
@@ -224,6 +232,7 @@ std::string TSgfWriter::Write(const TSgfGame& game) {
         out += i % 10 == 0 ? "\n;" : ";";
         out += move.Colour == Black ? "B[" : "W[";
         out += PointValue(move.Point, size) + "]";
+        comment(static_cast<int>(i) + 1);
     }
     out += ")\n";
     return out;

@@ -4,6 +4,7 @@
 #include "StatusTexts.h"
 #include "engine/GTPVertex.h"
 #include "game/SgfReader.h"
+#include "game/SgfReview.h"
 #include "game/SgfWriter.h"
 #include "platform/FileDialog.h"
 #include "platform/FloatText.h"
@@ -88,6 +89,11 @@ void TGameFiles::Open(const std::string& path, const std::string& charset) {
         Tell(failed + ErrorText(e));
         return;
     }
+    FShowAfterLoad = 0;
+    StartReplay(game, path);
+}
+
+void TGameFiles::StartReplay(const TSgfGame& game, const std::string& path) {
     FReplay = std::make_unique<TSgfReplay>(FEngineFactory);
     FReplay->OnDone = [this](TSgfReplay*) { ReplayDone(); };
     FReplayPath = path;
@@ -95,8 +101,44 @@ void TGameFiles::Open(const std::string& path, const std::string& charset) {
     if (!FReplay->Start(game)) {
         const TSgfError e = FReplay->Error();
         FReplay.reset();
-        Tell(failed + ErrorText(e));
+        Tell(StatusTexts::CannotOpenText(FileNameOf(path)) + ErrorText(e));
     }
+}
+
+std::string TGameFiles::Comment(int step) const {
+    return TSgfReview(CurrentGame()).Comment(step);
+}
+
+std::vector<std::string> TGameFiles::NextMoves(int step) const {
+    return TSgfReview(CurrentGame()).NextMoves(step);
+}
+
+void TGameFiles::SetComment(int step, const std::string& text) {
+    if (step < 1 || FManager.State == StateNoGame)
+        return;
+    if (FCommentsBlack != FManager.Black) {
+        FComments.clear();
+        FCommentsBlack = FManager.Black;
+    }
+    FComments[step - 1] = text;
+}
+
+void TGameFiles::ChooseVariation(int step, int index) {
+    if (Loading() || FManager.IsNetworkGame())
+        return;
+    const TSgfGame current = CurrentGame();
+    std::shared_ptr<TSgfTree> tree = TSgfReview(current).WithVariation(step, index);
+    if (!tree)
+        return;
+    TSgfGame game;
+    game.Charset = current.Charset;
+    if (TSgfError e = TSgfReader::FromTree(std::move(tree), game)) {
+        Tell(StatusTexts::CannotOpenText(FileNameOf(FLoadedPath)) + ErrorText(e));
+        return;
+    }
+    // The comments written so far are in the tree now.
+    FShowAfterLoad = step + 1;
+    StartReplay(game, FLoadedPath);
 }
 
 void TGameFiles::ReplayDone() {
@@ -117,6 +159,8 @@ void TGameFiles::ReplayDone() {
     }
     FLoaded = std::move(FReplayed);
     FLoadedPath = FReplayPath;
+    FComments.clear();
+    FCommentsBlack = FManager.Black;
     FLoadedBlack = FManager.Black;
     FLoadedWhite = FManager.White;
     if (OnLoaded)
@@ -130,6 +174,10 @@ void TGameFiles::ReplayDone() {
                              PointToVertex(step->Point));
         }
         FMoveList->scrollToBottom();
+    }
+    if (FShowAfterLoad > 0) {
+        FManager.Navigate(FShowAfterLoad - FManager.Recorder().Current(), false);
+        FShowAfterLoad = 0;
     }
 }
 
@@ -175,6 +223,8 @@ TSgfGame TGameFiles::CurrentGame() const {
         if (!FLoaded.Date.empty())
             game.Date = FLoaded.Date;
     }
+    if (FManager.Black && FManager.Black == FCommentsBlack)
+        game.Comments = FComments;
     if (FManager.State == StateGameOver && FManager.Black == FResultBlack) {
         game.Result = FResult;
     } else if (loaded) {

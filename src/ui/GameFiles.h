@@ -5,6 +5,7 @@
 #include "game/SgfReplay.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,16 @@ public:
     // up (it is resigned then). Without it such a file is refused.
     std::function<bool()> LeaveNetworkGame;
 
+    // What the record says at a step (1: the start) of the game shown: its comment, and
+    // the moves that go on from there at a branch point of its file.
+    std::string Comment(int step) const;
+    std::vector<std::string> NextMoves(int step) const;
+    // The person wrote step's comment; it is saved with the game.
+    void SetComment(int step, const std::string& text);
+    // Makes the index-th next move of step the main line: the file's game is replayed
+    // along it and shown at that move.
+    void ChooseVariation(int step, int index);
+
     // A file is being replayed; its game appears when that is done.
     bool Loading() const { return FReplay != nullptr; }
     // The game as it would be saved now.
@@ -56,6 +67,7 @@ public:
 
 private:
     void ReplayDone();
+    void StartReplay(const TSgfGame& game, const std::string& path);
     void Tell(const std::string& text) const;
     std::string PlayerName(const TGoPlayer* player, const TPlayerSettings& settings) const;
 
@@ -69,6 +81,10 @@ private:
     // The game last loaded, while the manager still plays it (its players are these).
     TSgfGame FLoaded;
     std::string FLoadedPath;
+    // Comments written by the person, by move number, and the game they belong to.
+    std::map<int, std::string> FComments;
+    const TGoPlayer* FCommentsBlack = nullptr;
+    int FShowAfterLoad = 0; // the step to show once a chosen variation is laid down
     const TGoPlayer* FLoadedBlack = nullptr;
     const TGoPlayer* FLoadedWhite = nullptr;
     // How the last game ended, and which game that was.

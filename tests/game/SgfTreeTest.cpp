@@ -1,6 +1,7 @@
 // The whole tree of a game record: kept when read, written back without loss, and laid
 // under a record that went on or parted from the file's main line.
 #include "game/SgfReader.h"
+#include "game/SgfReview.h"
 #include "game/SgfWriter.h"
 #include "platform/Codec.h"
 
@@ -209,4 +210,34 @@ TEST(SgfTree, ALegacyCodePageIsTriedForAFileWithoutCharset) {
     const std::string labelled = "(;CA[ISO-8859-1]SZ[9]PB[" + Platform::Utf8ToGbk(name) + "])";
     EXPECT_EQ(Read(labelled, {"GBK", ""}).BlackName, name);
     EXPECT_NE(Read(labelled).BlackName, name);
+}
+
+TEST(SgfReview, CommentsAndTheMovesAtABranch) {
+    TSgfGame game = ReadFixture("review.sgf");
+    game.Comments[2] = "written here";
+    const TSgfReview review(game);
+    EXPECT_EQ(review.Comment(1), "A game\nworth a look");
+    EXPECT_EQ(review.Comment(2), "The centre.");
+    EXPECT_EQ(review.Comment(3), "written here");
+    EXPECT_EQ(review.Comment(99), "");
+    EXPECT_EQ(review.NextMoves(2), (std::vector<std::string>{"W C7", "W G3"}));
+    EXPECT_EQ(review.NextMoves(4), (std::vector<std::string>{"W C3", "W G7"}));
+    EXPECT_TRUE(review.NextMoves(1).empty());
+    EXPECT_TRUE(review.NextMoves(3).empty());
+    EXPECT_FALSE(review.WithVariation(2, 2));
+    const std::shared_ptr<TSgfTree> other = review.WithVariation(2, 1);
+    ASSERT_TRUE(other);
+    TSgfGame chosen;
+    ASSERT_FALSE(TSgfReader::FromTree(other, chosen));
+    EXPECT_EQ(chosen.Moves,
+              (std::vector<TSgfMove>{{Black, {5, 5}}, {White, {7, 3}}, {Black, {3, 7}}}));
+    // The comment written here went into the tree with the choice.
+    EXPECT_NE(TSgfWriter::Write(chosen).find("C[written here]"), std::string::npos);
+    // A game without a file: its own comments only, and no branches.
+    TSgfGame plain;
+    plain.Moves = {{Black, {5, 5}}};
+    plain.Comments = {{0, "start"}, {1, "first"}};
+    EXPECT_EQ(TSgfReview(plain).Comment(2), "first");
+    EXPECT_TRUE(TSgfReview(plain).NextMoves(1).empty());
+    EXPECT_EQ(Read(TSgfWriter::Write(plain)).Tree->Text(0, "C"), "start");
 }
