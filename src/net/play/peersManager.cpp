@@ -24,8 +24,6 @@ TPeersManager::TPeersManager(int basePort, int portCount, const std::string& set
                              std::unique_ptr<TDatagramLink> link, TDayClock clock)
     : FSettingsFile(settingsFile), FClock(std::move(clock)),
       FCipher(PeerKeyOrDefault(TConfig(settingsFile).GetPeerKey())), FLink(std::move(link)) {
-    if (!FLink)
-        FLink = MakeDatagramEndpoint();
     if (FLink) {
         FLink->OnReceiveText = [this](TDatagramLink*, const std::string& text,
                                       const std::string& address,
