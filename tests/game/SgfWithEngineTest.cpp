@@ -287,7 +287,7 @@ TEST_F(SgfWithEngineTest, FilesFromOtherProgramsLoad) {
         {"euc_kr.sgf", true},     {"latin1.sgf", true},   {"gb18030.sgf", true},
         {"utf16.sgf", false},     {"utf8_bom.sgf", true}, {"tt_passes.sgf", true},
         {"variations.sgf", true}, {"handicap.sgf", true}, {"escapes.sgf", true},
-        {"ff1.sgf", true},
+        {"ff1.sgf", true},        {"review.sgf", true},
     };
     for (const auto& [file, gnuGoReadsIt] : cases) {
         SCOPED_TRACE(file);
