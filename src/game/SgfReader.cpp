@@ -190,7 +190,9 @@ TSgfError Parse(const std::string& text, TSgfTree& tree) {
                 while (i < text.size() && IsBlank(text[i]))
                     ++i;
             }
-            tree.Nodes[static_cast<size_t>(node)].Properties.push_back(std::move(property));
+            // An identifier of lower-case letters only names nothing the format knows.
+            if (!property.Ident.empty())
+                tree.Nodes[static_cast<size_t>(node)].Properties.push_back(std::move(property));
         } else {
             return Fail(TSgfErrorKind::NotSgf, text.substr(i, 20));
         }

@@ -117,7 +117,11 @@ TSgfTree TSgfWriter::MergedTree(const TSgfGame& game, std::vector<int>* moveNode
     TSgfTree tree = *game.Tree;
     const int size = game.BoardSize;
     tree.Set(0, "FF", {"4"});
-    tree.Set(0, "CA", {"UTF-8"}); // what Write produces, whatever the file was in
+    // What Write produces, whatever the file was in; first, so that a reader that looks
+    // for "CA[" in the bytes finds it before any text that holds those letters.
+    tree.Remove(0, "CA");
+    std::vector<TSgfProperty>& root = tree.Nodes.front().Properties;
+    root.insert(root.begin(), TSgfProperty{"CA", {"UTF-8"}, {}});
     tree.Set(0, "GM", {"1"});
     tree.Set(0, "SZ", {std::to_string(size)});
     if (const TSgfProperty* km = tree.Find(0, "KM");
@@ -146,7 +150,15 @@ TSgfTree TSgfWriter::MergedTree(const TSgfGame& game, std::vector<int>* moveNode
                  ? game.StartNode
                  : 0;
     std::vector<int> moveNodes;
-    for (size_t i = 0; i < game.Moves.size(); ++i) {
+    size_t first = 0;
+    // A file whose root holds the first move already.
+    if (TSgfMove rootMove; !game.Moves.empty() &&
+                           NodeMove(tree.Nodes[static_cast<size_t>(at)], size, rootMove) &&
+                           rootMove == game.Moves.front()) {
+        moveNodes.push_back(at);
+        first = 1;
+    }
+    for (size_t i = first; i < game.Moves.size(); ++i) {
         const TSgfMove& move = game.Moves[i];
         // Nodes that only comment or mark are passed on the way.
         while (!tree.Nodes[static_cast<size_t>(at)].Children.empty()) {

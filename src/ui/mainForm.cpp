@@ -30,6 +30,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScreen>
@@ -738,6 +739,10 @@ bool TfrmMain::BoardMayTake(QWidget* receiver) const {
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this)
         return false;
     if (qobject_cast<QMenuBar*>(receiver) || qobject_cast<QMenu*>(receiver))
+        return false;
+    // The comment being written keeps its arrows and line breaks.
+    if (receiver == FReviewPanel->CommentEdit() ||
+        FReviewPanel->CommentEdit()->isAncestorOf(receiver))
         return false;
     // A key the focused control kept travels on to its parents: the board saw it at the
     // control already, and acts once per key.

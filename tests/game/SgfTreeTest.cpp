@@ -146,6 +146,11 @@ TEST(SgfTree, ARecordThatWentOnOrPartedKeepsTheFilesLine) {
             tree.Remove(0, ident);
         EXPECT_EQ(tree, *Read(c.Expected).Tree) << TSgfWriter::Write(game);
     }
+    // A property named in lower-case letters only is dropped: it could not be written.
+    EXPECT_EQ(Read("(;SZ[9]B[ee]hite[dd])").Tree->Nodes[0].Properties.size(), 2u);
+    // A root that holds the first move.
+    TSgfGame rooted = Read("(;SZ[9]B[ee];W[cc])");
+    EXPECT_EQ(TSgfWriter::MergedTree(rooted).Nodes.size(), 2u);
     // Two moves of one side in the file: the pass the record put between them is not
     // written.
     TSgfGame twice = Read("(;SZ[9];B[ee];B[cc];W[gg])");

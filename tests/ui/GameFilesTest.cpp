@@ -15,7 +15,9 @@
 #include "ui/mainForm.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDate>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -249,6 +251,13 @@ TEST_F(GameFilesTest, CommentsAreShownWrittenAndSavedAndVariationsChosen) {
     ASSERT_EQ(panel->NextMoveList()->count(), 2);
     EXPECT_EQ(panel->NextMoveList()->item(1)->text(), "W G3");
 
+    // Keys typed into the comment stay there: the record does not step.
+    panel->CommentEdit()->setFocus();
+    for (int key : {Qt::Key_Left, Qt::Key_Return}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel->CommentEdit(), &press);
+    }
+    EXPECT_EQ(Game().Recorder().Current(), 2);
     // A comment written here goes into the saved file, with everything the file had.
     panel->CommentEdit()->setPlainText("Written here");
     panel->OnComment(2, "Written here");
