@@ -2,6 +2,7 @@
 
 #include "GTPAnswers.h"
 #include "GTPVertex.h"
+#include "game/TimeControlText.h"
 #include "platform/FloatText.h"
 #include "platform/MainThread.h"
 
@@ -86,6 +87,24 @@ void TGTPProtocol::NewGame(const TBoardSettings& settings) {
     } else if (settings.Handicap >= 2 && settings.Handicap <= 9) {
         Send("fixed_handicap " + std::to_string(settings.Handicap));
     }
+    if (settings.Time.Timed()) {
+        // The form of the time settings is chosen when they are written, after the
+        // engine has listed its commands.
+        Send("list_commands");
+        TCommand time{TimeControlText::GtpTimeSettings(settings.Time), Tag, false, FGame};
+        time.KgsText = TimeControlText::GtpKgsTimeSettings(settings.Time);
+        Queue(std::move(time));
+    }
+}
+
+void TGTPProtocol::TimeLeft(std::uint8_t colour, const TTimeControl& control,
+                            const TClockReading& reading) {
+    if (!control.Timed())
+        return;
+    // Like the time settings, composed for the form the engine was told in.
+    TCommand time{TimeControlText::GtpTimeLeft(colour, control, reading, false), Tag, false, FGame};
+    time.KgsText = TimeControlText::GtpTimeLeft(colour, control, reading, true);
+    Queue(std::move(time));
 }
 
 std::string TGTPProtocol::GenMoveCommand(std::uint8_t colour) const {
@@ -145,6 +164,8 @@ void TGTPProtocol::Pump() {
         return;
     TCommand& command = FQueue.InFlight();
     command.Written = true;
+    if (FKgsTime && !command.KgsText.empty())
+        command.Text = command.KgsText;
     if (GetWord(command.Text, 0) == "quit")
         FQuitWritten = true;
     FConsole->Send(command.Text + "\r\n");
@@ -266,6 +287,27 @@ void TGTPProtocol::Process() {
     }
 }
 
+namespace {
+
+// Whether an answer to "list_commands" ("= name\nname\n...") names the command.
+bool Lists(const std::string& reply, const std::string& name) {
+    std::size_t start = reply.empty() || reply[0] != '=' ? 0 : 1;
+    while (start <= reply.size()) {
+        std::size_t end = reply.find('\n', start);
+        if (end == std::string::npos)
+            end = reply.size();
+        std::string line = reply.substr(start, end - start);
+        const auto first = line.find_first_not_of(" \t");
+        const auto last = line.find_last_not_of(" \t\r");
+        if (first != std::string::npos && line.substr(first, last - first + 1) == name)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
 void TGTPProtocol::HandleResponse() {
     const std::string& current = Current();
     const std::string command = GetWord(current, 0);
@@ -282,6 +324,8 @@ void TGTPProtocol::HandleResponse() {
                 : 0;
     } else if (command == "version") {
         FVersion = GetWord(FReply, 1, true);
+    } else if (command == "list_commands") {
+        FKgsTime = ok && Lists(FReply, "kgs-time_settings");
     } else if (command == "name") {
         FName = GetWord(FReply, 1, true);
     } else if (command == "genmove_black") {

@@ -30,6 +30,10 @@
 //                     line, top line first, each point "X", "O" or "." and one blank:
 //                     "= {. X . }\n{O . . }\n{. . . }"
 //   hint              a generated move, then "undo"
+//   time control      with the new game of a timed game: "list_commands", then
+//                     "kgs-time_settings ..." when the engine listed it, else
+//                     "time_settings main period stones"; "time_left b|w seconds
+//                     stones" before a move is asked (forms: game/TimeControlText.h)
 //
 // The engine program must answer "vantor-showboard"; GNU Go gets it from the adapter
 // in gnugo/ of the program folder.
@@ -37,6 +41,7 @@
 #include "GTPFraming.h"
 #include "RequestQueue.h"
 #include "game/BoardTypes.h"
+#include "game/GameClock.h"
 #include "game/GameSettings.h"
 #include "game/StopReason.h"
 #include "interactiveConsole.h"
@@ -102,6 +107,8 @@ public:
     void Play(std::uint8_t colour, TPoint point);
     void Score(bool estimate);
     void ShowBoard();
+    // The time colour has left, for the engine's next move in a timed game.
+    void TimeLeft(std::uint8_t colour, const TTimeControl& control, const TClockReading& reading);
     void Quit();
     // True when no command waits in the queue (one may still be in flight).
     bool IsIdle() const { return FQueue.Idle(); }
@@ -132,6 +139,8 @@ private:
         bool Hint = false;
         unsigned Game = 0; // the engine game it was asked in (NewGame counts)
         bool Written = false;
+        // Written instead of Text to an engine that lists kgs-time_settings.
+        std::string KgsText = {};
     };
 
     void Queue(TCommand command);
@@ -149,6 +158,8 @@ private:
     std::string FReply;
     TRequestQueue<TCommand> FQueue;
     unsigned FGame = 0;
+    // The engine listed kgs-time_settings (known from "list_commands").
+    bool FKgsTime = false;
     int FProtocolVersion = 0;
 
     TGTPFraming FFraming;

@@ -98,6 +98,11 @@ void TGNUGoEnginPlayer::RequestHint(std::uint8_t colour) {
         Ask()->Hint(colour);
 }
 
+void TGNUGoEnginPlayer::TimeLeft(std::uint8_t colour, const TClockReading& reading) {
+    if (FProtocol)
+        Ask()->TimeLeft(colour, Settings.Time, reading);
+}
+
 void TGNUGoEnginPlayer::RequestScore(bool estimate) {
     if (FProtocol)
         Ask()->Score(estimate);

@@ -37,6 +37,7 @@ public:
     void RequestBoard() override;
     void RequestHint(std::uint8_t colour) override;
     void RequestScore(bool estimate) override;
+    void TimeLeft(std::uint8_t colour, const TClockReading& reading) override;
 
     // Starts a new game in the running engine with the settings kept by Start.
     void ResetEngine() override;

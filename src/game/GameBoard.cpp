@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRadialGradient>
 
 #include <algorithm>
 #include <cmath>
@@ -28,24 +29,60 @@ namespace {
 constexpr TColorRef HighlightColor = 0xFFFFFF;
 constexpr TColorRef NumberOnBlack = 0x00FFFF; // yellow
 constexpr TColorRef NumberOnWhite = 0xFF0000; // blue
+// On shaded stones plain white and black read best.
+constexpr TColorRef WoodNumberOnBlack = 0xFFFFFF;
+constexpr TColorRef WoodNumberOnWhite = 0x000000;
 
-// Placing numbers are 12 point bold at the design's 96 dots per inch; a pixel size keeps
-// them the same on every screen and on the offscreen platform.
+// Placing numbers are 12 point bold at the design's 96 dots per inch (16 pixels) on the
+// default board; a pixel size keeps them the same on every screen and on the offscreen
+// platform. Longer numbers and smaller stones get smaller type, so that a number stays
+// inside its stone.
+constexpr int LargestNumberPixels = 16;
+constexpr double NumberWidthOfRadius = 1.6;  // the text's width, at most
+constexpr double NumberHeightOfRadius = 1.5; // the font's ascent plus descent, at most
+constexpr int SmallestTextPixels = 5;
+
+const char ColumnLetters[] = "ABCDEFGHJKLMNOPQRST"; // no I, as Go boards are lettered
+
 // A picture of width x height board pixels at a pixel ratio, in device pixels.
 QSize DeviceSize(int width, int height, double ratio) {
     return {static_cast<int>(std::ceil(width * ratio)),
             static_cast<int>(std::ceil(height * ratio))};
 }
 
-QFont NumberFont() {
+QFont BoardFont(int pixelSize, bool bold) {
     QFont font;
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(16);
-    font.setBold(true);
+    font.setPixelSize(std::max(pixelSize, 1));
+    font.setBold(bold);
     return font;
 }
 
+// A deterministic wood grain: rings along the board's height, gently waving, with fine
+// streaks across them. value in 0..1, 1 the lightest.
+double Grain(double x, double y) {
+    const double wave = 9 * std::sin(y * 0.013) + 4 * std::sin(y * 0.041 + 1.3);
+    const double rings = 0.5 + 0.5 * std::sin((x + wave) * 0.09 + 2.5 * std::sin(x * 0.007));
+    const double streaks = 0.5 + 0.5 * std::sin(x * 0.83 + std::sin(y * 0.05) * 3);
+    return 0.75 * rings + 0.25 * streaks;
+}
+
 } // namespace
+
+TBoardLook WoodLook() {
+    TBoardLook look;
+    look.Surface = TBoardSurface::Wood;
+    look.BackgroundColor = 0x62B4DC; // (220, 180, 98)
+    look.GridColor = 0x1A2A3A;       // dark brown
+    look.BlackColor = 0x141414;
+    look.WhiteColor = 0xF4F4F4;
+    look.LastMoveColor = 0x0000E0;
+    return look;
+}
+
+TBoardLook LookForSurface(int surface) {
+    return surface == static_cast<int>(TBoardSurface::Wood) ? WoodLook() : TBoardLook{};
+}
 
 TGameBoard::TGameBoard() {
     RebuildBackground();
@@ -253,10 +290,70 @@ void TGameBoard::RebuildBackground() {
         FWork = QImage(device, QImage::Format_RGB32);
         FWork.setDevicePixelRatio(FPixelRatio);
     }
+    if (FLook.Surface == TBoardSurface::Wood)
+        DrawWood();
     QPainter painter(&FBackground);
-    DrawBackground(painter);
+    if (FLook.Surface != TBoardSurface::Wood)
+        DrawBackground(painter);
     DrawGrid(painter);
+    if (FLook.ShowCoordinates)
+        DrawCoordinates(painter);
     BuildStoneSprites();
+}
+
+void TGameBoard::DrawWood() {
+    // Pixel by pixel in device pixels, so a doubled screen gets the grain at its full
+    // resolution; the grain's scale stays in board pixels.
+    const QColor base = ColorFromRef(FLook.BackgroundColor);
+    for (int y = 0; y < FBackground.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(FBackground.scanLine(y));
+        for (int x = 0; x < FBackground.width(); ++x) {
+            const double shade = 0.86 + 0.16 * Grain(x / FPixelRatio, y / FPixelRatio);
+            line[x] = qRgb(std::min(255, static_cast<int>(base.red() * shade)),
+                           std::min(255, static_cast<int>(base.green() * shade)),
+                           std::min(255, static_cast<int>(base.blue() * shade)));
+        }
+    }
+}
+
+int TGameBoard::CoordinatePixelSize() const {
+    // In the band between the picture's edge and the stones of the outer lines; at least
+    // 9 pixels to be legible, where a stone on the edge may then cover a sliver of it.
+    const int band = std::min(Margin(true), Margin(false)) - StoneRadius();
+    const int size = std::min(std::max(RoundHalfEven(0.8 * band), 9), StoneRadius());
+    return size < 7 ? 0 : size;
+}
+
+void TGameBoard::DrawCoordinates(QPainter& painter) {
+    const int size = CoordinatePixelSize();
+    if (size == 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(BoardFont(size, false));
+    painter.setPen(ColorFromRef(FLook.GridColor));
+    const int r = StoneRadius();
+    // Centred in the band outside the stones, and never half outside the picture.
+    const QFontMetrics metrics(painter.font());
+    const int across = std::max((Margin(false) - r) / 2, metrics.height() / 2);
+    const int along =
+        std::max((Margin(true) - r) / 2,
+                 (metrics.horizontalAdvance(QString::number(FBoardSize)) + 1) / 2 + 1);
+    const int box = 2 * std::max(r, size);
+    for (int i = 1; i <= FBoardSize; ++i) {
+        const QString letter(QChar(ColumnLetters[i - 1]));
+        const TPoint column = PointToPixel({i, 1});
+        for (int y : {across, FHeight - across})
+            painter.drawText(QRect(column.X - box / 2, y - box / 2, box, box), Qt::AlignCenter,
+                             letter);
+        const QString number = QString::number(i);
+        const TPoint row = PointToPixel({1, i});
+        for (int x : {along, FWidth - along})
+            painter.drawText(QRect(x - box / 2, row.Y - box / 2, box, box), Qt::AlignCenter,
+                             number);
+    }
+    painter.restore();
 }
 
 void TGameBoard::DrawBackground(QPainter& painter) {
@@ -313,6 +410,9 @@ void TGameBoard::Render() {
 }
 
 void TGameBoard::BuildStoneSprites() {
+    FNumberLabels.clear(); // sized for the old stones
+    for (int digits = 1; digits < static_cast<int>(FNumberSizes.size()); ++digits)
+        FNumberSizes[digits] = NumberPixelSize(digits);
     const int r = StoneRadius();
     for (int i = 0; i < 2; ++i) {
         const bool black = i == 0;
@@ -324,11 +424,16 @@ void TGameBoard::BuildStoneSprites() {
         sprite.fill(Qt::transparent);
         if (r > 0) {
             QPainter painter(&sprite);
-            if (FLook.StoneStyle == 1) {
+            if (FLook.Surface == TBoardSurface::Wood) {
+                DrawShadedStone(painter, black, r);
+            } else if (FLook.StoneStyle == 1) {
                 painter.setRenderHint(QPainter::Antialiasing);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(ColorFromRef(black ? FLook.BlackColor : FLook.WhiteColor));
-                painter.drawEllipse(QRectF(0.5, 0.5, 2 * r, 2 * r));
+                const QColor colour = ColorFromRef(black ? FLook.BlackColor : FLook.WhiteColor);
+                // A darker rim inside the disc: a light stone stays readable on a light
+                // board.
+                painter.setPen(QPen(colour.darker(250), 1));
+                painter.setBrush(colour);
+                painter.drawEllipse(QRectF(1, 1, 2 * r - 1, 2 * r - 1));
                 painter.setPen(QPen(ColorFromRef(HighlightColor), 2));
                 painter.drawLine(QPointF(RoundHalfEven(0.6 * r), RoundHalfEven(0.8 * r)),
                                  QPointF(RoundHalfEven(0.9 * r), RoundHalfEven(0.6 * r)));
@@ -344,6 +449,46 @@ void TGameBoard::BuildStoneSprites() {
     }
 }
 
+void TGameBoard::DrawShadedStone(QPainter& painter, bool black, int r) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Lit from the upper left: the highlight's centre sits there, the far rim is darkest.
+    const QPointF centre(0.5 + r, 0.5 + r);
+    const QPointF light(0.5 + 0.65 * r, 0.5 + 0.6 * r);
+    QRadialGradient shade(centre, r, light);
+    if (black) {
+        shade.setColorAt(0, QColor(120, 120, 120));
+        shade.setColorAt(0.35, QColor(45, 45, 45));
+        shade.setColorAt(1, ColorFromRef(FLook.BlackColor));
+    } else {
+        shade.setColorAt(0, QColor(255, 255, 255));
+        shade.setColorAt(0.6, ColorFromRef(FLook.WhiteColor));
+        shade.setColorAt(1, QColor(190, 190, 185));
+    }
+    painter.setPen(QPen(black ? QColor(0, 0, 0) : QColor(120, 120, 115), 1));
+    painter.setBrush(shade);
+    painter.drawEllipse(QRectF(1, 1, 2 * r - 1, 2 * r - 1));
+}
+
+int TGameBoard::NumberPixelSize(int digits) const {
+    const int r = StoneRadius();
+    const QString widest(std::max(digits, 1), QChar('8'));
+    for (int size = std::min(RoundHalfEven(1.2 * r), LargestNumberPixels * std::max(r, 13) / 13);
+         size >= SmallestTextPixels; --size) {
+        const QFontMetrics metrics(BoardFont(size, true));
+        if (metrics.horizontalAdvance(widest) <= NumberWidthOfRadius * r &&
+            metrics.ascent() + metrics.descent() <= NumberHeightOfRadius * r)
+            return size;
+    }
+    return 0;
+}
+
+int TGameBoard::NumberSizeFor(int number) const {
+    int digits = 1;
+    for (int n = number; n >= 10 && digits + 1 < static_cast<int>(FNumberSizes.size()); n /= 10)
+        ++digits;
+    return FNumberSizes[digits];
+}
+
 const QImage& TGameBoard::NumberLabel(int number, bool onBlack) {
     // Labels are drawn once and blitted afterwards: text layout is the dearest part of a
     // full board. The font never changes, so only the count of labels needs a bound.
@@ -354,9 +499,9 @@ const QImage& TGameBoard::NumberLabel(int number, bool onBlack) {
         return found->second;
     if (FNumberLabels.size() >= MaxLabels)
         FNumberLabels.clear();
-    const QFont font = NumberFont();
-    const QFontMetrics metrics(font);
     const QString text = QString::number(number);
+    const QFont font = BoardFont(NumberSizeFor(number), true);
+    const QFontMetrics metrics(font);
     QImage label(DeviceSize(std::max(1, metrics.horizontalAdvance(text)),
                             std::max(1, metrics.height()), FPixelRatio),
                  QImage::Format_ARGB32_Premultiplied);
@@ -364,7 +509,9 @@ const QImage& TGameBoard::NumberLabel(int number, bool onBlack) {
     label.fill(Qt::transparent);
     QPainter painter(&label);
     painter.setFont(font);
-    painter.setPen(ColorFromRef(onBlack ? NumberOnBlack : NumberOnWhite));
+    const bool wood = FLook.Surface == TBoardSurface::Wood;
+    painter.setPen(ColorFromRef(onBlack ? (wood ? WoodNumberOnBlack : NumberOnBlack)
+                                        : (wood ? WoodNumberOnWhite : NumberOnWhite)));
     painter.drawText(QPoint(0, metrics.ascent()), text);
     painter.end();
     return FNumberLabels.emplace(key, label).first->second;
@@ -382,7 +529,7 @@ void TGameBoard::DrawStone(QPainter& painter, TPoint point, const TBoardCell& ce
     painter.drawImage(square.topLeft(), FStoneSprites[black ? 0 : 1]);
     // A stone that arrived only through a referee position (a handicap stone) never got a
     // placing number; it shows none rather than a meaningless "-1".
-    if (!FShowStoneOrder || cell.Order <= 0)
+    if (!FShowStoneOrder || cell.Order <= 0 || NumberSizeFor(cell.Order - 1) == 0)
         return;
     const QImage& label = NumberLabel(cell.Order - 1, black);
     const QSize size = label.deviceIndependentSize().toSize();
@@ -399,9 +546,31 @@ void TGameBoard::FillSquare(QPainter& painter, TPoint point, int halfSide, TColo
                      ColorFromRef(color));
 }
 
+bool TGameBoard::ShowsNumber(TPoint point) const {
+    return FShowStoneOrder && IsOnBoard(point) && Cell(point).Stone != StoneEmpty &&
+           Cell(point).Order > 0 && NumberSizeFor(Cell(point).Order - 1) > 0;
+}
+
 void TGameBoard::DrawLastMoveMark(QPainter& painter) {
-    if (FLook.ShowLastMove)
+    if (!FLook.ShowLastMove)
+        return;
+    if (!ShowsNumber(FLastMove)) {
         FillSquare(painter, FLastMove, LastMoveHalfSide(), FLook.LastMoveColor);
+        return;
+    }
+    // A numbered stone keeps its number readable: the mark is a ring along its rim.
+    const TPoint p = PointToPixel(FLastMove);
+    if (p.X <= 0 || p.Y <= 0)
+        return;
+    const int r = StoneRadius();
+    const double width = std::max(2.0, r / 6.0);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ColorFromRef(FLook.LastMoveColor), width));
+    painter.setBrush(Qt::NoBrush);
+    const double ring = r - width / 2;
+    painter.drawEllipse(QPointF(p.X + 0.5, p.Y + 0.5), ring, ring);
+    painter.restore();
 }
 
 void TGameBoard::DrawHintMark(QPainter& painter) {

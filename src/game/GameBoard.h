@@ -24,8 +24,12 @@ using TColorRef = std::uint32_t;
 // is implicitly shared), so a receiver should let it go once shown.
 using TBoardCanvas = std::function<void(const QImage& picture, QPoint origin)>;
 
-// How the board looks. The program keeps the defaults: a plain silver board with blue
-// lines and drawn stones.
+// The board's surface and stones: the plain silver board with flat stones, or a wood
+// board with shaded stones. Both are drawn by the board itself, no pictures needed.
+enum class TBoardSurface : std::uint8_t { Plain = 0, Wood = 1 };
+
+// How the board looks. The defaults are the plain silver board with blue lines and drawn
+// stones; WoodLook() gives the wood board.
 struct TBoardLook {
     double MarginRatio = 0.06; // of Width horizontally and of Height vertically
     // 1: plain BackgroundColor; 2: the picture BackgroundResource of the program's
@@ -44,7 +48,18 @@ struct TBoardLook {
     TColorRef LastMoveColor = 0x0000FF;
     bool ShowCursor = true;
     TColorRef CursorColor = 0x008000;
+    // Wood draws a grained surface under the grid and shaded stones over it, in place of
+    // BackgroundKind and StoneStyle.
+    TBoardSurface Surface = TBoardSurface::Plain;
+    // Letters A-T (no I) along the top and bottom, numbers 1-19 (1 at the bottom) along
+    // the sides, in the margin outside the stones.
+    bool ShowCoordinates = true;
 };
+
+// The wood board: light wood, dark lines and shaded stones.
+TBoardLook WoodLook();
+// The look stored under a surface's number in the settings; an unknown number is plain.
+TBoardLook LookForSurface(int surface);
 
 // The one board of the program: a mirror of what the referee reports, never a position
 // derived by rules of its own, and its picture.
@@ -127,6 +142,11 @@ public:
     int HintHalfSide() const;
     int CursorArm() const;
     int CursorPenWidth() const;
+    // The pixel size of the placing number with that many digits: as large as fits
+    // inside a stone. 0 when the stones are too small for any number.
+    int NumberPixelSize(int digits) const;
+    // The pixel size of the coordinates along the edges; 0 when they are not drawn.
+    int CoordinatePixelSize() const;
 
     // Composes background, stones and marks into the work picture.
     void Render();
@@ -138,11 +158,15 @@ protected:
 
 private:
     void DrawBackground(QPainter& painter);
+    void DrawWood();
     void DrawGrid(QPainter& painter);
+    void DrawCoordinates(QPainter& painter);
     void BuildStoneSprites();
+    void DrawShadedStone(QPainter& painter, bool black, int r);
     const QImage& NumberLabel(int number, bool onBlack);
     void DrawStone(QPainter& painter, TPoint point, const TBoardCell& cell);
     void DrawLastMoveMark(QPainter& painter);
+    bool ShowsNumber(TPoint point) const;
     void DrawHintMark(QPainter& painter);
     void DrawCursor(QPainter& painter);
     void FillSquare(QPainter& painter, TPoint point, int halfSide, TColorRef color);
@@ -169,6 +193,9 @@ private:
     // The two stones as drawn at the current radius, and the placing numbers as drawn.
     std::array<QImage, 2> FStoneSprites;
     std::unordered_map<int, QImage> FNumberLabels;
+    // NumberPixelSize for 1 to 4 digits at the current radius (index 0 unused).
+    std::array<int, 5> FNumberSizes{};
+    int NumberSizeFor(int number) const;
 };
 
 // Rounds to the nearest integer, a half to the even neighbour (2.5 -> 2, 3.5 -> 4).

@@ -31,6 +31,13 @@ const TPlayStep* TGameRecorder::GetStep(int n) const {
     return FSteps[n - 1].get();
 }
 
+void TGameRecorder::SetClockAfter(int n, const TClockReading& reading) {
+    if (n <= 0 || n > Count())
+        return;
+    FSteps[n - 1]->Timed = true;
+    FSteps[n - 1]->ClockAfter = reading;
+}
+
 int TGameRecorder::Jump(int delta, bool animate) {
     if (FSteps.empty())
         return 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoardTypes.h"
+#include "GameClock.h"
 #include "platform/Event.h"
 
 #include <cstdint>
@@ -12,6 +13,9 @@ struct TPlayStep {
     std::uint8_t Colour = Black;
     TPoint Point = PassPoint;
     TBoardPosition Position;
+    // In a timed game: the mover's clock after the move.
+    bool Timed = false;
+    TClockReading ClockAfter = {};
 };
 
 // Every position of the current game, one step per move, and the step the board shows.
@@ -30,6 +34,8 @@ public:
     int Current() const { return FCurrent; }
     // N counts from 1; nullptr when out of range.
     const TPlayStep* GetStep(int n) const;
+    // Notes the mover's clock after the move of step n; ignored out of range.
+    void SetClockAfter(int n, const TClockReading& reading);
     // Moves Current by delta, clamped to the record; with animate every step passed on
     // the way is shown first. The target is always shown. Returns the new Current.
     int Jump(int delta, bool animate);

@@ -1,5 +1,7 @@
 #include "GoManager.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -10,6 +12,9 @@ TGoManager::TGoManager(TEngineFactory engineFactory)
       FScoreEstimator([this] { return FEngineFactory ? FEngineFactory() : nullptr; }, FRecorder,
                       FRetired, [this] { return !EngineThinksForAPerson(); }) {
     BindEstimator();
+    FClockTimer = std::make_unique<QTimer>();
+    FClockTimer->setSingleShot(true);
+    QObject::connect(FClockTimer.get(), &QTimer::timeout, [this] { CheckClock(); });
     FRecorder.OnStep = [this](TGameRecorder* sender, TPoint point, const TBoardPosition& position) {
         StepShown(sender, point, position);
     };
@@ -18,6 +23,11 @@ TGoManager::TGoManager(TEngineFactory engineFactory)
 TGoManager::~TGoManager() {
     FreePlayers();
     FRetired.FreeAll();
+}
+
+void TGoManager::SetClockSource(TClockSource source) {
+    FClock = TGameClock(std::move(source));
+    FClock.Reset(GameSettings.Time);
 }
 
 void TGoManager::SetBoard(std::unique_ptr<TGameBoard> board) {
@@ -162,6 +172,7 @@ TGameStart TGoManager::NewGame(const TGameSettings& settings) {
     FBoard->SetBoardSize(static_cast<int>(settings.BoardSize));
     FBoard->Clear();
     FRecorder.Reset();
+    FClock.Reset(settings.Time);
     Passes = 0;
     // The referee places the handicap stones itself; they are shown as soon as its
     // position arrives, and white, who gave them, moves first.
@@ -233,11 +244,64 @@ bool TGoManager::IsCurrent(const TGoPlayer* sender) const {
 void TGoManager::StartTurn() {
     State = StatePlaying;
     if (BlackToMove) {
-        if (Black)
+        if (Black) {
+            StartClock(Black, ::Black);
             Black->RequestMove(::Black);
+        }
     } else if (White) {
+        StartClock(White, ::White);
         White->RequestMove(::White);
     }
+}
+
+void TGoManager::StartClock(TGoPlayer* mover, std::uint8_t colour) {
+    if (!FClock.Timed())
+        return;
+    FClock.Start(colour);
+    ArmClockTimer();
+    if (IsEngine(mover))
+        mover->TimeLeft(colour, FClock.Reading(colour));
+}
+
+void TGoManager::ArmClockTimer() {
+    const std::int64_t left = FClock.MsUntilExpiry();
+    if (left < 0) {
+        FClockTimer->stop();
+        return;
+    }
+    // Just past the end, so that the clock reads out of time when the timer fires; a
+    // game of days is looked at again every day.
+    constexpr std::int64_t Day = 24LL * 60 * 60 * 1000;
+    FClockTimer->start(static_cast<int>(std::min(left + 1, Day)));
+}
+
+void TGoManager::CheckClock() {
+    if (State != StatePlaying && State != StateReviewing)
+        return;
+    const int running = FClock.Running();
+    if (running < 0)
+        return;
+    if (FClock.Expired(static_cast<std::uint8_t>(running)))
+        TimeRanOut(static_cast<std::uint8_t>(running));
+    else
+        ArmClockTimer();
+}
+
+void TGoManager::TimeRanOut(std::uint8_t colour) {
+    TGoPlayer* loser = colour == ::Black ? Black : White;
+    if (!loser)
+        return;
+    FClock.Stop();
+    const int kind = colour == ::Black ? GameOverWhiteWinsOnTime : GameOverBlackWinsOnTime;
+    if (IsNetworkGame()) {
+        // The peer's program keeps the peer's time and ends its own game; here its clock
+        // only shows. The person here who ran out resigns, so that a peer that knows no
+        // clocks sees an ordinary resignation.
+        if (loser->Kind == KindRemoteHuman)
+            return;
+        (loser == Black ? White : Black)->Resign();
+    }
+    GameOver(kind);
 }
 
 void TGoManager::UserPlay(TPoint point) {
@@ -323,6 +387,16 @@ void TGoManager::PlayerMoved(TGoPlayer* sender, std::uint8_t colour, TPoint poin
 }
 
 void TGoManager::AcceptMove(TGoPlayer* sender, std::uint8_t colour, TPoint point, bool isHint) {
+    if (!isHint && FClock.Timed()) {
+        // A move after the flag fell does not count; the peer's is taken as its own
+        // program timed it.
+        if (!FClock.MoveMade(colour) && sender->Kind != KindRemoteHuman) {
+            TimeRanOut(colour);
+            return;
+        }
+        FClockTimer->stop();
+        FLastClock = FClock.Reading(colour);
+    }
     if (!isHint) {
         if (sender == Black)
             White->MovePlayed(::Black, point);
@@ -354,6 +428,8 @@ void TGoManager::PositionArrived(TGoPlayer* sender, const TBoardPosition& positi
         FRecorder.SetStart(position); // the handicap stones
     } else if (State == StatePlaying) {
         FRecorder.Add(LastColour, LastPoint, position);
+        if (FClock.Timed())
+            FRecorder.SetClockAfter(FRecorder.Current(), FLastClock);
         const std::uint32_t turn = FTurn;
         OnMove(this, LastColour, LastPoint, LastIsHint);
         if (State != StatePlaying || turn != FTurn)
@@ -459,6 +535,8 @@ void TGoManager::PeerBrokeRules(TGoPlayer* sender, TPoint point) {
 bool TGoManager::GameOver(int kind) {
     // The game is over before anyone hears of it: a handler may start the next one.
     State = StateGameOver;
+    FClock.Stop();
+    FClockTimer->stop();
     NextTurn();
     // A peer's late messages find nobody waiting for them.
     for (TGoPlayer* player : {Black, White})
@@ -502,6 +580,13 @@ int TGoManager::Navigate(int delta, bool animate) {
     BlackToMove = (FRecorder.Current() % 2 == 1) != WhiteMovesFirst();
     if (State == StateGameOver)
         return result; // looking back at a finished game asks nobody to move
+    // No time is given back; a person to move thinks on their own time, an engine's
+    // clock waits for the click that resumes play.
+    FClock.Stop();
+    FClockTimer->stop();
+    TGoPlayer* toMove = BlackToMove ? Black : White;
+    if (!IsEngine(toMove))
+        StartClock(toMove, BlackToMove ? ::Black : ::White);
     if (!IsEngine(Black) && BlackToMove)
         Black->RequestMove(Black->Colour);
     if (!IsEngine(White) && !BlackToMove)

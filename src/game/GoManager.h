@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GameBoard.h"
+#include "GameClock.h"
 #include "GameRecorder.h"
 #include "GameSettings.h"
 #include "GoPlayer.h"
@@ -11,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QTimer;
 
 inline constexpr std::uint8_t StateNoGame = 0;
 inline constexpr std::uint8_t StatePlaying = 1;
@@ -26,6 +29,10 @@ inline constexpr int GameOverEngineStopped = 4;
 // The peer of a network game sent a move that the referee here refused, or one off the
 // board; StopReason names the move.
 inline constexpr int GameOverPeerBrokeRules = 5;
+// A side's time ran out (in a network game only the person here can run out: the peer's
+// program ends its own game and resigns).
+inline constexpr int GameOverBlackWinsOnTime = 6;
+inline constexpr int GameOverWhiteWinsOnTime = 7;
 
 // What NewGame tells: whether the game started, and when an engine could not be made
 // or started, which.
@@ -95,6 +102,18 @@ public:
     // Replaces the board (the window installs its drawing board). Call before a game.
     void SetBoard(std::unique_ptr<TGameBoard> board);
 
+    // Both sides' clocks under the game's time control (untimed: they never run). The
+    // clock of the side to move runs from its turn until its move is accepted; the
+    // referee's time between moves counts for nobody. Stepping back during play gives no
+    // time back: the clock runs for the person to move at the position shown (an engine's
+    // only once play resumes). After the game the clocks stand still.
+    const TGameClock& Clock() const { return FClock; }
+    // The time the clocks read; before a game (tests drive it).
+    void SetClockSource(TClockSource source);
+    // Ends the game when the running clock has run out; a timer calls it when the time
+    // is up, the window may call it whenever it looks at the clock.
+    void CheckClock();
+
     TGameStart NewGame(const TGameSettings& settings);
     // Starts a game from a record read from a file: NewGame(settings), then the steps laid
     // down as the record without pauses — steps[0] holds the position before the first
@@ -124,6 +143,10 @@ private:
     void Release(TGoPlayer* player);
     void FreePlayers();
     void StartTurn();
+    // The clock of the side to move runs; an engine to move hears its time first.
+    void StartClock(TGoPlayer* mover, std::uint8_t colour);
+    void ArmClockTimer();
+    void TimeRanOut(std::uint8_t colour);
     // Leaves the current turn: answers still to come for it will be dropped.
     void NextTurn();
     // The answer being raised by sender belongs to the current turn.
@@ -171,6 +194,11 @@ private:
     // A peer's move waits for the referee's word on its legality.
     TGoPlayer* FPeerMover = nullptr;
     TPoint FPeerMove = PassPoint;
+
+    TGameClock FClock;
+    std::unique_ptr<QTimer> FClockTimer;
+    // The mover's clock after the move waiting for its position.
+    TClockReading FLastClock;
 
     TScoreEstimator FScoreEstimator;
     int FPendingGameOver = -1; // ended by passes, waiting for the final estimate

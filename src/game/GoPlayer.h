@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoardTypes.h"
+#include "GameClock.h"
 #include "GameSettings.h"
 #include "StopReason.h"
 #include "platform/Event.h"
@@ -73,6 +74,9 @@ public:
     virtual void Released() { Waiting = false; }
     // The player's move broke the rules (the referee refused it); the game ends.
     virtual void MoveRefused(TPoint /*point*/) {}
+    // In a timed game, just before RequestMove: the time colour has left on its clock.
+    // An engine player tells its engine; others ignore it.
+    virtual void TimeLeft(std::uint8_t /*colour*/, const TClockReading& /*reading*/) {}
 };
 
 // The person at this machine: asked for a move, it waits for the click that the game

@@ -1,6 +1,7 @@
 #include "SgfGame.h"
 
 #include "Handicap.h"
+#include "TimeControlText.h"
 
 #include <algorithm>
 
@@ -22,7 +23,13 @@ TSgfGame SgfGameFromRecord(const TGameRecorder& record, const TGameSettings& set
     for (int k = 2; k <= record.Count(); ++k) {
         const TPlayStep* step = record.GetStep(k);
         game.Moves.push_back({step->Colour, IsPass(step->Point) ? PassPoint : step->Point});
+        if (settings.Time.Timed())
+            game.TimesLeft.push_back(
+                {step->Timed, step->Timed ? TimeControlText::SgfSecondsLeft(step->ClockAfter) : "",
+                 step->Timed ? TimeControlText::SgfOvertimeLeft(settings.Time, step->ClockAfter)
+                             : ""});
     }
+    game.Time = settings.Time;
     return game;
 }
 

@@ -28,6 +28,8 @@ struct TSgfGame {
     std::uint8_t Rule = 1; // 1 Chinese, 2 Japanese
     std::string BlackName;
     std::string WhiteName;
+    std::string BlackRank; // as the file gives it ("5d", "12k"); empty when unknown
+    std::string WhiteRank;
     std::string Result; // "B+R", "W+3.5", ...; empty when unknown
     std::string Date;   // as the file gives it, "2026-12-15" when written here
     std::string Application;
@@ -45,6 +47,15 @@ struct TSgfGame {
     // Comments written here, by move number (0: the start), replacing the file's; an
     // empty one removes it.
     std::map<int, std::string> Comments;
+    // The time control (TM, OT) and, for a timed game, the mover's time after each move
+    // (BL/WL and OB/OW); the list may be shorter than Moves, entries may be unknown.
+    TTimeControl Time;
+    struct TTimeLeft {
+        bool Known = false;
+        std::string Seconds;  // "287.5"
+        std::string Overtime; // periods or stones left in overtime; empty before it
+    };
+    std::vector<TTimeLeft> TimesLeft;
 };
 
 // Why a record could not be read or replayed; Detail is the offending text (a value, a

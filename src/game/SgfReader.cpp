@@ -1,5 +1,7 @@
 #include "SgfReader.h"
 
+#include "TimeControlText.h"
+
 #include "platform/Codec.h"
 #include "platform/FloatText.h"
 #include "platform/TextTrim.h"
@@ -311,8 +313,18 @@ TSgfError Interpret(const TSgfTree& tree, TSgfGame& game) {
         game.BlackName = SimpleText(value);
     if (GameInfo(nodes, "PW", value))
         game.WhiteName = SimpleText(value);
+    if (GameInfo(nodes, "BR", value))
+        game.BlackRank = SimpleText(value);
+    if (GameInfo(nodes, "WR", value))
+        game.WhiteRank = SimpleText(value);
     if (GameInfo(nodes, "RE", value))
         game.Result = SimpleText(value);
+    if (GameInfo(nodes, "TM", value)) {
+        std::string overtime;
+        GameInfo(nodes, "OT", overtime);
+        game.Time = TimeControlText::FromSgf(SimpleText(value), SimpleText(overtime))
+                        .value_or(TTimeControl{});
+    }
     if (GameInfo(nodes, "DT", value))
         game.Date = SimpleText(value);
     if (GameInfo(nodes, "AP", value))

@@ -1,5 +1,6 @@
 #include "SgfWriter.h"
 
+#include "TimeControlText.h"
 #include "platform/FloatText.h"
 
 #include <QFile>
@@ -223,6 +224,8 @@ std::string TSgfWriter::Write(const TSgfGame& game) {
     text("PW", game.WhiteName);
     text("DT", game.Date);
     text("RE", game.Result);
+    text("TM", TimeControlText::SgfMainTime(game.Time));
+    text("OT", TimeControlText::SgfOvertime(game.Time));
     auto comment = [&game, &out](int number) {
         if (const auto it = game.Comments.find(number); it != game.Comments.end())
             if (!it->second.empty())
@@ -244,6 +247,11 @@ std::string TSgfWriter::Write(const TSgfGame& game) {
         out += i % 10 == 0 ? "\n;" : ";";
         out += move.Colour == Black ? "B[" : "W[";
         out += PointValue(move.Point, size) + "]";
+        if (i < game.TimesLeft.size() && game.TimesLeft[i].Known) {
+            const bool black = move.Colour == Black;
+            text(black ? "BL" : "WL", game.TimesLeft[i].Seconds);
+            text(black ? "OB" : "OW", game.TimesLeft[i].Overtime);
+        }
         comment(static_cast<int>(i) + 1);
     }
     out += ")\n";

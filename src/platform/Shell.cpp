@@ -24,6 +24,10 @@ TAskYesNoHandler& YesNoHandler() {
     static TAskYesNoHandler handler;
     return handler;
 }
+TAskYesNoCancelHandler& YesNoCancelHandler() {
+    static TAskYesNoCancelHandler handler;
+    return handler;
+}
 
 bool HaveWidgets() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
@@ -115,6 +119,20 @@ bool AskYesNo(const std::string& title, const std::string& text) {
                    QMessageBox::No) == QMessageBox::Yes;
 }
 
+TAnswer AskYesNoCancel(const std::string& title, const std::string& text) {
+    if (YesNoCancelHandler())
+        return YesNoCancelHandler()(title, text);
+    if (!HaveWidgets())
+        return TAnswer::Cancel;
+    // Yes is the default: Enter alone keeps what would otherwise be lost.
+    const int answer =
+        ShowBox(QMessageBox::Question, title, text,
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    return answer == QMessageBox::Yes  ? TAnswer::Yes
+           : answer == QMessageBox::No ? TAnswer::No
+                                       : TAnswer::Cancel;
+}
+
 void SetOpenUrlHandler(TOpenUrlHandler handler) {
     UrlHandler() = std::move(handler);
 }
@@ -123,6 +141,9 @@ void SetShowMessageHandler(TShowMessageHandler handler) {
 }
 void SetAskYesNoHandler(TAskYesNoHandler handler) {
     YesNoHandler() = std::move(handler);
+}
+void SetAskYesNoCancelHandler(TAskYesNoCancelHandler handler) {
+    YesNoCancelHandler() = std::move(handler);
 }
 
 } // namespace Platform

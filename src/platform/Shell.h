@@ -13,6 +13,9 @@ using TOpenUrlHandler = std::function<bool(const std::string& url)>;
 using TShowMessageHandler =
     std::function<void(TMessageKind kind, const std::string& title, const std::string& text)>;
 using TAskYesNoHandler = std::function<bool(const std::string& title, const std::string& text)>;
+enum class TAnswer { Yes, No, Cancel };
+using TAskYesNoCancelHandler =
+    std::function<TAnswer(const std::string& title, const std::string& text)>;
 
 // Opens a web address or mailto link in the desktop's program for it. Texts are UTF-8.
 bool OpenUrl(const std::string& url);
@@ -22,10 +25,13 @@ bool OpenUrl(const std::string& url);
 void OpenUrlOrTell(const std::string& url, const std::string& title, const std::string& failedText);
 void ShowMessage(TMessageKind kind, const std::string& title, const std::string& text);
 bool AskYesNo(const std::string& title, const std::string& text);
+// Yes, No or Cancel; closing the box (Escape) is Cancel, and so is having no desktop.
+TAnswer AskYesNoCancel(const std::string& title, const std::string& text);
 
 // Replace the behaviour; an empty handler restores the default (desktop) one.
 void SetOpenUrlHandler(TOpenUrlHandler handler);
 void SetShowMessageHandler(TShowMessageHandler handler);
 void SetAskYesNoHandler(TAskYesNoHandler handler);
+void SetAskYesNoCancelHandler(TAskYesNoCancelHandler handler);
 
 } // namespace Platform

@@ -81,6 +81,9 @@ public:
     void SetPortMapping(bool on) { WriteBool("PortMapping", on); }
 
     bool GetShowStoneOrder() const { return ReadBool("ShowStoneOrder"); }
+    // The board's look: 0 the plain board, 1 wood.
+    int GetBoardLook() const { return ReadInteger("BoardLook"); }
+    void SetBoardLook(int look) { WriteInteger("BoardLook", look); }
     void SetShowStoneOrder(bool show) { WriteBool("ShowStoneOrder", show); }
 
     int GetRunCount() const { return ReadInteger("rntms"); }

@@ -1,6 +1,7 @@
 #include "GameFiles.h"
 
 #include "MoveList.h"
+#include "ReviewTexts.h"
 #include "StatusTexts.h"
 #include "engine/GTPVertex.h"
 #include "game/SgfReader.h"
@@ -46,7 +47,7 @@ void TGameFiles::Tell(const std::string& text) const {
 }
 
 void TGameFiles::Load() {
-    if (Loading())
+    if (Loading() || !MayDiscardGame())
         return;
     const std::string path =
         Platform::ChooseFile(Platform::TFileDialogKind::Open, StatusTexts::OpenGameTitle(), FFolder,
@@ -163,6 +164,7 @@ void TGameFiles::ReplayDone() {
     FCommentsBlack = FManager.Black;
     FLoadedBlack = FManager.Black;
     FLoadedWhite = FManager.White;
+    KeepFileState(FReplayPath);
     if (OnLoaded)
         OnLoaded();
     if (FMoveList) {
@@ -173,7 +175,7 @@ void TGameFiles::ReplayDone() {
             MoveList::Append(FMoveList, step->Colour, IsPass(step->Point),
                              PointToVertex(step->Point));
         }
-        FMoveList->scrollToBottom();
+        MoveList::MarkCurrent(FMoveList, record.Current());
     }
     if (FShowAfterLoad > 0) {
         FManager.Navigate(FShowAfterLoad - FManager.Recorder().Current(), false);
@@ -188,6 +190,10 @@ void TGameFiles::GameEnded(int kind, double score) {
         FResult = "W+R";
     else if (kind == GameOverBlackWinsByResignation)
         FResult = "B+R";
+    else if (kind == GameOverWhiteWinsOnTime)
+        FResult = "W+T";
+    else if (kind == GameOverBlackWinsOnTime)
+        FResult = "B+T";
     else if (kind == GameOverByPasses && score != 0) // 0: no estimate to go by
         FResult = (score > 0 ? "B+" : "W+") + Platform::FloatToText(score > 0 ? score : -score);
 }
@@ -206,6 +212,11 @@ TSgfGame TGameFiles::CurrentGame() const {
     TSgfGame game = SgfGameFromRecord(FManager.Recorder(), FManager.GameSettings);
     const std::string version = GetFileVersionText(Platform::ProgramFilePath(), false);
     game.Application = version.empty() ? "Kestrun" : "Kestrun:" + version;
+    FillPlayersAndResult(game);
+    return game;
+}
+
+void TGameFiles::FillPlayersAndResult(TSgfGame& game) const {
     game.BlackName = PlayerName(FManager.Black, FManager.GameSettings.Black);
     game.WhiteName = PlayerName(FManager.White, FManager.GameSettings.White);
     game.Date = QDate::currentDate().toString(Qt::ISODate).toStdString();
@@ -236,7 +247,69 @@ TSgfGame TGameFiles::CurrentGame() const {
         if (played == read)
             game.Result = FLoaded.Result;
     }
-    return game;
+}
+
+TGameInfo TGameFiles::Info() const {
+    TGameInfo info;
+    if (FManager.State == StateNoGame)
+        return info;
+    TSgfGame game = SgfGameFromRecord(FManager.Recorder(), FManager.GameSettings);
+    FillPlayersAndResult(game);
+    info.BlackName = game.BlackName;
+    info.WhiteName = game.WhiteName;
+    info.Result = game.Result;
+    if (FManager.Black && FManager.Black == FLoadedBlack && FManager.White == FLoadedWhite) {
+        info.BlackRank = FLoaded.BlackRank;
+        info.WhiteRank = FLoaded.WhiteRank;
+    }
+    if (PlaysFileGame())
+        info.FileName = FFileName;
+    return info;
+}
+
+bool TGameFiles::PlaysFileGame() const {
+    return !FFileName.empty() && FManager.Black && FManager.Black == FFileBlack &&
+           FManager.White == FFileWhite;
+}
+
+void TGameFiles::KeepFileState(const std::string& path) {
+    FFileName = FileNameOf(path);
+    FFileBlack = FManager.Black;
+    FFileWhite = FManager.White;
+    TSgfGame game = SgfGameFromRecord(FManager.Recorder(), FManager.GameSettings);
+    FillPlayersAndResult(game);
+    FFileMoves = game.Moves;
+    FFileResult = game.Result;
+}
+
+void TGameFiles::NewGameStarted() {
+    FFileName.clear();
+    FFileBlack = FFileWhite = nullptr;
+    FFileMoves.clear();
+    FFileResult.clear();
+}
+
+bool TGameFiles::HasUnsavedGame() const {
+    if (FManager.State == StateNoGame || FManager.Recorder().Count() < 2)
+        return false; // no move played: nothing a file would keep
+    TSgfGame game = SgfGameFromRecord(FManager.Recorder(), FManager.GameSettings);
+    FillPlayersAndResult(game);
+    return !PlaysFileGame() || game.Moves != FFileMoves || game.Result != FFileResult;
+}
+
+bool TGameFiles::MayDiscardGame() {
+    if (!HasUnsavedGame())
+        return true;
+    switch (Platform::AskYesNoCancel(ReviewTexts::DiscardQuestionTitle(),
+                                     ReviewTexts::DiscardQuestion())) {
+    case Platform::TAnswer::Yes:
+        return Save();
+    case Platform::TAnswer::No:
+        return true;
+    case Platform::TAnswer::Cancel:
+        break;
+    }
+    return false;
 }
 
 bool TGameFiles::SaveTo(const std::string& path) {
@@ -244,13 +317,16 @@ bool TGameFiles::SaveTo(const std::string& path) {
         Tell(StatusTexts::CannotSaveText(FileNameOf(path)) + ErrorText(e));
         return false;
     }
+    KeepFileState(path);
+    if (OnSaved)
+        OnSaved();
     return true;
 }
 
-void TGameFiles::Save() {
+bool TGameFiles::Save() {
     if (FManager.State == StateNoGame) {
         Tell(StatusTexts::NothingToSaveText());
-        return;
+        return false;
     }
     const std::string suggested =
         FFolder + "/" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmm").toStdString() +
@@ -259,7 +335,7 @@ void TGameFiles::Save() {
         Platform::ChooseFile(Platform::TFileDialogKind::Save, StatusTexts::SaveGameTitle(),
                              suggested, StatusTexts::SgfFileFilter());
     if (path.empty())
-        return;
+        return false;
     FFolder = FolderOf(path);
-    SaveTo(path);
+    return SaveTo(path);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GameInfo.h"
 #include "game/GoManager.h"
 #include "game/SgfGame.h"
 #include "game/SgfReplay.h"
@@ -23,9 +24,20 @@ public:
     TGameFiles(const TGameFiles&) = delete;
     TGameFiles& operator=(const TGameFiles&) = delete;
 
-    // The commands: ask for a file, then open or save it.
+    // The commands: ask for a file, then open or save it. Load first asks before an
+    // unsaved game goes (MayDiscardGame). Save: true when the game was written.
     void Load();
-    void Save();
+    bool Save();
+    // Before the current game is thrown away (a file or a new game replaces it): true
+    // when nothing would be lost, or the person saved the game or chose not to; false
+    // when the person cancelled or the save failed.
+    bool MayDiscardGame();
+    // The game holds moves, or a result, that no file has: what a save would keep.
+    bool HasUnsavedGame() const;
+    // A new game replaced the current one: the file of the last one no longer names it.
+    void NewGameStarted();
+    // Names, ranks, result and file name of the current game (captures are left 0).
+    TGameInfo Info() const;
     // Opens a file without asking (the program's command line, the load command). The
     // game appears when its replay is done; a failure is told. charset: read the file in
     // it, whatever the file says (empty: find out, trying the interface language's
@@ -44,6 +56,8 @@ public:
     // Runs when a file's game has replaced the current one, before its moves are listed:
     // what the window shows of the last game goes.
     std::function<void()> OnLoaded;
+    // Runs when the game was written to a file.
+    std::function<void()> OnSaved;
     // Asked before a file replaces a network game: true when the person gave the game
     // up (it is resigned then). Without it such a file is refused.
     std::function<bool()> LeaveNetworkGame;
@@ -68,6 +82,11 @@ public:
 private:
     void ReplayDone();
     void StartReplay(const TSgfGame& game, const std::string& path);
+    // Names and result of the current game, as a save would write them.
+    void FillPlayersAndResult(TSgfGame& game) const;
+    // The game is now what the file at path holds.
+    void KeepFileState(const std::string& path);
+    bool PlaysFileGame() const;
     void Tell(const std::string& text) const;
     std::string PlayerName(const TGoPlayer* player, const TPlayerSettings& settings) const;
 
@@ -90,4 +109,10 @@ private:
     // How the last game ended, and which game that was.
     std::string FResult;
     const TGoPlayer* FResultBlack = nullptr;
+    // The file last opened or saved and what it holds, while its players play.
+    std::string FFileName;
+    const TGoPlayer* FFileBlack = nullptr;
+    const TGoPlayer* FFileWhite = nullptr;
+    std::vector<TSgfMove> FFileMoves;
+    std::string FFileResult;
 };

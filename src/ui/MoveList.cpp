@@ -1,5 +1,6 @@
 #include "MoveList.h"
 
+#include "ReviewTexts.h"
 #include "StatusTexts.h"
 
 #include <QListWidget>
@@ -8,12 +9,14 @@ namespace MoveList {
 
 namespace {
 
-enum TRole : int { RoleColour = Qt::UserRole, RolePass, RoleVertex };
+enum TRole : int { RoleColour = Qt::UserRole, RolePass, RoleVertex, RoleNumber };
 
 QString LineText(const QListWidgetItem& item) {
-    return QString::fromStdString(StatusTexts::MoveText(
-        static_cast<std::uint8_t>(item.data(RoleColour).toInt()), item.data(RolePass).toBool(),
-        item.data(RoleVertex).toString().toStdString()));
+    return QString::fromStdString(ReviewTexts::NumberedLine(
+        item.data(RoleNumber).toInt(),
+        StatusTexts::MoveText(static_cast<std::uint8_t>(item.data(RoleColour).toInt()),
+                              item.data(RolePass).toBool(),
+                              item.data(RoleVertex).toString().toStdString())));
 }
 
 } // namespace
@@ -23,8 +26,25 @@ void Append(QListWidget* list, std::uint8_t colour, bool isPass, const std::stri
     item->setData(RoleColour, colour);
     item->setData(RolePass, isPass);
     item->setData(RoleVertex, QString::fromStdString(vertex));
+    item->setData(RoleNumber, list->count() + 1);
     item->setText(LineText(*item));
     list->addItem(item);
+}
+
+void MarkCurrent(QListWidget* list, int currentStep) {
+    const int row = currentStep - 2;
+    if (row < 0 || row >= list->count()) {
+        if (list->currentRow() != -1 || !list->selectedItems().isEmpty()) {
+            list->setCurrentRow(-1);
+            list->clearSelection();
+        }
+        return;
+    }
+    // Only a change scrolls: the person may be reading elsewhere in the list meanwhile.
+    if (list->currentRow() == row && list->item(row)->isSelected())
+        return;
+    list->setCurrentRow(row);
+    list->scrollToItem(list->item(row));
 }
 
 QList<QListWidgetItem*> TakeAll(QListWidget* list) {

@@ -8,11 +8,19 @@
 class QListWidget;
 class QListWidgetItem;
 
-// The lines of the move list keep the move they show (colour, pass, vertex) beside
-// their text, so that a change of the interface language can write them anew.
+// The lines of the move list keep the move they show (colour, pass, vertex) and its
+// number beside their text, so that a change of the interface language can write them
+// anew. Line k (from 0) is move k + 1, step k + 2 of the record.
 namespace MoveList {
 
+// Adds the next move's line, numbered after the lines before it.
 void Append(QListWidget* list, std::uint8_t colour, bool isPass, const std::string& vertex);
+// Highlights the line of the record's step shown (none for the start) and scrolls to it.
+void MarkCurrent(QListWidget* list, int currentStep);
+// The record's step a line shows.
+inline int StepOfLine(int row) {
+    return row + 2;
+}
 
 // Takes every line out of the list, to be put back with Restore: relabelling a window
 // gives its list boxes the items of its table.

@@ -1,5 +1,6 @@
 #include "NetCommands.h"
 
+#include "InviteTexts.h"
 #include "NetCommandsWindow.h"
 #include "StatusTexts.h"
 #include "TalkForm.h"
@@ -54,10 +55,10 @@ void TNetCommands::RelabelPanels() {
 void TNetCommands::Start() {
     if (!FWebGameManager)
         return;
-    FWebGameManager->OnInvitation = [this](TWebGameManager*, const std::string& name,
-                                           std::int32_t rank, TGoPlayer*, TBoardSettings&,
-                                           std::int32_t, std::string&,
-                                           bool& accept) { AskInvitation(name, rank, accept); };
+    FWebGameManager->OnInvitation =
+        [this](TWebGameManager*, const std::string& name, std::int32_t rank,
+               const TGameProposal& proposal, TGoPlayer*, TBoardSettings&, std::int32_t,
+               std::string&, bool& accept) { AskInvitation(name, rank, proposal, accept); };
     FWebGameManager->OnTalk = [this](TWebGameManager*, const std::string& text) {
         ChatArrived(text);
     };
@@ -93,9 +94,8 @@ void TNetCommands::PortMappingChanged() {
 void TNetCommands::ReachabilityChanged() {
     if (!FWebGameManager)
         return;
-    const TReachability reach = FWebGameManager->Reachability();
-    const QString text = QString::fromStdString(
-        StatusTexts::ReachabilityText(static_cast<int>(reach.State), reach.Reason));
+    const QString text =
+        QString::fromStdString(StatusTexts::ReachabilityText(FWebGameManager->Reachability()));
     if (text.isEmpty())
         return;
     FWindow.ShowReachability(text);
@@ -118,12 +118,14 @@ void TNetCommands::mnuGameNewNetworkGameClick() {
     dialog.SetWebGameManager(FWebGameManager.get());
     dialog.SetTalkWindow(FTalk.get());
     dialog.OfferAddress(FLastAddress);
+    dialog.SetProposal(FLastProposal);
     FInviteDialog = &dialog;
     const int result = dialog.exec();
     FInviteDialog = nullptr;
     // The address typed is offered again next time, whether or not the peer accepted.
     if (!dialog.TypedAddress().Host.isEmpty() || !dialog.TypedAddress().Port.isEmpty())
         FLastAddress = dialog.TypedAddress();
+    FLastProposal = dialog.Proposal();
     if (result == QDialog::Accepted)
         NetworkGameStarted();
 }
@@ -152,7 +154,8 @@ void TNetCommands::mnuViewDialogClick() {
     FTalk->activateWindow();
 }
 
-void TNetCommands::AskInvitation(const std::string& name, std::int32_t rank, bool& accept) {
+void TNetCommands::AskInvitation(const std::string& name, std::int32_t rank,
+                                 const TGameProposal& proposal, bool& accept) {
     accept = false;
     if (FGameManager.IsNetworkGame() || !FWindow.InviteState())
         return;
@@ -160,7 +163,7 @@ void TNetCommands::AskInvitation(const std::string& name, std::int32_t rank, boo
     const bool endsGame =
         FGameManager.State == StatePlaying || FGameManager.State == StateReviewing;
     accept = Platform::AskYesNo(StatusTexts::NetworkGameTitle(),
-                                StatusTexts::InvitationQuestion(name, rank, endsGame));
+                                InviteTexts::InvitationQuestion(name, rank, proposal, endsGame));
     // The question waited for the person: a network game may have started meanwhile.
     if (!accept || FGameManager.IsNetworkGame()) {
         accept = false;

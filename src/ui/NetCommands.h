@@ -62,7 +62,8 @@ public:
     // resigned, so that the peer shows its end rather than a lost connection.
     void ResignBeforeClosing();
     // A peer asks for a game; accept tells whether the person here agreed.
-    void AskInvitation(const std::string& name, std::int32_t rank, bool& accept);
+    void AskInvitation(const std::string& name, std::int32_t rank, const TGameProposal& proposal,
+                       bool& accept);
     void ChatArrived(const std::string& text);
     // The network steps of one tick of the window's one-second timer.
     void TimerStep();
@@ -89,4 +90,5 @@ private:
     QDialog* FInviteDialog = nullptr;
     // The address and port last typed in the new network game dialog.
     TfrmNewNetGame::TTypedAddress FLastAddress;
+    TGameProposal FLastProposal; // the game proposed last, offered again
 };

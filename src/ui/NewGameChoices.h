@@ -18,6 +18,13 @@ struct TNewGameChoices {
     int HandicapPosition = 1;  // 1 -> none, 2..9
     int KomiWhole = 3;         // 0..10
     int KomiQuarter = 3;       // 0..3 quarters
+    // The time control: system 0 none, 1 absolute, 2 byo-yomi, 3 Canadian; main time in
+    // minutes, the period in seconds, byo-yomi periods, Canadian stones a period.
+    int TimeSystem = 0;
+    int MainMinutes = 10;
+    int PeriodSeconds = 30;
+    int Periods = 5;
+    int Stones = 25;
 
     static TNewGameChoices Defaults() { return {}; }
 };
@@ -25,6 +32,7 @@ struct TNewGameChoices {
 int BoardSizeOf(int position);
 int HandicapOf(int position);
 double KomiOf(int whole, int quarter);
+TTimeControl TimeControlOf(const TNewGameChoices& choices);
 TGameSettings SettingsFromChoices(const TNewGameChoices& choices);
 // The message that keeps the dialog open, or empty when the choices may be confirmed.
 std::string CheckNewGameChoices(const TNewGameChoices& choices, int engineCount);

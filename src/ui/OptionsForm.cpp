@@ -1,6 +1,8 @@
 #include "OptionsForm.h"
 
 #include "EnginGrid.h"
+#include "ReviewTexts.h"
+#include "StatusTexts.h"
 #include "settings/Config.h"
 
 #include <QCheckBox>
@@ -91,6 +93,19 @@ TfrmOption::TfrmOption(TLanguageHelper& languages, QWidget* parent)
     pgcOptions->addTab(tbsColor, "Color");
     pgcOptions->setTabVisible(pgcOptions->indexOf(tbsColor), false);
 
+    // Board look.
+    tbsBoard = Page("tbsBoard");
+    auto* gbxBoardLook = Named(new QGroupBox(tbsBoard), "gbxBoardLook");
+    rdbPlainBoard = Named(new QRadioButton(gbxBoardLook), "rdbPlainBoard");
+    rdbWoodBoard = Named(new QRadioButton(gbxBoardLook), "rdbWoodBoard");
+    auto* lookButtons = new QVBoxLayout(gbxBoardLook);
+    lookButtons->addWidget(rdbPlainBoard);
+    lookButtons->addWidget(rdbWoodBoard);
+    auto* boardLayout = new QVBoxLayout(tbsBoard);
+    boardLayout->addWidget(gbxBoardLook);
+    boardLayout->addStretch();
+    pgcOptions->addTab(tbsBoard, QString());
+
     // Network game.
     tbsNetworkGame = Page("tbsNetworkGame");
     auto* lblState = Named(new QLabel("Web game state", tbsNetworkGame), "lblState");
@@ -107,9 +122,7 @@ TfrmOption::TfrmOption(TLanguageHelper& languages, QWidget* parent)
     lblLevelValue = Named(new QLabel(tbsNetworkGame), "lblLevelValue");
     auto* lblWeak = Named(new QLabel("Weak", tbsNetworkGame), "lblWeak");
     auto* lblStrong = Named(new QLabel("Strong", tbsNetworkGame), "lblStrong");
-    ckbPortMapping =
-        Named(new QCheckBox("Ask the home &router to forward the game port", tbsNetworkGame),
-              "ckbPortMapping");
+    ckbPortMapping = Named(new QCheckBox(tbsNetworkGame), "ckbPortMapping");
     auto* line = new QFrame(tbsNetworkGame);
     line->setFrameShape(QFrame::HLine);
     auto* net = new QGridLayout(tbsNetworkGame);
@@ -157,7 +170,18 @@ void TfrmOption::FormCreate() {
     rdbTraditionalChnese->setText("繁体中文(&Traditional Chinese)");
     rdbEnglish->setText("英文(&English)");
     pgcOptions->setTabVisible(pgcOptions->indexOf(tbsColor), false);
+    ckbPortMapping->setText(QString::fromStdString(StatusTexts::PortMappingCaption()));
+    RelabelBoardPage();
     LoadSettings();
+}
+
+void TfrmOption::RelabelBoardPage() {
+    pgcOptions->setTabText(pgcOptions->indexOf(tbsBoard),
+                           QString::fromStdString(ReviewTexts::BoardTab()));
+    findChild<QGroupBox*>("gbxBoardLook")
+        ->setTitle(QString::fromStdString(ReviewTexts::BoardLookGroup()));
+    rdbPlainBoard->setText(QString::fromStdString(ReviewTexts::PlainBoard()));
+    rdbWoodBoard->setText(QString::fromStdString(ReviewTexts::WoodBoard()));
 }
 
 void TfrmOption::LoadSettings() {
@@ -174,6 +198,8 @@ void TfrmOption::LoadSettings() {
     tkbLevel->setValue(v.UserRank);
     lblLevelValue->setText(QString::number(tkbLevel->value()));
     ckbPortMapping->setChecked(v.PortMapping);
+    rdbPlainBoard->setChecked(v.BoardLook == 0);
+    rdbWoodBoard->setChecked(v.BoardLook == 1);
 }
 
 void TfrmOption::showEvent(QShowEvent* event) {
@@ -198,6 +224,7 @@ TOptionsValues TfrmOption::Values() const {
     v.UserName = edtUseName->text().toStdString();
     v.UserRank = tkbLevel->value();
     v.PortMapping = ckbPortMapping->isChecked();
+    v.BoardLook = rdbWoodBoard->isChecked() ? 1 : 0;
     return v;
 }
 

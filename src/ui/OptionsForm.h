@@ -25,10 +25,11 @@ public:
     void btnOkClick();
 
     QTabWidget* pgcOptions;
-    QWidget *tbsEngin, *tbsLanguage, *tbsColor, *tbsNetworkGame;
+    QWidget *tbsEngin, *tbsLanguage, *tbsColor, *tbsNetworkGame, *tbsBoard;
     TEnginGrid* sgEngins;
     QRadioButton *rdbSimplifiedChinese, *rdbTraditionalChnese, *rdbEnglish;
     QRadioButton *rdbInvite, *rdbTruce;
+    QRadioButton *rdbPlainBoard, *rdbWoodBoard;
     QLineEdit* edtUseName;
     QSlider* tkbLevel;
     QLabel* lblLevelValue;
@@ -41,4 +42,6 @@ protected:
 
 private:
     void LoadSettings();
+    // The board page's texts follow the interface language without a table entry.
+    void RelabelBoardPage();
 };

@@ -19,6 +19,7 @@ TOptionsValues LoadOptions(const TConfig& config) {
     v.UserName = config.GetUserName();
     v.UserRank = std::clamp(config.GetUserRank(), 1, 100);
     v.PortMapping = config.GetPortMapping();
+    v.BoardLook = config.GetBoardLook() == 1 ? 1 : 0;
     return v;
 }
 
@@ -32,4 +33,5 @@ void SaveOptions(TConfig& config, const TOptionsValues& values) {
     config.SetUserName(values.UserName);
     config.SetUserRank(values.UserRank);
     config.SetPortMapping(values.PortMapping);
+    config.SetBoardLook(values.BoardLook);
 }

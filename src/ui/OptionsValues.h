@@ -19,6 +19,7 @@ struct TOptionsValues {
     std::string UserName;
     int UserRank = 1; // 1..100
     bool PortMapping = true;
+    int BoardLook = 0; // 0 plain, 1 wood
 };
 
 // Reads the values; an empty engine list shows as one row with entry 1's texts.

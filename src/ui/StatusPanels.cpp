@@ -10,7 +10,7 @@ namespace {
 
 // Status panel widths at the design size: wider panels take what their text needs, and
 // narrower windows shrink them down to their texts.
-constexpr int PanelWidths[PanelCount] = {200, 140, 150, 40, 95, 90, 50};
+constexpr int PanelWidths[PanelCount] = {200, 140, 150, 40, 95, 90, 190};
 constexpr int MinimumHintWidth = 120;
 constexpr int BarHeight = 28;
 // The least a panel keeps when the window is narrow: room for a few letters and "…".
@@ -105,6 +105,12 @@ void TStatusPanels::SetText(int i, const QString& text) {
 
 QLabel* TStatusPanels::Panel(int i) const {
     return FPanels[static_cast<std::size_t>(i - PanelScore)];
+}
+
+void TStatusPanels::SetAccessibleName(int i, const QString& name) {
+    if (QLabel* panel = i > PanelHint && i < PanelCount ? Panel(i) : nullptr)
+        if (panel->accessibleName() != name)
+            panel->setAccessibleName(name);
 }
 
 void TStatusPanels::SetToolTip(int i, const QString& text) {

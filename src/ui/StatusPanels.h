@@ -33,6 +33,9 @@ public:
     void SetText(int i, const QString& text);
     // The longer sentence panel i shows when pointed at and tells a screen reader.
     void SetToolTip(int i, const QString& text);
+    // The name a screen reader gives panel i; once set, changes of the text alone are no
+    // longer announced.
+    void SetAccessibleName(int i, const QString& name);
 
 private:
     QLabel* Panel(int i) const;

@@ -5,13 +5,16 @@
 #include "BoardKeys.h"
 #include "BoardPaintBox.h"
 #include "GameFiles.h"
+#include "GameInfoPanel.h"
 #include "MainWindowWidgets.h"
 #include "MoveList.h"
 #include "OptionsForm.h"
 #include "ReviewPanel.h"
+#include "ReviewTexts.h"
 #include "StatusTexts.h"
 #include "WebPages.h"
 #include "engine/GTPVertex.h"
+#include "game/Captures.h"
 #include "net/play/WebGameManager.h"
 #include "newGameForm.h"
 #include "platform/ProgramPath.h"
@@ -74,6 +77,7 @@ TfrmMain::TfrmMain(TLanguageHelper& languages, TEngineFactory engineFactory,
     FGameFiles->OnLoaded = [this] {
         SetPanelText(PanelScore, {});
         FScorePanel = TScorePanel::Empty;
+        ShowGameInfo();
         ShowReviewLater();
     };
     FReviewPanel->OnComment = [this](int step, const std::string& text) {
@@ -82,6 +86,7 @@ TfrmMain::TfrmMain(TLanguageHelper& languages, TEngineFactory engineFactory,
     FReviewPanel->OnVariation = [this](int step, int index) {
         FGameFiles->ChooseVariation(step, index);
     };
+    FGameFiles->OnSaved = [this] { ShowGameInfo(); };
     BuildStatusBar();
     BuildClock();
     resize(751, 591 + 44 + 28);
@@ -324,8 +329,14 @@ void TfrmMain::BuildClientArea() {
 
     auto* side = new QWidget;
     side->setObjectName("Panel1");
+    pnlGameInfo = new TGameInfoPanel(side);
     lsbRecord = new QListWidget(side);
     lsbRecord->setObjectName("lsbRecord");
+    // A click (or Enter) on a move steps the record there, as the step commands do.
+    connect(lsbRecord, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { JumpToMoveLine(lsbRecord->row(item)); });
+    connect(lsbRecord, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { JumpToMoveLine(lsbRecord->row(item)); });
     auto* adv = new QWidget(side);
     adv->setObjectName("pnlAdv");
     adv->setFixedHeight(96);
@@ -337,6 +348,7 @@ void TfrmMain::BuildClientArea() {
     FReviewPanel = new TReviewPanel(side);
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addWidget(pnlGameInfo);
     sideLayout->addWidget(lsbRecord, 3);
     sideLayout->addWidget(FReviewPanel, 1);
     sideLayout->addWidget(adv);
@@ -360,6 +372,10 @@ void TfrmMain::BuildClock() {
     FClock->setObjectName("tmrTime");
     FClock->setInterval(1000);
     connect(FClock, &QTimer::timeout, this, &TfrmMain::tmrTimeTimer);
+    FGameClock = new QTimer(this);
+    FGameClock->setObjectName("tmrGameClock");
+    FGameClock->setInterval(200);
+    connect(FGameClock, &QTimer::timeout, this, &TfrmMain::ShowClock);
 }
 
 void TfrmMain::FormCreate() {
@@ -368,6 +384,7 @@ void TfrmMain::FormCreate() {
     FNet->Start();
     LoadSettings();
     FClock->start();
+    FGameClock->start();
     pnlBoardResize();
 }
 
@@ -425,6 +442,7 @@ void TfrmMain::LoadSettings() {
                                   StatusTexts::FirstStartText(WebPages::AuthorMail));
         });
     }
+    ApplyBoardLook();
     const bool showOrder = config.GetShowStoneOrder();
     Board().SetShowStoneOrder(showOrder);
     mnuViewStoneOrder->setChecked(showOrder);
@@ -448,7 +466,8 @@ void TfrmMain::AfterLanguageChange() {
     StatusTexts::SetLanguage(StatusTexts::TextLanguageOf(Languages().Current().value_or(0)));
     MoveList::Restore(lsbRecord, FRecordLines);
     FRecordLines.clear();
-    setWindowTitle(QApplication::applicationName());
+    MoveList::MarkCurrent(lsbRecord, GameManager().Recorder().Current());
+    ShowGameInfo();
     UpdateToolTips();
     RelabelFixedTexts();
 }
@@ -501,6 +520,7 @@ void TfrmMain::pnlBoardResize() {
         [this, box](const QImage& picture, QPoint origin) {
             box->ShowPicture(picture, origin);
             ReportBoardCursor();
+            FollowRecord();
         },
         QRect(0, 0, side, side), pbxGameBoard->devicePixelRatioF());
     pbxGameBoard->update();
@@ -508,6 +528,9 @@ void TfrmMain::pnlBoardResize() {
 
 bool TfrmMain::StartGame(const TGameSettings& settings) {
     const TGameStart start = GameManager().NewGame(settings);
+    if (start)
+        FGameFiles->NewGameStarted();
+    ShowGameInfo();
     if (start) {
         // The last game's estimate or result does not belong to this one.
         SetPanelText(PanelScore, {});
@@ -527,6 +550,9 @@ bool TfrmMain::StartGame(const TGameSettings& settings) {
 void TfrmMain::mnuGameNewClick() {
     TfrmNewGame dialog(Languages(), this);
     if (dialog.exec() != QDialog::Accepted)
+        return;
+    // An unsaved game is not dropped without a word: the person may save it first.
+    if (!FGameFiles->MayDiscardGame())
         return;
     // A network game is not dropped without a word: the person resigns it, and the peer
     // learns so before the connection closes.
@@ -562,6 +588,7 @@ void TfrmMain::mnuGameOptionsClick() {
         return;
     FNet->UserChanged();
     FNet->PortMappingChanged();
+    ApplyBoardLook();
     try {
         ChangeLanguage(TConfig().GetLanguage());
     } catch (const std::exception& e) {
@@ -644,11 +671,51 @@ void TfrmMain::RecordMove(std::uint8_t colour, TPoint point, bool) {
     while (lsbRecord->count() > earlierMoves)
         delete lsbRecord->takeItem(lsbRecord->count() - 1);
     MoveList::Append(lsbRecord, colour, IsPass(point), PointToVertex(point));
-    lsbRecord->scrollToBottom();
+    FollowRecord();
+}
+
+void TfrmMain::JumpToMoveLine(int row) {
+    if (row >= 0 && row < lsbRecord->count())
+        GameManager().Navigate(MoveList::StepOfLine(row) - GameManager().Recorder().Current(),
+                               false);
+    // A jump the game refused (a network game, forward during play) leaves the mark on
+    // the move shown.
+    FollowRecord();
+}
+
+void TfrmMain::FollowRecord() {
+    const TGameRecorder& record = GameManager().Recorder();
+    MoveList::MarkCurrent(lsbRecord, record.Current());
+    const std::array<const void*, 2> players{GameManager().Black, GameManager().White};
+    const std::array<int, 3> steps{record.Current(), record.Count(), GameManager().State};
+    if (steps == FShownSteps && players == FShownPlayers)
+        return;
+    ShowGameInfo();
+}
+
+void TfrmMain::ShowGameInfo() {
+    const TGameRecorder& record = GameManager().Recorder();
+    FShownSteps = {record.Current(), record.Count(), GameManager().State};
+    FShownPlayers = {GameManager().Black, GameManager().White};
+    TGameInfo info = FGameFiles->Info();
+    info.Captures = CapturesUpTo(record, record.Current());
+    const bool haveGame = GameManager().State != StateNoGame;
+    pnlGameInfo->Show(info, haveGame);
+    setWindowTitle(QString::fromStdString(
+        ReviewTexts::WindowTitle(QApplication::applicationName().toStdString(), info, haveGame)));
+}
+
+void TfrmMain::ApplyBoardLook() {
+    const TBoardLook look = LookForSurface(TConfig().GetBoardLook());
+    if (look.Surface == Board().Look().Surface)
+        return;
+    Board().SetLook(look);
+    Board().Repaint();
 }
 
 void TfrmMain::GameEnded(int kind, double score) {
     FGameFiles->GameEnded(kind, score);
+    ShowGameInfo();
     const std::string panel = StatusTexts::GameOverPanelText(kind);
     if (!panel.empty()) {
         SetPanelText(PanelScore, QString::fromStdString(panel));
@@ -660,8 +727,23 @@ void TfrmMain::GameEnded(int kind, double score) {
         Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun", text);
 }
 
+void TfrmMain::ShowClock() {
+    TGoManager& game = GameManager();
+    const bool timed = game.State != StateNoGame && game.Clock().Timed();
+    if (const auto name = FClockSpeech.Next(timed ? &game.Clock() : nullptr))
+        FStatus->SetAccessibleName(PanelClock, QString::fromStdString(*name));
+    if (!timed)
+        return; // the time of day, written every second
+    const QString text = QString::fromStdString(ClockDisplay::PanelText(game.Clock()));
+    if (PanelText(PanelClock) != text)
+        SetPanelText(PanelClock, text);
+}
+
 void TfrmMain::tmrTimeTimer() {
     FNet->TimerStep();
+    ShowClock();
+    if (GameManager().State != StateNoGame && GameManager().Clock().Timed())
+        return;
     // The interface language's conventions: an English date in a Chinese window reads as
     // a slip. English follows the system's English conventions where it has them.
     static const char* const ChineseLocales[] = {"zh_CN", "zh_TW"};
@@ -690,6 +772,8 @@ void TfrmMain::SetNetPanelText(TNetPanel panel, const QString& text) {
 
 void TfrmMain::ClearGameDisplay() {
     lsbRecord->clear();
+    FGameFiles->NewGameStarted();
+    ShowGameInfo();
     SetPanelText(PanelScore, {});
     FScorePanel = TScorePanel::Empty;
 }

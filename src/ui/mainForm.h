@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClockDisplay.h"
 #include "NetCommands.h"
 #include "NetCommandsWindow.h"
 #include "StatusPanels.h"
@@ -8,6 +9,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <memory>
 
 class QAction;
@@ -19,6 +21,7 @@ class QTimer;
 class QToolBar;
 class TBoardPaintBox;
 class TGameFiles;
+class TGameInfoPanel;
 
 // Kestrun's main window: the board, the game commands, the move list and the status
 // bar. It forwards input to the game manager and shows the manager's events; the game
@@ -66,9 +69,17 @@ public:
     void RecordMove(std::uint8_t colour, TPoint point, bool isHint);
     void GameEnded(int kind, double score);
     void tmrTimeTimer();
+    // The clock panel: both sides' time in a timed game, else the time of day.
+    void ShowClock();
 
     // Whether closing now needs the user's confirmation.
     bool CloseNeedsQuestion() const;
+    // A click on line row of the move list: the record steps to that move.
+    void JumpToMoveLine(int row);
+    // The side panel and the title follow the game: players, result, file, captures.
+    void ShowGameInfo();
+    // Applies the board look stored in the settings.
+    void ApplyBoardLook();
 
     // The panels of the status bar, from the left (StatusPanels.h).
     using TStatusPanelIndex = ::TStatusPanelIndex;
@@ -84,6 +95,7 @@ public:
     QToolBar* tlbGo;
     TBoardPaintBox* pbxGameBoard;
     QListWidget* lsbRecord;
+    TGameInfoPanel* pnlGameInfo;
     QAction *mnuViewToolbar, *mnuViewStatusbar, *mnuViewStoneOrder, *mnuViewFullscreen;
     QAction *mnuSystemGameStatusInvite, *mnuSystemGameStatusTruce;
     QAction* mnuHelpManual;
@@ -119,6 +131,8 @@ private:
     // texts.
     void RelabelFixedTexts();
     void ReportBoardCursor();
+    // The move list marks the step shown; the side panel follows a step or game change.
+    void FollowRecord();
 
     std::unique_ptr<TGoManager> FGameManager;
     std::unique_ptr<TGameFiles> FGameFiles;
@@ -140,6 +154,9 @@ private:
     QSplitter* FSplitter = nullptr;
     std::unique_ptr<TStatusPanels> FStatus;
     QTimer* FClock = nullptr;
+    // Looks at a timed game's clocks several times a second, so that no second is missed.
+    QTimer* FGameClock = nullptr;
+    TClockSpeech FClockSpeech;
     QList<QListWidgetItem*> FRecordLines; // the move list, kept while the tables relabel the window
     // What the game's panels show, to be written anew in another language.
     struct {
@@ -149,4 +166,7 @@ private:
     enum class TScorePanel { Empty, Estimate, GameOver } FScorePanel = TScorePanel::Empty;
     double FScore = 0;
     int FGameOverKind = 0;
+    // What the side panel last showed: the record's steps and state, and the players.
+    std::array<int, 3> FShownSteps{};
+    std::array<const void*, 2> FShownPlayers{};
 };

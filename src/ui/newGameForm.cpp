@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -90,6 +91,57 @@ QGroupBox* TfrmNewGame::SideBox(const char* name, const char* levelBoxName, QRad
     return box;
 }
 
+QGroupBox* TfrmNewGame::TimeBox(QWidget* parent) {
+    QGroupBox* box = Group(parent, "gbxTime", "&Time Control");
+    cbxTimeSystem = new QComboBox(box);
+    cbxTimeSystem->setObjectName("cbxTimeSystem");
+    cbxTimeSystem->addItems({"None", "Absolute", "Byo-yomi", "Canadian"});
+    const auto field = [box](const char* name, int min, int max) {
+        auto* edit = new QSpinBox(box);
+        edit->setObjectName(name);
+        edit->setRange(min, max);
+        return edit;
+    };
+    edtMainTime = field("edtMainTime", 0, 600);
+    edtPeriod = field("edtPeriod", 1, 3600);
+    edtPeriods = field("edtPeriods", 1, 100);
+    edtStones = field("edtStones", 1, 100);
+    auto* layout = new QGridLayout(box);
+    layout->addWidget(cbxTimeSystem, 0, 0, 1, 2);
+    const struct {
+        const char* Name;
+        const char* Text;
+        QSpinBox* Edit;
+    } rows[] = {{"lblMainTime", "Main t&ime (minutes)", edtMainTime},
+                {"lblPeriod", "Period (seco&nds)", edtPeriod},
+                {"lblPeriods", "Periods", edtPeriods},
+                {"lblStones", "Stones per period", edtStones}};
+    int column = 2;
+    for (const auto& row : rows) {
+        auto* label = new QLabel(row.Text, box);
+        label->setObjectName(row.Name);
+        label->setBuddy(row.Edit);
+        layout->addWidget(label, 0, column);
+        layout->addWidget(row.Edit, 1, column++);
+    }
+    connect(cbxTimeSystem, &QComboBox::currentIndexChanged, this,
+            &TfrmNewGame::cbxTimeSystemChange);
+    return box;
+}
+
+void TfrmNewGame::cbxTimeSystemChange() {
+    const int system = cbxTimeSystem->currentIndex();
+    edtMainTime->setEnabled(system > 0);
+    // Absolute time with no main time would be lost at the first move.
+    edtMainTime->setMinimum(system == 1 ? 1 : 0);
+    edtPeriod->setEnabled(system >= 2);
+    edtPeriods->setEnabled(system == 2);
+    edtStones->setEnabled(system == 3);
+    for (const char* name : {"lblMainTime", "lblPeriod", "lblPeriods", "lblStones"})
+        if (auto* label = findChild<QLabel*>(name))
+            label->setEnabled(label->buddy() && label->buddy()->isEnabled());
+}
+
 TfrmNewGame::TfrmNewGame(TLanguageHelper& languages, QWidget* parent)
     : QDialog(parent), TMultiLanguageForm(*this, languages) {
     setObjectName("frmNewGame");
@@ -148,6 +200,7 @@ TfrmNewGame::TfrmNewGame(TLanguageHelper& languages, QWidget* parent)
     gameLayout->addWidget(handiBox, 0, 1);
     gameLayout->addWidget(komiBox, 1, 0);
     gameLayout->addWidget(ruleBox, 1, 1);
+    gameLayout->addWidget(TimeBox(game), 2, 0, 1, 2);
 
     btnRestore = new QPushButton("Use System &Default", this);
     btnRestore->setObjectName("btnRestore");
@@ -173,7 +226,7 @@ TfrmNewGame::TfrmNewGame(TLanguageHelper& languages, QWidget* parent)
     layout->addLayout(sides);
     layout->addWidget(game);
     layout->addLayout(buttons);
-    resize(515, 352);
+    resize(515, 420);
 
     connect(tkbBoardSize, &QSlider::valueChanged, this,
             [this](int v) { lblBoardSize->setText(QString::number(BoardSizeOf(v))); });
@@ -212,6 +265,13 @@ void TfrmNewGame::btnRestoreClick() {
     lblWLevel->setText("8");
     lblBoardSize->setText("19");
     lblHandicap->setText("0");
+    const TNewGameChoices defaults = TNewGameChoices::Defaults();
+    cbxTimeSystem->setCurrentIndex(defaults.TimeSystem);
+    edtMainTime->setValue(defaults.MainMinutes);
+    edtPeriod->setValue(defaults.PeriodSeconds);
+    edtPeriods->setValue(defaults.Periods);
+    edtStones->setValue(defaults.Stones);
+    cbxTimeSystemChange();
 }
 
 TNewGameChoices TfrmNewGame::Choices() const {
@@ -227,6 +287,11 @@ TNewGameChoices TfrmNewGame::Choices() const {
     // A table that left a komi list empty gives no part rather than a negative komi.
     c.KomiWhole = std::max(cbxKomi->currentIndex(), 0);
     c.KomiQuarter = std::max(cbxKomiDec->currentIndex(), 0);
+    c.TimeSystem = std::max(cbxTimeSystem->currentIndex(), 0);
+    c.MainMinutes = edtMainTime->value();
+    c.PeriodSeconds = edtPeriod->value();
+    c.Periods = edtPeriods->value();
+    c.Stones = edtStones->value();
     return c;
 }
 

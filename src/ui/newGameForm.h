@@ -12,6 +12,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class QSpinBox;
 
 // The modal dialog that sets up a local game: who plays each colour, engine levels,
 // board size, handicap and komi. Nothing it shows is stored; it opens on the defaults.
@@ -29,6 +30,10 @@ public:
     QSlider *tkbBLevel, *tkbWLevel, *tkbBoardSize, *tkbHandi;
     QLabel *lblBLevel, *lblWLevel, *lblBoardSize, *lblHandicap;
     QComboBox *cbxKomi, *cbxKomiDec;
+    // The time control: its system, then main time (minutes), period (seconds), periods
+    // (byo-yomi) and stones (Canadian); a field the system has no use for is disabled.
+    QComboBox* cbxTimeSystem;
+    QSpinBox *edtMainTime, *edtPeriod, *edtPeriods, *edtStones;
     QPushButton *btnRestore, *btnSave, *btnOK, *btnCancel;
 
     void btnRestoreClick();
@@ -43,4 +48,6 @@ private:
                        QListWidget*& engines, const char* enginesName, QSlider*& level,
                        const char* levelName, QLabel*& levelLabel, const char* levelLabelName);
     void FillEngines();
+    QGroupBox* TimeBox(QWidget* parent);
+    void cbxTimeSystemChange();
 };

@@ -1,11 +1,15 @@
 #include "newNetGameForm.h"
 
+#include "InviteTexts.h"
 #include "StatusTexts.h"
 #include "TalkForm.h"
+#include "game/BoardTypes.h"
 #include "game/GoPlayer.h"
 #include "net/play/WebGameManager.h"
 #include "platform/Shell.h"
 
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,6 +34,14 @@ QString WithoutAccelerator(QString caption) {
 // the peer itself while the dialog is open.
 constexpr int AddressRole = Qt::UserRole;
 constexpr int PortRole = Qt::UserRole + 1;
+
+// The proposal of a dialog left untouched: the network game of old, 19 lines, komi 3.5,
+// no handicap, colours drawn, no clock.
+const TGameProposal DefaultProposal{{19, 0, 3.5, 1, {}}, TColourWish::Random};
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 void Inform(const std::string& text) {
     Platform::ShowMessage(Platform::TMessageKind::Information, "Kestrun", text);
@@ -105,13 +118,22 @@ TfrmNewNetGame::TfrmNewNetGame(TLanguageHelper& languages, QWidget* parent)
     buttons->addLayout(buttonRow);
     buttons->addStretch();
     bottom->addLayout(buttons);
+    CreateGameChoices();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(rdbSelectWebPlayer);
     layout->addWidget(gbsSelectable, 1);
     layout->addLayout(direct);
+    layout->addWidget(gbxGame);
     layout->addWidget(lblReachability);
     layout->addLayout(bottom);
     resize(484, 352);
+
+    // The keyboard reaches the game's choices after the address, before OK.
+    QWidget* order[] = {edtPort,    cbxBoardSize,  edtKomi,     cbxHandicap,
+                        cbxColour,  cbxTimeSystem, edtMainTime, edtPeriodTime,
+                        edtPeriods, edtStones,     btnOk};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
 
     connect(btnOk, &QPushButton::clicked, this, &TfrmNewNetGame::btnOkClick);
     connect(btncancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -124,11 +146,164 @@ TfrmNewNetGame::~TfrmNewNetGame() {
 }
 
 void TfrmNewNetGame::FormCreate() {
+    LabelGameChoices();
     NameForScreenReaders();
 }
 
 void TfrmNewNetGame::AfterLanguageChange() {
+    LabelGameChoices();
     NameForScreenReaders();
+}
+
+// The game's choices are worded by InviteTexts, not by the language tables, so they carry
+// no object names: the tables relabel (and would empty) every named control of the form.
+void TfrmNewNetGame::CreateGameChoices() {
+    gbxGame = new QGroupBox(this);
+    auto label = [this](const char*) { return new QLabel(gbxGame); };
+    auto combo = [this](const char*) { return new QComboBox(gbxGame); };
+    auto spin = [this](const char*, int lowest, int highest, int value) {
+        auto* created = new QSpinBox(gbxGame);
+        created->setRange(lowest, highest);
+        created->setValue(value);
+        return created;
+    };
+    lblGameBoard = label("lblGameBoard");
+    cbxBoardSize = combo("cbxBoardSize");
+    for (int size = MinBoardSize; size <= MaxBoardSize; ++size)
+        cbxBoardSize->addItem(QString("%1 x %1").arg(size), size);
+    lblKomi = label("lblKomi");
+    edtKomi = new QDoubleSpinBox(gbxGame);
+    edtKomi->setRange(-100, 100);
+    edtKomi->setDecimals(1);
+    edtKomi->setSingleStep(0.5);
+    lblHandicap = label("lblHandicap");
+    cbxHandicap = combo("cbxHandicap");
+    cbxHandicap->addItem(QString(), 0);
+    for (int stones = 2; stones <= 9; ++stones)
+        cbxHandicap->addItem(QString::number(stones), stones);
+    lblColour = label("lblColour");
+    cbxColour = combo("cbxColour");
+    for (TColourWish wish :
+         {TColourWish::Random, TColourWish::InviterBlack, TColourWish::InviterWhite})
+        cbxColour->addItem(QString(), static_cast<int>(wish));
+    lblTime = label("lblTime");
+    cbxTimeSystem = combo("cbxTimeSystem");
+    for (TTimeSystem system :
+         {TTimeSystem::None, TTimeSystem::Absolute, TTimeSystem::ByoYomi, TTimeSystem::Canadian})
+        cbxTimeSystem->addItem(QString(), static_cast<int>(system));
+    // What travels: main time and period up to 65535 seconds, up to 255 periods or stones.
+    lblMainTime = label("lblMainTime");
+    edtMainTime = spin("edtMainTime", 0, MaxWireSeconds / 60, 10);
+    lblPeriodTime = label("lblPeriodTime");
+    edtPeriodTime = spin("edtPeriodTime", 1, MaxWireSeconds, 30);
+    lblPeriods = label("lblPeriods");
+    edtPeriods = spin("edtPeriods", 1, MaxWireCount, 3);
+    lblStones = label("lblStones");
+    edtStones = spin("edtStones", 1, MaxWireCount, 25);
+
+    auto* grid = new QGridLayout(gbxGame);
+    const std::pair<QLabel*, QWidget*> cells[] = {
+        {lblGameBoard, cbxBoardSize},   {lblKomi, edtKomi},       {lblHandicap, cbxHandicap},
+        {lblColour, cbxColour},         {lblTime, cbxTimeSystem}, {lblMainTime, edtMainTime},
+        {lblPeriodTime, edtPeriodTime}, {lblPeriods, edtPeriods}, {lblStones, edtStones},
+    };
+    int at = 0;
+    for (const auto& [caption, field] : cells) {
+        caption->setBuddy(field);
+        grid->addWidget(caption, at / 3, (at % 3) * 2);
+        grid->addWidget(field, at / 3, (at % 3) * 2 + 1);
+        ++at;
+    }
+    connect(cbxTimeSystem, &QComboBox::currentIndexChanged, this,
+            &TfrmNewNetGame::TimeSystemChanged);
+    SetProposal(DefaultProposal);
+}
+
+void TfrmNewNetGame::LabelGameChoices() {
+    using InviteTexts::Caption;
+    using C = InviteTexts::TCaption;
+    gbxGame->setTitle(Q(Caption(C::Game)));
+    const std::pair<QLabel*, C> labels[] = {
+        {lblGameBoard, C::BoardSize},
+        {lblKomi, C::Komi},
+        {lblHandicap, C::Handicap},
+        {lblColour, C::Colour},
+        {lblTime, C::Time},
+        {lblMainTime, C::MainMinutes},
+        {lblPeriodTime, C::PeriodSeconds},
+        {lblPeriods, C::Periods},
+        {lblStones, C::Stones},
+    };
+    for (const auto& [label, caption] : labels)
+        label->setText(Q(Caption(caption)));
+    cbxHandicap->setItemText(0, Q(Caption(C::NoHandicap)));
+    const C colours[] = {C::ColourRandom, C::ColourBlack, C::ColourWhite};
+    for (int i = 0; i < 3; ++i)
+        cbxColour->setItemText(i, Q(Caption(colours[i])));
+    const C systems[] = {C::TimeNone, C::TimeAbsolute, C::TimeByoYomi, C::TimeCanadian};
+    for (int i = 0; i < 4; ++i)
+        cbxTimeSystem->setItemText(i, Q(Caption(systems[i])));
+}
+
+void TfrmNewNetGame::TimeSystemChanged() {
+    const auto system = static_cast<TTimeSystem>(cbxTimeSystem->currentData().toInt());
+    const bool timed = system != TTimeSystem::None;
+    const bool periods = system == TTimeSystem::ByoYomi || system == TTimeSystem::Canadian;
+    for (QWidget* w : {static_cast<QWidget*>(lblMainTime), static_cast<QWidget*>(edtMainTime)})
+        w->setEnabled(timed);
+    for (QWidget* w : {static_cast<QWidget*>(lblPeriodTime), static_cast<QWidget*>(edtPeriodTime)})
+        w->setEnabled(periods);
+    for (QWidget* w : {static_cast<QWidget*>(lblPeriods), static_cast<QWidget*>(edtPeriods)})
+        w->setEnabled(system == TTimeSystem::ByoYomi);
+    for (QWidget* w : {static_cast<QWidget*>(lblStones), static_cast<QWidget*>(edtStones)})
+        w->setEnabled(system == TTimeSystem::Canadian);
+}
+
+TGameProposal TfrmNewNetGame::Proposal() const {
+    TGameProposal proposal;
+    TBoardSettings& board = proposal.Settings;
+    board.BoardSize = static_cast<std::uint32_t>(cbxBoardSize->currentData().toInt());
+    board.Handicap = static_cast<std::uint32_t>(cbxHandicap->currentData().toInt());
+    board.Komi = edtKomi->value();
+    board.Rule = 1;
+    TTimeControl& time = board.Time;
+    time.System = static_cast<TTimeSystem>(cbxTimeSystem->currentData().toInt());
+    if (time.System != TTimeSystem::None)
+        time.MainSeconds = static_cast<std::uint32_t>(edtMainTime->value()) * 60;
+    if (time.System == TTimeSystem::ByoYomi || time.System == TTimeSystem::Canadian)
+        time.PeriodSeconds = static_cast<std::uint32_t>(edtPeriodTime->value());
+    if (time.System == TTimeSystem::ByoYomi)
+        time.Periods = static_cast<std::uint32_t>(edtPeriods->value());
+    if (time.System == TTimeSystem::Canadian)
+        time.Stones = static_cast<std::uint32_t>(edtStones->value());
+    proposal.Colour = static_cast<TColourWish>(cbxColour->currentData().toInt());
+    return proposal;
+}
+
+void TfrmNewNetGame::SetProposal(const TGameProposal& proposal) {
+    if (proposal.Empty())
+        return;
+    const TBoardSettings& board = proposal.Settings;
+    auto choose = [](QComboBox* box, int value) {
+        const int index = box->findData(value);
+        if (index >= 0)
+            box->setCurrentIndex(index);
+    };
+    choose(cbxBoardSize, static_cast<int>(board.BoardSize));
+    choose(cbxHandicap, static_cast<int>(board.Handicap));
+    edtKomi->setValue(board.Komi);
+    choose(cbxColour, static_cast<int>(proposal.Colour));
+    choose(cbxTimeSystem, static_cast<int>(board.Time.System));
+    if (board.Time.Timed()) {
+        edtMainTime->setValue(static_cast<int>(board.Time.MainSeconds / 60));
+        if (board.Time.PeriodSeconds)
+            edtPeriodTime->setValue(static_cast<int>(board.Time.PeriodSeconds));
+        if (board.Time.Periods)
+            edtPeriods->setValue(static_cast<int>(board.Time.Periods));
+        if (board.Time.Stones)
+            edtStones->setValue(static_cast<int>(board.Time.Stones));
+    }
+    TimeSystemChanged();
 }
 
 void TfrmNewNetGame::NameForScreenReaders() {
@@ -151,9 +326,8 @@ void TfrmNewNetGame::SetWebGameManager(TWebGameManager* webGameManager) {
     lblReachability->clear();
     if (!FWebGameManager)
         return;
-    const TReachability reach = FWebGameManager->Reachability();
-    lblReachability->setText(QString::fromStdString(
-        StatusTexts::ReachabilityText(static_cast<int>(reach.State), reach.Reason)));
+    lblReachability->setText(
+        QString::fromStdString(StatusTexts::ReachabilityText(FWebGameManager->Reachability())));
     TPeersManager& peers = FWebGameManager->Peers();
     for (int i = 0; i < peers.PeerCount(); ++i) {
         const TPeer* peer = peers.PeerAt(i);
@@ -192,21 +366,28 @@ void TfrmNewNetGame::btnOkClick() {
             return;
         }
     }
+    const TGameProposal proposal = Proposal();
+    if (!PlayableBoardSettings(proposal.Settings)) {
+        Inform(InviteTexts::HandicapNotPlaceableText()); // the only choice that can clash
+        return;
+    }
     if (!rdbSelectWebPlayer->isChecked())
         FTypedAddress = {edtIp->text().trimmed(), edtPort->text().trimmed()};
     if (!FWebGameManager)
         return;
+    FAsked = proposal;
     tmrConnection->start(AnswerWait);
     SetBusy();
     FWebGameManager->OnInviteReply = [this](TWebGameManager*, TGoPlayer* player, bool accepted,
-                                            const TBoardSettings&,
-                                            std::int32_t) { InviteAnswered(player, accepted); };
+                                            const TBoardSettings& settings, std::int32_t) {
+        InviteAnswered(player, accepted, settings);
+    };
     FWebGameManager->OnInviteFailed = [this](TWebGameManager*, TInviteOutcome why) {
         InviteFailed(StatusTexts::InviteOutcomeText(why));
     };
     FWaiting = true;
     // The connection is made in the background; its answer comes through the event.
-    FWebGameManager->Connect(host, port);
+    FWebGameManager->Connect(host, port, proposal);
 }
 
 void TfrmNewNetGame::SetChoicesEnabled(bool enabled) {
@@ -241,7 +422,8 @@ void TfrmNewNetGame::tmrConnectionTimer() {
     SetIdle();
 }
 
-void TfrmNewNetGame::InviteAnswered(TGoPlayer* player, bool accepted) {
+void TfrmNewNetGame::InviteAnswered(TGoPlayer* player, bool accepted,
+                                    const TBoardSettings& settings) {
     FWaiting = false;
     tmrConnection->stop();
     SetIdle();
@@ -249,7 +431,16 @@ void TfrmNewNetGame::InviteAnswered(TGoPlayer* player, bool accepted) {
         Inform(StatusTexts::InviteRefusedText());
         return;
     }
-    Inform(StatusTexts::InviteAcceptedText());
+    // A peer whose program knows no proposals plays its own default game: the person
+    // learns which game started, and with which colour.
+    std::string started = StatusTexts::InviteAcceptedText();
+    const TGameProposal played{settings, FAsked.Colour};
+    const bool asked = played == FAsked && player &&
+                       (FAsked.Colour == TColourWish::Random ||
+                        (player->Colour == 0) == (FAsked.Colour == TColourWish::InviterWhite));
+    if (!asked && player)
+        started += "\n" + InviteTexts::OtherGameText(settings, player->Colour == 0 ? 1 : 0);
+    Inform(started);
     if (FTalk && player)
         FTalk->SetPeerName(player->PlayerName);
     accept();

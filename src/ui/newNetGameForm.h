@@ -1,12 +1,16 @@
 #pragma once
 
+#include "net/play/GameProposal.h"
 #include "settings/multiLanguageForm.h"
 
 #include <QDialog>
 
 #include <string>
 
+class QComboBox;
+class QDoubleSpinBox;
 class QGroupBox;
+class QSpinBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -45,6 +49,9 @@ public:
     void OfferAddress(const TTypedAddress& address);
     // The address and port last asked for with OK; empty while none was typed.
     const TTypedAddress& TypedAddress() const { return FTypedAddress; }
+    // The game to propose: what the choices hold, and choices shown again from an earlier use.
+    TGameProposal Proposal() const;
+    void SetProposal(const TGameProposal& proposal);
     bool Busy() const { return FBusy; }
     // An invitation went out and has had no answer yet.
     bool Waiting() const { return FWaiting; }
@@ -53,7 +60,8 @@ public:
     void tmrConnectionTimer();
     // The invitation came to nothing without an answer; why is one line for the person.
     void InviteFailed(const std::string& why);
-    void InviteAnswered(TGoPlayer* player, bool accepted);
+    // The peer's answer; settings name the game it started, which may not be the one asked.
+    void InviteAnswered(TGoPlayer* player, bool accepted, const TBoardSettings& settings);
     void done(int result) override;
 
     // Controls, named as the language tables address them.
@@ -66,6 +74,13 @@ public:
     QLineEdit *edtIp, *edtPort;
     QPushButton *btnOk, *btncancel;
     QTimer* tmrConnection;
+    // The proposed game: board, komi, handicap, the inviter's colour and the clock.
+    QGroupBox* gbxGame;
+    QLabel *lblGameBoard, *lblKomi, *lblHandicap, *lblColour, *lblTime, *lblMainTime,
+        *lblPeriodTime, *lblPeriods, *lblStones;
+    QComboBox *cbxBoardSize, *cbxHandicap, *cbxColour, *cbxTimeSystem;
+    QDoubleSpinBox* edtKomi;
+    QSpinBox *edtMainTime, *edtPeriodTime, *edtPeriods, *edtStones;
 
 protected:
     void FormCreate() override;
@@ -74,6 +89,9 @@ protected:
 
 private:
     void NameForScreenReaders();
+    void CreateGameChoices();
+    void LabelGameChoices();
+    void TimeSystemChanged();
     void SetBusy();
     void SetChoicesEnabled(bool enabled);
     void SetIdle();
@@ -84,6 +102,7 @@ private:
     TfrmTalk* FTalk = nullptr;
     QString FSavedCaption;
     TTypedAddress FTypedAddress;
+    TGameProposal FAsked; // the game the waiting invitation proposes
     bool FBusy = false;
     bool FWaiting = false;
 };

@@ -200,3 +200,67 @@ TEST(EnginPlayer, DestroyingThePlayerEndsItsEngineAlsoFromItsOwnEvent) {
     EXPECT_EQ(CountDescendants(), 2);
     EXPECT_EQ(gone, 0);
 }
+
+// A timed game tells the engine its time control with the new game, in the form the
+// engine lists, and its time before each move.
+TEST(EnginPlayer, TellsTheEngineTheTimeControlAndItsTimeLeft) {
+    const std::string commonList = "= protocol_version\\nplay\\ngenmove\\ntime_left\\n";
+    struct {
+        const char* Name;
+        std::string Listed;
+        TTimeControl Control;
+        const char* Settings;
+        const char* TimeLeft;
+    } cases[] = {
+        {"plain GTP, byo-yomi as one stone a period",
+         commonList + "time_settings\\n\\n",
+         {TTimeSystem::ByoYomi, 10, 5, 2, 0},
+         "time_settings 10 5 1",
+         "time_left b 3 1"},
+        {"kgs, byo-yomi with its periods",
+         commonList + "kgs-time_settings\\ntime_settings\\n\\n",
+         {TTimeSystem::ByoYomi, 10, 5, 2, 0},
+         "kgs-time_settings byoyomi 10 5 2",
+         "time_left b 3 2"},
+        {"plain GTP, Canadian",
+         commonList + "time_settings\\n\\n",
+         {TTimeSystem::Canadian, 10, 300, 0, 25},
+         "time_settings 10 300 25",
+         "time_left b 3 25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEngineList list;
+        TFakeEnvironment fake(
+            WriteScript(list.Dir, {"until list_commands", "> " + c.Listed, "serve"}),
+            list.Dir.File("log.txt"));
+        TGNUGoEnginPlayer player(list.File);
+        TGameSettings game = NineByNine();
+        game.Time = c.Control;
+        ASSERT_TRUE(player.Start(game, {KindEngine, 1, 1, nullptr}));
+        TClockReading overtime; // in overtime, 3.9 s of the period left
+        overtime.PeriodMs = 3'900;
+        overtime.Periods = 2;
+        overtime.Stones = 25;
+        player.TimeLeft(Black, overtime);
+        player.RequestMove(Black);
+        ASSERT_TRUE(WaitUntil([&] { return Settled(player); }));
+        const std::vector<std::string> log = ReadLog(list.Dir.File("log.txt"));
+        const std::vector<std::string> tail(log.end() - std::min<size_t>(log.size(), 4), log.end());
+        EXPECT_EQ(tail, (std::vector<std::string>{"list_commands", c.Settings, c.TimeLeft,
+                                                  "genmove_black"}));
+    }
+}
+
+TEST(EnginPlayer, AnUntimedGameSaysNothingOfTime) {
+    TEngineList list;
+    TFakeEnvironment fake(WriteScript(list.Dir, {"serve"}), list.Dir.File("log.txt"));
+    TGNUGoEnginPlayer player(list.File);
+    const TGameSettings game = NineByNine();
+    ASSERT_TRUE(player.Start(game, {KindEngine, 1, 1, nullptr}));
+    player.TimeLeft(Black, {});
+    player.RequestMove(Black);
+    ASSERT_TRUE(WaitUntil([&] { return Settled(player); }));
+    for (const std::string& line : ReadLog(list.Dir.File("log.txt")))
+        EXPECT_EQ(line.find("time"), std::string::npos) << line;
+}

@@ -32,6 +32,7 @@ bool SameFields(const TProtocolMessage& a, const TProtocolMessage& b) {
            a.Settings.BoardSize == b.Settings.BoardSize &&
            a.Settings.Handicap == b.Settings.Handicap &&
            SameBits(a.Settings.Komi, b.Settings.Komi) && a.Settings.Rule == b.Settings.Rule &&
+           a.Settings.Time == b.Settings.Time && a.ColourWish == b.ColourWish &&
            a.MovePoint.X == b.MovePoint.X && a.MovePoint.Y == b.MovePoint.Y &&
            a.Colour == b.Colour && a.Number == b.Number && a.Flag == b.Flag &&
            SameBits(a.SentAt, b.SentAt) && a.Text == b.Text;
@@ -81,9 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     protocol.OnSend = [&](TKestrunProtocol*, const TProtocolMessage& m, std::int32_t) {
         sent.push_back(m);
     };
-    protocol.OnInvite = [&](TKestrunProtocol*, const std::string& name, std::int32_t, TGoPlayer*,
-                            TBoardSettings& settings, std::int32_t, std::string& replyName,
-                            bool& accept) {
+    protocol.OnInvite = [&](TKestrunProtocol*, const std::string& name, std::int32_t,
+                            const TGameProposal& proposal, TGoPlayer*, TBoardSettings& settings,
+                            std::int32_t, std::string& replyName, bool& accept) {
+        // A stranger's proposal reaches the handler only when it can be played.
+        FUZZ_CHECK(proposal.Empty() ||
+                   (proposal.Settings.BoardSize >= 9 && PlayableBoardSettings(proposal.Settings) &&
+                    static_cast<int>(proposal.Colour) <= 2));
         settings = {19, 0, 6.5, 0};
         replyName = name + name; // longer than the field can hold when the name is long
         accept = steer & 8;

@@ -180,6 +180,23 @@ TEST_F(GameWithEngineTest, PersonAgainstEngine) {
     EXPECT_EQ(OverKind, GameOverWhiteWinsByResignation);
 }
 
+// GNU Go takes the time settings and its time left, and plays on; the person who lets
+// the period run out loses on time, with nobody looking at the clock.
+TEST_F(GameWithEngineTest, ByoYomiAgainstTheEngineUntilThePersonsTimeRunsOut) {
+    TGameSettings settings = Settings(KindLocalHuman, KindEngine);
+    settings.Time = {TTimeSystem::ByoYomi, 0, 2, 1, 0};
+    ASSERT_TRUE(Manager->NewGame(settings));
+    ASSERT_TRUE(Click("E5"));
+    ASSERT_TRUE(WaitUntil([&] { return Recorded.size() == 2 && Manager->Black->Waiting; }));
+    EXPECT_FALSE(Manager->Clock().Expired(White));
+    ASSERT_TRUE(Manager->Recorder().GetStep(3)->Timed);
+    EXPECT_EQ(Manager->Recorder().GetStep(3)->ClockAfter.PeriodMs, 2'000); // given back whole
+    EXPECT_TRUE(WaitUntil([&] { return OverKind != -1; }, 10'000));
+    EXPECT_EQ(OverKind, GameOverWhiteWinsOnTime);
+    EXPECT_TRUE(Manager->Clock().Expired(Black));
+    EXPECT_EQ(Manager->Recorder().Count(), 3);
+}
+
 TEST_F(GameWithEngineTest, PassHintAndStepsBack) {
     ASSERT_TRUE(Manager->NewGame(Settings(KindLocalHuman, KindEngine)));
     for (const char* v : {"E5", "C3", "G7"}) {

@@ -1123,3 +1123,168 @@ TEST_F(GoManagerTest, AGameThatCannotStartNamesTheEngine) {
         EXPECT_EQ(start.FailedEngine, c.Named);
     }
 }
+
+namespace {
+
+constexpr TTimeControl ByoYomi10x2{TTimeSystem::ByoYomi, 10, 5, 2, 0};
+
+// A timed game whose clocks read the test's time.
+class TimedGameTest : public GoManagerTest {
+protected:
+    std::int64_t Now = 0;
+    void SetUp() override {
+        GoManagerTest::SetUp();
+        Manager.SetClockSource([this] { return Now; });
+    }
+    TGameSettings Timed(std::uint8_t black, std::uint8_t white,
+                        TTimeControl control = ByoYomi10x2) {
+        TGameSettings s = Settings(black, white);
+        s.Time = control;
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_F(TimedGameTest, TheSideToMoveRunsItsClockAndTheEngineHearsItsTime) {
+    ASSERT_TRUE(Manager.NewGame(Timed(KindLocalHuman, KindEngine)));
+    EXPECT_EQ(Manager.Clock().Running(), Black);
+    RefereeEngine()->Moves = {{7, 7}};
+    Now += 3'000;
+    Manager.UserPlay({3, 3});
+    Now += 500; // the referee's legality answer is the person's time too
+    Settle();
+    ASSERT_EQ(Recorded.size(), 2u);
+    EXPECT_EQ(Manager.Clock().Reading(Black).MainMs, 6'500);
+    ASSERT_EQ(RefereeEngine()->TimesTold.size(), 1u);
+    EXPECT_EQ(RefereeEngine()->TimesTold[0].first, White);
+    EXPECT_EQ(RefereeEngine()->TimesTold[0].second.MainMs, 10'000);
+    // Each move keeps the mover's clock after it, for the record.
+    const TPlayStep* first = Manager.Recorder().GetStep(2);
+    ASSERT_TRUE(first->Timed);
+    EXPECT_EQ(first->ClockAfter.MainMs, 6'500);
+    EXPECT_TRUE(Manager.Recorder().GetStep(3)->Timed);
+    EXPECT_EQ(Manager.Clock().Running(), Black);
+
+    // The person thinks past main time and both periods.
+    Now += 6'500 + 5'000 + 4'999;
+    Manager.CheckClock();
+    EXPECT_EQ(Manager.State, StatePlaying);
+    EXPECT_EQ(Manager.Clock().Reading(Black).Periods, 1u);
+    Now += 1;
+    Manager.CheckClock();
+    EXPECT_EQ(Manager.State, StateGameOver);
+    EXPECT_EQ(Over.Kind, GameOverWhiteWinsOnTime);
+    EXPECT_EQ(Manager.Clock().Running(), -1);
+    EXPECT_EQ(Turns.back(), std::make_tuple(0, int(KindEngine), 1));
+    Manager.UserPlay({4, 4}); // too late: nothing is played
+    Settle();
+    EXPECT_EQ(Recorded.size(), 2u);
+}
+
+TEST_F(TimedGameTest, AMoveAfterTheFlagFellDoesNotCount) {
+    struct {
+        const char* Name;
+        std::uint8_t Black, White;
+    } cases[] = {{"the engine's move", KindLocalHuman, KindEngine},
+                 {"the person's move", KindEngine, KindLocalHuman}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Over = {};
+        Recorded.clear();
+        ASSERT_TRUE(Manager.NewGame(Timed(c.Black, c.White, {TTimeSystem::Absolute, 10, 0, 0, 0})));
+        if (c.Black == KindLocalHuman) {
+            RefereeEngine()->Moves = {{7, 7}};
+            Manager.UserPlay({3, 3});
+            // Black's move in; the engine's answer waits.
+            while (RefereeEngine()->NextAnswer() != "move" && RefereeEngine()->DeliverOne()) {
+            }
+            ASSERT_EQ(RefereeEngine()->NextAnswer(), "move");
+        } else {
+            static_cast<TFakeEnginePlayer*>(Manager.Black)->Moves = {{3, 3}};
+            Settle();
+            Manager.UserPlay({7, 7}); // white's click waits for the referee's word
+        }
+        Now += 10'000; // white's time is up just as its move arrives
+        Settle();
+        EXPECT_EQ(Over.Kind, GameOverBlackWinsOnTime);
+        EXPECT_EQ(Recorded.size(), 1u);
+        EXPECT_EQ(Manager.Recorder().Count(), 2);
+    }
+}
+
+TEST_F(TimedGameTest, InANetworkGameThePersonHereResignsOnTimeAndThePeersFlagIsItsOwn) {
+    TFakeRemotePlayer remote;
+    TGameSettings s = Timed(KindLocalHuman, KindRemoteHuman);
+    s.White.RemotePlayer = &remote;
+    ASSERT_TRUE(Manager.NewGame(s));
+    Manager.UserPlay({3, 3});
+    Settle();
+    ASSERT_TRUE(remote.Waiting);
+    Now += 60'000; // the peer's time as shown here runs out: its program decides
+    Manager.CheckClock();
+    EXPECT_EQ(Manager.State, StatePlaying);
+    EXPECT_TRUE(Manager.Clock().Expired(White));
+    remote.Waiting = false;
+    remote.OnMove(&remote, White, {7, 7}, false);
+    Settle();
+    EXPECT_EQ(Recorded.size(), 2u);
+    EXPECT_EQ(remote.Resigned, 0);
+
+    Now += 20'000; // the person here runs out
+    Manager.CheckClock();
+    EXPECT_EQ(Over.Kind, GameOverWhiteWinsOnTime);
+    EXPECT_EQ(remote.Resigned, 1); // the peer hears a resignation
+    Manager.PlayerGone(&remote);
+    ServeEvents();
+}
+
+TEST_F(TimedGameTest, SteppingBackGivesNoTimeBack) {
+    ASSERT_TRUE(Manager.NewGame(Timed(KindLocalHuman, KindEngine)));
+    RefereeEngine()->Moves = {{7, 7}};
+    Now += 4'000;
+    Manager.UserPlay({3, 3});
+    Settle();
+    Now += 1'000;
+    EXPECT_GT(Manager.Navigate(-2, false), 0);
+    EXPECT_EQ(Manager.State, StateReviewing);
+    EXPECT_EQ(Manager.Clock().Running(), Black); // the person to move at the position shown
+    Now += 2'000;
+    EXPECT_EQ(Manager.Clock().Reading(Black).MainMs, 3'000);
+    EXPECT_EQ(Manager.Clock().Reading(White).MainMs, 10'000);
+    Manager.UserPlay({4, 4});
+    Settle();
+    EXPECT_EQ(Manager.Clock().Reading(Black).MainMs, 3'000);
+    // After the game the clocks stand still, and stepping through the record is review.
+    ASSERT_TRUE(Manager.Resign());
+    Now += 100'000;
+    EXPECT_EQ(Manager.Clock().Running(), -1);
+    EXPECT_GT(Manager.Navigate(-1, false), 0);
+    EXPECT_EQ(Manager.Clock().Running(), -1);
+    EXPECT_EQ(Over.Kind, GameOverWhiteWinsByResignation);
+}
+
+TEST_F(TimedGameTest, AnUntimedGameRunsNoClock) {
+    ASSERT_TRUE(Manager.NewGame(Settings(KindLocalHuman, KindEngine)));
+    EXPECT_EQ(Manager.Clock().Running(), -1);
+    RefereeEngine()->Moves = {{7, 7}};
+    Now += 1'000'000;
+    Manager.UserPlay({3, 3});
+    Settle();
+    Manager.CheckClock();
+    EXPECT_EQ(Manager.State, StatePlaying);
+    EXPECT_TRUE(RefereeEngine()->TimesTold.empty());
+    EXPECT_FALSE(Manager.Recorder().GetStep(2)->Timed);
+}
+
+TEST_F(TimedGameTest, TheGameEndsWhenTheTimeIsUpWithoutAnyoneLooking) {
+    ASSERT_TRUE(
+        Manager.NewGame(Timed(KindLocalHuman, KindEngine, {TTimeSystem::Absolute, 10, 0, 0, 0})));
+    Now += 9'980;
+    Manager.CheckClock(); // not yet: the timer is set for the 20 ms left
+    EXPECT_EQ(Manager.State, StatePlaying);
+    Now += 20;
+    EXPECT_TRUE(Platform::TMainThread::ProcessUntil([this] { return Over.Kind != -1; },
+                                                    std::chrono::seconds(5)));
+    EXPECT_EQ(Over.Kind, GameOverWhiteWinsOnTime);
+}

@@ -186,6 +186,15 @@ TEST(SgfReader, AKomiThatIsNoNumberCountsAsNone) {
     }
 }
 
+TEST(SgfReader, PlayersRanksAreRead) {
+    TSgfGame game;
+    ASSERT_FALSE(ReadText("(;SZ[9]PB[Ann]BR[3d]PW[Bo]WR[ 12k ];B[ee])", game));
+    EXPECT_EQ(game.BlackRank, "3d");
+    EXPECT_EQ(game.WhiteRank, "12k");
+    ASSERT_FALSE(ReadText("(;SZ[9];B[ee])", game = {}));
+    EXPECT_EQ(game.BlackRank, "");
+}
+
 TEST(SgfReader, UnknownPropertiesAndTextBeforeTheGameAreIgnored) {
     TSgfGame game;
     ASSERT_FALSE(ReadText("From: a friend\n\n(;FF[4]SZ[9]XY[1]TB[aa][bb]MN[2]\n;B[ee]LB[dd:1]"
@@ -238,6 +247,36 @@ TEST(SgfWriter, WhatIsWrittenReadsBack) {
     EXPECT_EQ(read.Result, game.Result);
     EXPECT_EQ(read.Moves, game.Moves);
     EXPECT_EQ(read.HandicapStones.size(), 4u);
+}
+
+TEST(SgfWriter, ATimedGameKeepsItsTimeControlAndTheTimeLeftAfterEachMove) {
+    TGameRecorder record;
+    record.Reset();
+    const TTimeControl byoYomi{TTimeSystem::ByoYomi, 600, 30, 5, 0};
+    record.Add(Black, {3, 3}, {});
+    record.SetClockAfter(2, {587'500, 30'000, 5, 0, false});
+    record.Add(White, PassPoint, {});
+    record.SetClockAfter(3, {0, 12'000, 3, 0, false});
+    record.Add(Black, {4, 4}, {}); // a move whose clock is unknown
+    TGameSettings settings;
+    settings.BoardSize = 9;
+    settings.Time = byoYomi;
+    TSgfGame game = SgfGameFromRecord(record, settings);
+    game.Result = "W+T";
+    const std::string text = TSgfWriter::Write(game);
+    EXPECT_NE(text.find("RE[W+T]TM[600]OT[5x30 byo-yomi]"), std::string::npos) << text;
+    EXPECT_NE(text.find(";B[cg]BL[587.5];W[]WL[12]OW[3];B[df])"), std::string::npos) << text;
+
+    TSgfGame read;
+    ASSERT_FALSE(ReadText(text, read));
+    EXPECT_EQ(read.Time, byoYomi);
+    EXPECT_EQ(read.Result, "W+T");
+    EXPECT_EQ(read.Moves, game.Moves);
+
+    settings.Time = {}; // untimed: nothing of time is written
+    const std::string untimed = TSgfWriter::Write(SgfGameFromRecord(record, settings));
+    EXPECT_EQ(untimed.find("TM["), std::string::npos);
+    EXPECT_EQ(untimed.find("BL["), std::string::npos);
 }
 
 TEST(SgfWriter, AFailedSaveLeavesTheOldFile) {

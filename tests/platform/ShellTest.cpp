@@ -18,16 +18,22 @@ TEST(Shell, HandlersReplaceTheDesktop) {
         shown = title + ":" + text;
     });
     SetAskYesNoHandler([](const std::string&, const std::string&) { return true; });
+    SetAskYesNoCancelHandler([](const std::string&, const std::string& text) {
+        return text == "keep?" ? TAnswer::No : TAnswer::Yes;
+    });
 
     EXPECT_TRUE(OpenUrl("mailto:someone@example.org"));
     ShowMessage(TMessageKind::Information, "T", "M");
     EXPECT_TRUE(AskYesNo("Q", "?"));
+    EXPECT_EQ(AskYesNoCancel("Q", "keep?"), TAnswer::No);
+    EXPECT_EQ(AskYesNoCancel("Q", "save?"), TAnswer::Yes);
     EXPECT_EQ(opened, "mailto:someone@example.org");
     EXPECT_EQ(shown, "T:M");
 
     SetOpenUrlHandler({});
     SetShowMessageHandler({});
     SetAskYesNoHandler({});
+    SetAskYesNoCancelHandler({});
 }
 
 TEST(Shell, AFileDialogHandlerAnswersForThePerson) {

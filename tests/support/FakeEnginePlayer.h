@@ -95,6 +95,10 @@ public:
             return;
         Ask("hint", [this, colour] { OnMove(this, colour, HintAnswer, true); });
     }
+    std::vector<std::pair<std::uint8_t, TClockReading>> TimesTold; // TimeLeft calls
+    void TimeLeft(std::uint8_t colour, const TClockReading& reading) override {
+        TimesTold.emplace_back(colour, reading);
+    }
     void Stop() { OnGone(this, {TStopCode::EngineExited, "fake", 0}); }
 
     // Delivers the answer in flight; false when none is.

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -252,4 +253,38 @@ TEST_F(DialogsTest, NewGameWithEmptyKomiListsHasNoNegativeKomi) {
     EXPECT_EQ(dialog.GetSettings().Komi, 0.75);
     dialog.cbxKomiDec->clear();
     EXPECT_EQ(dialog.GetSettings().Komi, 0);
+}
+
+TEST_F(DialogsTest, NewGameTimeControls) {
+    TfrmNewGame dialog(Languages);
+    EXPECT_FALSE(dialog.GetSettings().Time.Timed()); // untimed unless chosen
+    EXPECT_FALSE(dialog.edtMainTime->isEnabled());
+    struct {
+        int System;
+        TTimeControl Expected;
+        bool Period, Periods, Stones;
+    } cases[] = {
+        {1, {TTimeSystem::Absolute, 20 * 60, 0, 0, 0}, false, false, false},
+        {2, {TTimeSystem::ByoYomi, 20 * 60, 30, 5, 0}, true, true, false},
+        {3, {TTimeSystem::Canadian, 20 * 60, 30, 0, 25}, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.System);
+        dialog.cbxTimeSystem->setCurrentIndex(c.System);
+        dialog.edtMainTime->setValue(20);
+        EXPECT_EQ(dialog.GetSettings().Time, c.Expected);
+        EXPECT_TRUE(dialog.edtMainTime->isEnabled());
+        EXPECT_EQ(dialog.edtPeriod->isEnabled(), c.Period);
+        EXPECT_EQ(dialog.edtPeriods->isEnabled(), c.Periods);
+        EXPECT_EQ(dialog.edtStones->isEnabled(), c.Stones);
+    }
+    // Absolute time needs some main time; byo-yomi may go straight into its periods.
+    dialog.cbxTimeSystem->setCurrentIndex(1);
+    dialog.edtMainTime->setValue(0);
+    EXPECT_EQ(dialog.GetSettings().Time.MainSeconds, 60u);
+    dialog.cbxTimeSystem->setCurrentIndex(2);
+    dialog.edtMainTime->setValue(0);
+    EXPECT_EQ(dialog.GetSettings().Time.MainSeconds, 0u);
+    dialog.btnRestoreClick();
+    EXPECT_FALSE(dialog.GetSettings().Time.Timed());
 }

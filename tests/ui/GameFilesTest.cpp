@@ -48,6 +48,10 @@ protected:
             [this](Platform::TMessageKind, const std::string&, const std::string& text) {
                 Messages.push_back(text);
             });
+        // An unsaved game is given up when a file replaces it (the question has tests of
+        // its own).
+        Platform::SetAskYesNoCancelHandler(
+            [](const std::string&, const std::string&) { return Platform::TAnswer::No; });
         Platform::SetChooseFileHandler([this](Platform::TFileDialogKind kind, const std::string&,
                                               const std::string&, const std::string&) {
             Dialogs.push_back(kind);
@@ -72,6 +76,7 @@ protected:
         TSettings::SetDefaultFileName({});
         Platform::SetShowMessageHandler({});
         Platform::SetChooseFileHandler({});
+        Platform::SetAskYesNoCancelHandler({});
     }
     static bool Wait(const std::function<bool()>& done, int milliseconds = 20000) {
         return Platform::TMainThread::ProcessUntil(done, std::chrono::milliseconds(milliseconds));
@@ -158,7 +163,7 @@ TEST_F(GameFilesTest, ALoadedGameGoesOnAndSavesUnderItsOwnNames) {
     EXPECT_EQ(Game().Board().Cell({5, 5}).Stone, StoneBlack);
     EXPECT_EQ(Game().Board().Cell({3, 7}).Stone, StoneWhite);
     ASSERT_EQ(Window->lsbRecord->count(), 2);
-    EXPECT_EQ(Window->lsbRecord->item(1)->text(), "白棋落子:C7");
+    EXPECT_EQ(Window->lsbRecord->item(1)->text(), "2. 白棋落子:C7");
 
     TSgfGame saved = SaveAndRead();
     EXPECT_EQ(saved.BlackName, "柯洁乚");

@@ -23,6 +23,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
+#include <QComboBox>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -296,6 +298,26 @@ TEST_F(NetDialogLanguageTest, TheEnglishDialogShowsItsTextsAndTheWholePort) {
     dialog->btnOkClick();
     EXPECT_EQ(Messages, std::vector<std::string>{"The port is not valid, please enter a whole "
                                                  "number in the valid range"});
+    SetLanguage(TTextLanguage::SimplifiedChinese);
+}
+
+TEST_F(NetDialogLanguageTest, TheGameChoicesFollowTheLanguageAndKeepWhatWasChosen) {
+    const auto dialog = Open(2);
+    EXPECT_EQ(dialog->gbxGame->title(), "对局设置");
+    EXPECT_EQ(dialog->cbxTimeSystem->itemText(2), "读秒");
+    const TGameProposal chosen{{13, 3, 0.5, 1, {TTimeSystem::Canadian, 600, 300, 0, 20}},
+                               TColourWish::InviterBlack};
+    dialog->SetProposal(chosen);
+    SetLanguage(TextLanguageOf(4));
+    dialog->ChangeLanguage(4);
+    EXPECT_EQ(dialog->gbxGame->title(), "Game");
+    EXPECT_EQ(dialog->lblKomi->text(), "Komi");
+    EXPECT_EQ(dialog->cbxColour->currentText(), "Black");
+    EXPECT_EQ(dialog->cbxTimeSystem->currentText(), "Canadian");
+    EXPECT_EQ(dialog->cbxHandicap->itemText(0), "None");
+    EXPECT_TRUE(dialog->Proposal() == chosen);
+    EXPECT_TRUE(dialog->edtStones->isEnabled());
+    EXPECT_FALSE(dialog->edtPeriods->isEnabled());
     SetLanguage(TTextLanguage::SimplifiedChinese);
 }
 

@@ -62,6 +62,8 @@ protected:
             ++Questions;
             return Answer;
         });
+        Platform::SetAskYesNoCancelHandler(
+            [](const std::string&, const std::string&) { return Platform::TAnswer::No; });
         Platform::SetOpenUrlHandler([this](const std::string& url) {
             Opened.push_back(url);
             return true;
@@ -74,6 +76,7 @@ protected:
         Platform::SetShowMessageHandler({});
         Platform::SetAskYesNoHandler({});
         Platform::SetOpenUrlHandler({});
+        Platform::SetAskYesNoCancelHandler({});
     }
     void Open() {
         Window = std::make_unique<TfrmMain>(Languages, [this]() -> TGoPlayer* {
@@ -144,8 +147,8 @@ TEST_F(MainFormTest, PersonAgainstEngineShowsTurnsMovesAndScore) {
     Window->GameManager().UserPlay({4, 4});
     Settle();
     ASSERT_EQ(Window->lsbRecord->count(), 2);
-    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "黑棋落子:D4");
-    EXPECT_EQ(Window->lsbRecord->item(1)->text(), "白棋落子:Q16");
+    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "1. 黑棋落子:D4");
+    EXPECT_EQ(Window->lsbRecord->item(1)->text(), "2. 白棋落子:Q16");
     EXPECT_EQ(Window->PanelText(1), "估计: 白棋领先7.5子");
 }
 
@@ -178,7 +181,7 @@ TEST_F(MainFormTest, APassIsShownInABox) {
     Settle();
     ASSERT_GE(Messages.size(), 1u);
     EXPECT_EQ(Messages[0], "黑棋弃权一手");
-    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "黑棋弃权一手");
+    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "1. 黑棋弃权一手");
 }
 
 TEST_F(MainFormTest, ResignationShowsTheWinner) {
@@ -236,7 +239,7 @@ TEST_F(MainFormTest, KeyboardMovesTheCursorAndEnterPlays) {
     Key(Qt::Key_Return);
     EXPECT_TRUE(Window->GameManager().AwaitingLegality);
     Settle();
-    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "黑棋落子:S2");
+    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "1. 黑棋落子:S2");
 }
 
 TEST_F(MainFormTest, TheCloseQuestionOnlyDuringAGame) {
@@ -376,7 +379,7 @@ TEST_F(MainFormTest, SwitchingLanguageKeepsTheMoveList) {
     Window->ChangeLanguage(LanguageEnglish);
     Window->ChangeLanguage(LanguageTraditionalChinese);
     ASSERT_EQ(Window->lsbRecord->count(), 2);
-    EXPECT_EQ(Window->lsbRecord->item(1)->text(), "白棋落子:E5");
+    EXPECT_EQ(Window->lsbRecord->item(1)->text(), "2. 白棋落子:E5");
 }
 
 TEST_F(MainFormTest, DialogsOpenInTheWindowsLanguage) {
@@ -415,7 +418,7 @@ TEST_F(MainFormTest, ReleasingOnAnotherPointPlacesNothing) {
     mouse(QEvent::MouseButtonRelease, b);
     EXPECT_TRUE(Window->GameManager().AwaitingLegality);
     Settle();
-    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "黑棋落子:E5");
+    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "1. 黑棋落子:E5");
 }
 
 // Settings that cannot be written (here: a folder that is not there) neither stop the
@@ -535,7 +538,7 @@ TEST_F(MainFormTest, BoardKeysActWhenPressed) {
     QApplication::sendEvent(board, &enter);
     Settle();
     ASSERT_GE(Window->lsbRecord->count(), 1);
-    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "黑棋落子:O10");
+    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "1. 黑棋落子:O10");
 }
 
 // Held command keys (F10 passes, F9 asks for hints) run their command once; only the
@@ -612,8 +615,8 @@ TEST_F(MainFormTest, TheMoveListShowsTheRecordAfterPlayingOnFromAnEarlierMove) {
     Window->GameManager().UserPlay({3, 3});
     Settle();
     ASSERT_EQ(Window->lsbRecord->count(), 2);
-    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "黑棋落子:C3");
-    EXPECT_EQ(Window->lsbRecord->item(1)->text(), "白棋落子:G7");
+    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "1. 黑棋落子:C3");
+    EXPECT_EQ(Window->lsbRecord->item(1)->text(), "2. 白棋落子:G7");
 }
 
 // At the design size the hints have room beside the panels; a narrow window stops where
@@ -741,7 +744,8 @@ TEST_F(MainFormTest, EachLanguageWritesTheGamesTextsAndQtsButtonsInItsOwnWords) 
         EXPECT_EQ(Window->PanelText(Window->PanelScore).toStdString(), c.Estimate) << c.Language;
         EXPECT_EQ(Window->PanelText(Window->PanelInvite).toStdString(), c.Truce) << c.Language;
         ASSERT_EQ(Window->lsbRecord->count(), 2) << c.Language;
-        EXPECT_EQ(Window->lsbRecord->item(1)->text().toStdString(), c.Move) << c.Language;
+        EXPECT_EQ(Window->lsbRecord->item(1)->text().toStdString(), std::string("2. ") + c.Move)
+            << c.Language;
         EXPECT_EQ(YesButtonText().toStdString(), c.Yes) << c.Language;
         EXPECT_EQ(StatusTexts::MoveText(0, true, "pass"), c.Pass) << c.Language;
     }
@@ -753,7 +757,7 @@ TEST_F(MainFormTest, EachLanguageWritesTheGamesTextsAndQtsButtonsInItsOwnWords) 
     Settle();
     ASSERT_FALSE(Messages.empty());
     EXPECT_EQ(Messages[0], "Black passes");
-    EXPECT_EQ(Window->lsbRecord->item(2)->text().toStdString(), "Black passes");
+    EXPECT_EQ(Window->lsbRecord->item(2)->text().toStdString(), "3. Black passes");
 }
 
 TEST_F(MainFormTest, AResignationShownInThePanelFollowsTheLanguage) {
@@ -868,7 +872,7 @@ TEST_F(MainFormTest, TheBoardTellsAssistiveTechnologyWhereTheCursorIsAndWhatStan
     std::vector<std::string> lines;
     for (int i = 0; i < moves->childCount(); ++i)
         lines.push_back(moves->child(i)->text(QAccessible::Name).toStdString());
-    EXPECT_EQ(lines, (std::vector<std::string>{"黑棋落子:E6", "白棋落子:C3"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"1. 黑棋落子:E6", "2. 白棋落子:C3"}));
     for (int panel : {Window->PanelScore, Window->PanelTurn, Window->PanelInvite}) {
         auto* label = Window->statusBar()->findChildren<QLabel*>().at(panel - 1);
         ASSERT_EQ(label->text(), Window->PanelText(panel));

@@ -17,7 +17,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -241,6 +244,44 @@ TEST_F(NewNetGameDialogTest, AListedPeerIsInvitedAtItsOwnAddressAndTheAcceptedGa
     EXPECT_EQ(B->InviterName, "Ann");
 }
 
+TEST_F(NewNetGameDialogTest, TheChosenGameIsProposedAndPlayed) {
+    // Untouched, the choices are the network game of old.
+    EXPECT_TRUE(Dialog->Proposal() == (TGameProposal{{19, 0, 3.5, 1, {}}, TColourWish::Random}));
+    EXPECT_FALSE(Dialog->edtMainTime->isEnabled());
+
+    Dialog->cbxBoardSize->setCurrentIndex(Dialog->cbxBoardSize->findData(9));
+    Dialog->edtKomi->setValue(6.5);
+    Dialog->cbxColour->setCurrentIndex(2);     // white for the inviter
+    Dialog->cbxTimeSystem->setCurrentIndex(2); // byo-yomi
+    EXPECT_TRUE(Dialog->edtPeriods->isEnabled());
+    EXPECT_FALSE(Dialog->edtStones->isEnabled());
+    Dialog->edtMainTime->setValue(5);
+    Dialog->edtPeriodTime->setValue(20);
+    Dialog->edtPeriods->setValue(5);
+    const TGameProposal expected{{9, 0, 6.5, 1, {TTimeSystem::ByoYomi, 300, 20, 5, 0}},
+                                 TColourWish::InviterWhite};
+    EXPECT_TRUE(Dialog->Proposal() == expected);
+
+    InviteB();
+    ASSERT_TRUE(WaitUntil([&] { return Dialog->result() == QDialog::Accepted; }));
+    EXPECT_EQ(Messages, std::vector<std::string>{"连接已建立, 对局开始"});
+    EXPECT_TRUE(B->Proposal == expected);
+    for (TProgram* side : {A.get(), B.get()}) {
+        EXPECT_EQ(side->Game->GameSettings.BoardSize, 9u);
+        EXPECT_EQ(side->Game->GameSettings.Time, expected.Settings.Time);
+    }
+    EXPECT_EQ(A->Local()->Colour, 1);
+}
+
+TEST_F(NewNetGameDialogTest, AHandicapTheBoardCannotTakeIsNotProposed) {
+    Dialog->cbxBoardSize->setCurrentIndex(Dialog->cbxBoardSize->findData(10));
+    Dialog->cbxHandicap->setCurrentIndex(Dialog->cbxHandicap->findData(5));
+    InviteB();
+    EXPECT_EQ(Messages, std::vector<std::string>{"这个棋盘上不能放这么多让子."});
+    EXPECT_FALSE(Dialog->Busy());
+    EXPECT_TRUE(A->Web->PendingInvite.empty());
+}
+
 TEST_F(NewNetGameDialogTest, ARefusalLeavesTheDialogOpenAndIdle) {
     B->AcceptInvitations = false;
     InviteB();
@@ -280,8 +321,9 @@ TEST_F(NewNetGameDialogTest, CancelWorksWhileWaitingAndALateAnswerReachesNoDialo
         SCOPED_TRACE(static_cast<int>(giveUp));
         TearDown();
         SetUp();
-        B->Web->OnInvitation = [&](TWebGameManager*, const std::string&, std::int32_t, TGoPlayer*,
-                                   TBoardSettings&, std::int32_t, std::string&, bool& accept) {
+        B->Web->OnInvitation = [&](TWebGameManager*, const std::string&, std::int32_t,
+                                   const TGameProposal&, TGoPlayer*, TBoardSettings&, std::int32_t,
+                                   std::string&, bool& accept) {
             ++B->Invitations;
             Dialog->btncancel->click();
             if (giveUp == TGiveUp::CancelAndFree)
@@ -501,9 +543,9 @@ protected:
     TfrmTalk& Talk() { return Window->Net().Talk(); }
     int Port() { return Web().ServicePort(); }
     // B invites the window and gets its answer.
-    bool Invited(TProgram& inviter) {
+    bool Invited(TProgram& inviter, const TGameProposal& proposal = {}) {
         inviter.Replies.clear();
-        inviter.Web->Connect("127.0.0.1", Port());
+        inviter.Web->Connect("127.0.0.1", Port(), proposal);
         return WaitUntil([&] { return !inviter.Replies.empty(); }) && inviter.Replies[0];
     }
 };
@@ -608,6 +650,20 @@ TEST_F(NetCommandsTest, InvitationsAreAskedUnlessInTruce) {
             EXPECT_EQ(B->Remote()->PlayerName, "Ann");
         }
     }
+}
+
+TEST_F(NetCommandsTest, TheQuestionShowsTheProposedGameWhichThenStarts) {
+    Window->SetInviteState(true);
+    const TGameProposal proposal{{9, 0, 6.5, 1, {TTimeSystem::ByoYomi, 600, 30, 3, 0}},
+                                 TColourWish::InviterBlack};
+    ASSERT_TRUE(Invited(*B, proposal));
+    EXPECT_EQ(Questions, std::vector<std::string>{
+                             "在线棋友Bo(Kestrun级别: 5)请求进行网络对局, 接受吗?\n"
+                             "对局: 9路, 贴6.5目, 不让子, 基本时间10分钟, 读秒3次30秒, 你执白"});
+    const TGameSettings& game = Window->GameManager().GameSettings;
+    EXPECT_EQ(game.BoardSize, 9u);
+    EXPECT_EQ(game.Time, proposal.Settings.Time);
+    EXPECT_EQ(B->Local()->Colour, 0);
 }
 
 TEST_F(NetCommandsTest, DuringANetworkGameAnInvitationIsRefusedUnasked) {

@@ -23,11 +23,6 @@ constexpr int MaxReadsPerWake = 64;
 // Larger than any UDP datagram, so that none is read cut short.
 constexpr std::size_t ReceiveBufferSize = 65536;
 
-// Bulk messages are filed under sender and identifier: "10.0.0.5:1976-7".
-std::string PackageKey(const std::string& address, int port, std::int32_t id) {
-    return address + ":" + std::to_string(port) + "-" + std::to_string(id);
-}
-
 } // namespace
 
 void TDataPackage::Assign(const TDataPackage& source) {
@@ -291,14 +286,17 @@ bool TSmartUDP::HandleDatagram(const std::uint8_t* data, std::size_t length,
         package->Content.assign(d.Content, d.Content + d.ContentLength);
         package->PeerAddress = fromAddress;
         package->PeerPort = fromPort;
-        AddIncoming(std::string(), std::move(package));
+        AddIncoming(std::nullopt, std::move(package));
         return true;
     }
     case TKind::Announce: {
         if (d.Size < 0 || d.Size > MaxAnnouncedSize)
             return false;
         const int localPort = BoundPort();
-        std::string key = PackageKey(fromAddress, fromPort, d.Id);
+        const auto sender = Platform::TNetAddress::Parse(fromAddress);
+        if (!sender)
+            return false;
+        const TPackageKey key{*sender, fromPort, d.Id};
         std::lock_guard guard(FIncomingLock);
         TActiveDataPackage* package;
         if (auto found = FIncomingByKey.find(key); found != FIncomingByKey.end()) {
@@ -315,16 +313,18 @@ bool TSmartUDP::HandleDatagram(const std::uint8_t* data, std::size_t length,
             created->PeerAddress = fromAddress;
             created->PeerPort = fromPort;
             package = created.get();
-            AddIncoming(std::move(key), std::move(created));
+            AddIncoming(key, std::move(created));
         }
         // A repeated announcement starts the windows again but keeps what has arrived.
         package->Announced();
         return true;
     }
     case TKind::Block: {
-        const std::string key = PackageKey(fromAddress, fromPort, d.Id);
+        const auto sender = Platform::TNetAddress::Parse(fromAddress);
+        if (!sender)
+            return false;
         std::lock_guard guard(FIncomingLock);
-        auto found = FIncomingByKey.find(key);
+        auto found = FIncomingByKey.find(TPackageKey{*sender, fromPort, d.Id});
         if (found == FIncomingByKey.end())
             return false;
         TActiveDataPackage& package = *found->second->Package;
@@ -358,8 +358,9 @@ bool TSmartUDP::RoomFor(const std::string& address, bool bulk, std::int64_t size
     return share.Bytes + size <= MaxBytesPerAddress;
 }
 
-void TSmartUDP::AddIncoming(std::string key, std::unique_ptr<TActiveDataPackage> package) {
-    FIncoming.push_back({std::move(key), std::move(package)});
+void TSmartUDP::AddIncoming(std::optional<TPackageKey> key,
+                            std::unique_ptr<TActiveDataPackage> package) {
+    FIncoming.push_back({key, std::move(package)});
     const TIncoming& added = FIncoming.back();
     const auto size = static_cast<std::int64_t>(added.Package->Content.size());
     // Counted before the key is filed: should filing fail, the message is still
@@ -367,13 +368,13 @@ void TSmartUDP::AddIncoming(std::string key, std::unique_ptr<TActiveDataPackage>
     FIncomingBytes += size;
     TAddressShare& share = FShares[added.Package->PeerAddress];
     share.Bytes += size;
-    if (added.Key.empty()) {
+    if (!added.Key) {
         ++share.Singles;
     } else {
         ++share.Bulk;
         ++FIncomingBulk;
         FBulkBytes += size;
-        FIncomingByKey.emplace(added.Key, std::prev(FIncoming.end()));
+        FIncomingByKey.emplace(*added.Key, std::prev(FIncoming.end()));
     }
 }
 
@@ -383,12 +384,12 @@ std::unique_ptr<TActiveDataPackage> TSmartUDP::TakeIncoming(TIncomingList::itera
     if (auto found = FShares.find(package->PeerAddress); found != FShares.end()) {
         TAddressShare& share = found->second;
         share.Bytes -= size;
-        --(entry->Key.empty() ? share.Singles : share.Bulk);
+        --(entry->Key ? share.Bulk : share.Singles);
         if (share.Bulk == 0 && share.Singles == 0)
             FShares.erase(found);
     }
-    if (!entry->Key.empty()) {
-        FIncomingByKey.erase(entry->Key);
+    if (entry->Key) {
+        FIncomingByKey.erase(*entry->Key);
         --FIncomingBulk;
         FBulkBytes -= size;
     }

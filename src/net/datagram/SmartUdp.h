@@ -4,6 +4,7 @@
 #include "VantorCRC32.h"
 
 #include "platform/Event.h"
+#include "platform/NetAddress.h"
 #include "platform/UdpSocket.h"
 #include "platform/WorkerThread.h"
 
@@ -13,8 +14,10 @@
 #include <cstdint>
 #include <deque>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -207,8 +210,15 @@ protected:
     void Execute() override;
 
 private:
+    // A bulk message is filed under its sender and its identifier.
+    struct TPackageKey {
+        Platform::TNetAddress Address;
+        int Port = 0;
+        std::int32_t Id = 0;
+        auto operator<=>(const TPackageKey&) const = default;
+    };
     struct TIncoming {
-        std::string Key; // empty for Single messages
+        std::optional<TPackageKey> Key; // none for Single messages
         std::unique_ptr<TActiveDataPackage> Package;
     };
     using TIncomingList = std::list<TIncoming>;
@@ -235,7 +245,7 @@ private:
 
     // Under FIncomingLock.
     bool RoomFor(const std::string& address, bool bulk, std::int64_t size) const;
-    void AddIncoming(std::string key, std::unique_ptr<TActiveDataPackage> package);
+    void AddIncoming(std::optional<TPackageKey> key, std::unique_ptr<TActiveDataPackage> package);
     std::unique_ptr<TActiveDataPackage> TakeIncoming(TIncomingList::iterator entry);
     // Under FOutgoingLock.
     bool MakeRoomToSend(const std::string& host, std::size_t size, TPriority priority);
@@ -253,8 +263,8 @@ private:
     mutable std::mutex FIncomingLock;
     mutable std::mutex FOutgoingLock;
 
-    TIncomingList FIncoming;                                                 // oldest first
-    std::unordered_map<std::string, TIncomingList::iterator> FIncomingByKey; // bulk only
+    TIncomingList FIncoming;                                       // oldest first
+    std::map<TPackageKey, TIncomingList::iterator> FIncomingByKey; // bulk only
     std::unordered_map<std::string, TAddressShare> FShares;
     std::size_t FIncomingBulk = 0;
     std::int64_t FIncomingBytes = 0;

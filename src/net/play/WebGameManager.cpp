@@ -14,15 +14,6 @@ namespace {
 
 // Settings of a game the referee can play and the board can show. A board size of 7 or
 // less asks for the defaults of a network game.
-bool PlayableSettings(const TBoardSettings& settings) {
-    if (settings.BoardSize <= 7)
-        return true;
-    return settings.BoardSize >= static_cast<std::uint32_t>(MinBoardSize) &&
-           settings.BoardSize <= static_cast<std::uint32_t>(MaxBoardSize) &&
-           settings.Handicap <= 9 && std::isfinite(settings.Komi) &&
-           std::fabs(settings.Komi) <= 100 && (settings.Rule == 1 || settings.Rule == 2);
-}
-
 std::uint32_t RandomIdentity() {
     std::random_device device;
     std::uniform_int_distribution<int> byte(0, 255);
@@ -134,6 +125,11 @@ std::string TWebGameManager::ResolveIPv4(const std::string& host) {
 }
 
 void TWebGameManager::Connect(const std::string& host, int port) {
+    Connect(host, port, TGameProposal{});
+}
+
+void TWebGameManager::Connect(const std::string& host, int port, const TGameProposal& proposal) {
+    FProposal = proposal;
     // The service reports the peer by its address, so a name must become one first or
     // the invitation would never find its connection.
     const std::string address = ResolveIPv4(host);
@@ -265,9 +261,10 @@ void TWebGameManager::ConnectionChanged(const TLinkInfo& info, int state) {
             SendMessage(s, m, id);
         };
         protocol.OnInvite = [this](TKestrunProtocol* s, const std::string& name, std::int32_t rank,
-                                   TGoPlayer* p, TBoardSettings& settings, std::int32_t id,
+                                   const TGameProposal& proposal, TGoPlayer* p,
+                                   TBoardSettings& settings, std::int32_t id,
                                    std::string& replyName, bool& accept) {
-            InvitationArrived(s, name, rank, p, settings, id, replyName, accept);
+            InvitationArrived(s, name, rank, proposal, p, settings, id, replyName, accept);
         };
         protocol.OnInviteReply = [this](TKestrunProtocol* s, TGoPlayer* p, bool accepted,
                                         const TBoardSettings& settings, std::int32_t id) {
@@ -404,13 +401,14 @@ void TWebGameManager::HelloArrived(TKestrunProtocol* sender, std::int32_t connec
         FAskingOverruled = true;
     }
     FInviteSent = true;
-    sender->SendInvite(FPeers->UserName, FPeers->UserRank);
+    sender->SendInvite(FPeers->UserName, FPeers->UserRank, FProposal);
 }
 
 void TWebGameManager::InvitationArrived(TKestrunProtocol*, const std::string& name,
-                                        std::int32_t rank, TGoPlayer* player,
-                                        TBoardSettings& settings, std::int32_t connectionId,
-                                        std::string& replyName, bool& accept) {
+                                        std::int32_t rank, const TGameProposal& proposal,
+                                        TGoPlayer* player, TBoardSettings& settings,
+                                        std::int32_t connectionId, std::string& replyName,
+                                        bool& accept) {
     if (!player || player->Kind != KindRemoteHuman)
         return;
     accept = false;
@@ -428,7 +426,7 @@ void TWebGameManager::InvitationArrived(TKestrunProtocol*, const std::string& na
     if (ask && OnInvitation) {
         FAskingConnection = connectionId;
         FAskingOverruled = false;
-        OnInvitation(this, name, rank, player, settings, connectionId, replyName, accept);
+        OnInvitation(this, name, rank, proposal, player, settings, connectionId, replyName, accept);
         FAskingConnection = 0;
         // The question waited for the person while the world went on: a peer that hung
         // up, a crossing invitation of ours that stands, or a network game that started
@@ -451,9 +449,12 @@ void TWebGameManager::InvitationArrived(TKestrunProtocol*, const std::string& na
     if (accept) {
         // One game at a time: our own invitation elsewhere is given up.
         WithdrawInvite(TInviteOutcome::OtherGame);
-        settings.BoardSize = 0; // the defaults of a network game apply
+        // The inviter's proposal, or else the defaults of a network game.
+        settings = proposal.Empty() ? TBoardSettings{0, 0, 0, 0, {}} : proposal.Settings;
         std::random_device device;
-        const bool remoteIsWhite = std::uniform_int_distribution<int>(0, 999)(device) < 500;
+        bool remoteIsWhite = std::uniform_int_distribution<int>(0, 999)(device) < 500;
+        if (proposal.Colour != TColourWish::Random && !proposal.Empty())
+            remoteIsWhite = proposal.Colour == TColourWish::InviterWhite;
         accept = StartNetGame(remoteIsWhite, player, settings);
         replyName = FPeers->UserName;
     }
@@ -477,7 +478,7 @@ void TWebGameManager::InviteReplyArrived(TKestrunProtocol*, TGoPlayer* player, b
     }
     FInviteConnection = 0;
     FInviteSent = false;
-    if (accepted && !PlayableSettings(settings)) {
+    if (accepted && !PlayableBoardSettings(settings)) {
         // The peer chose a game the referee cannot play: no game, and the person hears why.
         CloseSoon(connectionId);
         OnInviteFailed(this, TInviteOutcome::Unplayable);
@@ -514,6 +515,7 @@ bool TWebGameManager::StartNetGame(bool remoteIsWhite, TGoPlayer* player,
         game.Handicap = settings.Handicap;
         game.Komi = settings.Komi;
         game.Rule = settings.Rule;
+        game.Time = settings.Time;
     }
     const TPlayerSettings local{KindLocalHuman, 0, 0, nullptr};
     const TPlayerSettings remote{KindRemoteHuman, 0, 0, player};
@@ -580,7 +582,7 @@ void TWebGameManager::AskReachability() {
     if (!FService || FLastDirectory.empty())
         return;
     const int port = FPeers->AnnouncedPort();
-    const std::string about = FPeers->AnnouncedAddress() + ":" + std::to_string(port);
+    const std::string about = Platform::EndpointKey(FPeers->AnnouncedAddress(), port);
     if (about == FAskedAbout)
         return;
     const std::string url = ReachabilityUrl(FLastDirectory, port);
@@ -599,19 +601,18 @@ void TWebGameManager::ReachabilityReplied(const std::string& text) {
     OnReachability(this);
 }
 
-TReachability TWebGameManager::Reachability() const {
-    TReachability shown = FReachability;
-    if (shown.State != TReachability::NotReachable)
-        return shown;
+TReachabilityReport TWebGameManager::Reachability() const {
+    TReachabilityReport report;
+    report.State = FReachability.State;
+    if (report.State != TReachability::NotReachable)
+        return report;
     // The directory knows what it saw; the program knows what the router said.
-    std::string own;
+    report.DirectoryReason = FReachability.Reason;
     if (FMayMapPorts && !PortMapping())
-        own = "port forwarding is switched off";
-    else if (!PortMap().Mapped && !PortMap().Problem.empty())
-        own = PortMap().Problem;
-    if (!own.empty())
-        shown.Reason += (shown.Reason.empty() ? "" : "; ") + own;
-    return shown;
+        report.PortMappingOff = true;
+    else if (!PortMap().Mapped)
+        report.RouterReason = PortMap().Problem;
+    return report;
 }
 
 void TWebGameManager::RequestUrl(const std::string& url) {

@@ -44,6 +44,16 @@ struct TWebGameSetup {
     std::chrono::milliseconds PortMapDelay{5000};
 };
 
+// Whether invitations from the internet reach this program: what the directory last
+// answered, and what this program knows of its router when it is not reachable. The
+// windows word it.
+struct TReachabilityReport {
+    TReachability::TState State = TReachability::Unknown;
+    std::string DirectoryReason;  // the directory's words (ReasonNoAnswer, ...), if any
+    bool PortMappingOff = false;  // the person switched port forwarding off
+    TPortMapProblem RouterReason; // why the router forwards nothing, if it said
+};
+
 // Why an invitation came to nothing: ours (OnInviteFailed) or a peer's that the person
 // accepted too late (OnInvitationLapsed). The windows word it.
 enum class TInviteOutcome {
@@ -86,9 +96,10 @@ public:
     Platform::TEvent<TWebGameManager*, TGoPlayer*, bool /*Accepted*/, const TBoardSettings&,
                      std::int32_t /*ConnectionId*/>
         OnInviteReply;
+    // A peer invites us; the proposal is the game it asks for (empty: the default game).
     Platform::TEvent<TWebGameManager*, const std::string& /*Name*/, std::int32_t /*Rank*/,
-                     TGoPlayer*, TBoardSettings& /*Settings*/, std::int32_t /*ConnectionId*/,
-                     std::string& /*ReplyName*/, bool& /*Accept*/>
+                     const TGameProposal&, TGoPlayer*, TBoardSettings& /*Settings*/,
+                     std::int32_t /*ConnectionId*/, std::string& /*ReplyName*/, bool& /*Accept*/>
         OnInvitation;
     Platform::TEvent<TWebGameManager*, const std::string& /*Text*/> OnTalk;
     // Our invitation came to nothing without an answer from the peer: it could not be
@@ -106,6 +117,9 @@ public:
     TPeersManager& Peers() { return *FPeers; }
     // Invites the program at host (an address or a name) and port.
     void Connect(const std::string& host, int port);
+    // The same, asking for a game; the answer tells the game actually played, which an
+    // older peer chooses itself.
+    void Connect(const std::string& host, int port, const TGameProposal& proposal);
     // The person gave up waiting for the answer to the invitation: a late answer starts no
     // game here, and the connection opened for it closes.
     void CancelInvite();
@@ -118,8 +132,8 @@ public:
     // The forwarding as last learned; nothing mapped while switched off.
     TPortMapState PortMap() const;
     // What the directory last answered to "can you reach me?", with this program's own
-    // reason added when the router does not forward the port.
-    TReachability Reachability() const;
+    // reasons when it is not reachable.
+    TReachabilityReport Reachability() const;
     // Asks the directory that answered last whether it can reach the announced port.
     void AskReachability();
 
@@ -169,7 +183,8 @@ private:
                      std::int32_t connectionId);
     void HelloArrived(TKestrunProtocol* sender, std::int32_t connectionId);
     void InvitationArrived(TKestrunProtocol* sender, const std::string& name, std::int32_t rank,
-                           TGoPlayer* player, TBoardSettings& settings, std::int32_t connectionId,
+                           const TGameProposal& proposal, TGoPlayer* player,
+                           TBoardSettings& settings, std::int32_t connectionId,
                            std::string& replyName, bool& accept);
     void InviteReplyArrived(TKestrunProtocol* sender, TGoPlayer* player, bool accepted,
                             const TBoardSettings& settings, std::int32_t connectionId);
@@ -205,6 +220,7 @@ private:
     // Why this side closed a connection, for the person whose game it ends.
     std::map<std::int32_t, TStopCode> FCloseReasons;
     std::int32_t FInviteConnection = 0;
+    TGameProposal FProposal;  // what the waiting invitation asks for
     bool FInviteSent = false; // the Invite went out on FInviteConnection
     // The invitation the person is being asked about, and whether a crossing invitation
     // of ours overruled it meanwhile.

@@ -5,7 +5,9 @@
 #include "platform/Codec.h"
 #include "platform/DayNumber.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace L = ProtocolLayout;
 
@@ -36,6 +38,15 @@ std::string FieldText(const std::string& utf8) {
     return wire;
 }
 
+template <typename T> T Fit(std::uint32_t value) {
+    return static_cast<T>(std::min<std::uint32_t>(value, std::numeric_limits<T>::max()));
+}
+
+// Byo-yomi counts periods, Canadian stones; one byte carries the one in use.
+std::uint32_t PeriodCountOf(const TTimeControl& time) {
+    return time.System == TTimeSystem::Canadian ? time.Stones : time.Periods;
+}
+
 const char* ColourName(std::uint8_t colour) {
     return colour == 1 ? "White" : "Black";
 }
@@ -54,6 +65,12 @@ std::string EncodeMessage(const TProtocolMessage& m) {
     Put(bytes, L::Handicap, m.Settings.Handicap);
     Put(bytes, L::Komi, m.Settings.Komi);
     Put(bytes, L::Rule, m.Settings.Rule);
+    const TTimeControl& time = m.Settings.Time;
+    Put(bytes, L::TimeSystem, static_cast<std::uint8_t>(time.System));
+    Put(bytes, L::MainTime, Fit<std::uint16_t>(time.MainSeconds));
+    Put(bytes, L::PeriodTime, Fit<std::uint16_t>(time.PeriodSeconds));
+    Put(bytes, L::PeriodCount, Fit<std::uint8_t>(PeriodCountOf(time)));
+    Put(bytes, L::ColourWish, m.ColourWish);
     Put(bytes, L::MoveX, m.MovePoint.X);
     Put(bytes, L::MoveY, m.MovePoint.Y);
     Put(bytes, L::Colour, m.Colour);
@@ -78,6 +95,14 @@ bool DecodeMessage(const void* data, std::size_t size, TProtocolMessage& m) {
     m.Settings.Handicap = Get<std::uint32_t>(bytes, L::Handicap);
     m.Settings.Komi = Get<double>(bytes, L::Komi);
     m.Settings.Rule = Get<std::uint8_t>(bytes, L::Rule);
+    TTimeControl& time = m.Settings.Time;
+    time = {};
+    time.System = static_cast<TTimeSystem>(Get<std::uint8_t>(bytes, L::TimeSystem));
+    time.MainSeconds = Get<std::uint16_t>(bytes, L::MainTime);
+    time.PeriodSeconds = Get<std::uint16_t>(bytes, L::PeriodTime);
+    const std::uint32_t count = Get<std::uint8_t>(bytes, L::PeriodCount);
+    (time.System == TTimeSystem::Canadian ? time.Stones : time.Periods) = count;
+    m.ColourWish = Get<std::uint8_t>(bytes, L::ColourWish);
     m.MovePoint.X = Get<std::int32_t>(bytes, L::MoveX);
     m.MovePoint.Y = Get<std::int32_t>(bytes, L::MoveY);
     m.Colour = Get<std::uint8_t>(bytes, L::Colour);
@@ -88,6 +113,13 @@ bool DecodeMessage(const void* data, std::size_t size, TProtocolMessage& m) {
     const void* nul = std::memchr(text, 0, L::TextSize);
     m.Text.assign(text, nul ? static_cast<const char*>(nul) - text : L::TextSize);
     return true;
+}
+
+TGameProposal ProposalOf(const TProtocolMessage& message) {
+    TGameProposal proposal;
+    proposal.Settings = message.Settings;
+    proposal.Colour = static_cast<TColourWish>(message.ColourWish);
+    return proposal;
 }
 
 TKestrunProtocol::TKestrunProtocol(std::int64_t localId) : LocalId(localId) {}
@@ -118,9 +150,18 @@ void TKestrunProtocol::SendQuery(std::int32_t number) {
 }
 
 void TKestrunProtocol::SendInvite(const std::string& name, std::int32_t rank) {
+    SendInvite(name, rank, TGameProposal{});
+}
+
+void TKestrunProtocol::SendInvite(const std::string& name, std::int32_t rank,
+                                  const TGameProposal& proposal) {
     TProtocolMessage message = Header(CmdInvite);
     message.Text = FieldText(name);
     message.Number = rank;
+    if (!proposal.Empty()) {
+        message.Settings = proposal.Settings;
+        message.ColourWish = static_cast<std::uint8_t>(proposal.Colour);
+    }
     Send(message);
 }
 
@@ -193,8 +234,9 @@ bool TKestrunProtocol::Receive(const TProtocolMessage& message, TGoPlayer* playe
         const std::string name = Platform::GbkToUtf8(message.Text);
         std::string replyName = name;
         bool accept = false;
-        OnInvite(this, name, message.Number, player, reply.Settings, ConnectionId, replyName,
-                 accept);
+        const TGameProposal proposal = CheckedProposal(ProposalOf(message));
+        OnInvite(this, name, message.Number, proposal, player, reply.Settings, ConnectionId,
+                 replyName, accept);
         reply.Command = CmdInviteReply;
         reply.Text = FieldText(replyName);
         reply.Flag = accept ? 1 : 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GameProposal.h"
 #include "game/BoardTypes.h"
 #include "game/GameSettings.h"
 #include "platform/Event.h"
@@ -24,7 +25,13 @@ class TGoPlayer;
 //   |     32 |     4 | BoardSize  | uint32  \                                             |
 //   |     36 |     4 | Handicap   | uint32   | the game's settings                        |
 //   |     40 |     8 | Komi       | double   |                                            |
-//   |     48 |     1 | Rule       | uint8   /  (49..55 reserved)                          |
+//   |     48 |     1 | Rule       | uint8   /                                             |
+//   |     49 |     1 | TimeSystem | uint8 \  the game's time control: 0 none, 1 absolute,  |
+//   |     50 |     2 | MainTime   | uint16 | 2 byo-yomi, 3 Canadian; main time and period |
+//   |     52 |     2 | PeriodTime | uint16 | in seconds; periods (byo-yomi) or stones per  |
+//   |     54 |     1 | PeriodCount| uint8 /  period (Canadian). All 0: no clock          |
+//   |     55 |     1 | ColourWish | uint8; Invite only: 0 colours drawn by the invited    |
+//   |        |       |            | side, 1 the inviter takes black, 2 takes white        |
 //   |   1203 |     4 | MovePoint.X| int32  \  a board point; (-1, -1) is a pass           |
 //   |   1207 |     4 | MovePoint.Y| int32  /                                              |
 //   |   1211 |     1 | Colour     | 0 black, 1 white                                      |
@@ -42,14 +49,21 @@ class TGoPlayer;
 //   |     2 | QueryReply  | Flag = 1 when the query's Number <= 1                      |
 //   |     3 | Close       | the receiver closes the connection; Number = why (0 none,  |
 //   |       |             | 1 the receiver's last move was refused as illegal)         |
-//   |     4 | Invite      | Text = inviter's name, Number = inviter's rank             |
+//   |     4 | Invite      | Text = inviter's name, Number = inviter's rank; optionally |
+//   |       |             | the proposed game: settings 32..54 and ColourWish          |
 //   |     5 | InviteReply | Text = answering name, Flag = accepted, Colour = colour of |
-//   |       |             | the inviter's stones, the settings of the game             |
+//   |       |             | the inviter's stones, the settings of the game (32..54)    |
 //   |     6 | GenMove     | Colour = colour to move                                    |
 //   |     7 | PutStone    | Colour = colour of the mover, MovePoint                    |
 //   |     8 | (none)      | ignored                                                    |
 //   |     9 | Resign      | Colour = colour of the sender's remote player              |
 //   |    10 | Talk        | Text = a chat line, at most 511 bytes                      |
+//
+// The game proposal (bytes 32..55 of an Invite, which the greeting programs of old leave
+// 0 and ignore): all 0 is no proposal, and the invited side offers its default game. A
+// proposal that cannot be played counts as none. An older peer's answer carries its own
+// default game and no time control (bytes 49..54 are 0); the inviter plays what the
+// answer says. Times above 65535 seconds and counts above 255 do not fit and are cut.
 namespace ProtocolLayout {
 inline constexpr std::size_t Magic1 = 0;
 inline constexpr std::size_t Magic2 = 4;
@@ -61,6 +75,11 @@ inline constexpr std::size_t BoardSize = 32;
 inline constexpr std::size_t Handicap = 36;
 inline constexpr std::size_t Komi = 40;
 inline constexpr std::size_t Rule = 48;
+inline constexpr std::size_t TimeSystem = 49;
+inline constexpr std::size_t MainTime = 50;
+inline constexpr std::size_t PeriodTime = 52;
+inline constexpr std::size_t PeriodCount = 54;
+inline constexpr std::size_t ColourWish = 55;
 inline constexpr std::size_t MoveX = 1203;
 inline constexpr std::size_t MoveY = 1207;
 inline constexpr std::size_t Colour = 1211;
@@ -104,6 +123,7 @@ struct TProtocolMessage {
     std::int32_t Sequence = 0;
     std::int64_t SenderId = 0;
     TBoardSettings Settings{0, 0, 0, 0, {}};
+    std::uint8_t ColourWish = 0; // an Invite's TColourWish
     TPoint MovePoint{0, 0};
     std::uint8_t Colour = 0;
     std::int32_t Number = 0;
@@ -112,13 +132,16 @@ struct TProtocolMessage {
     std::string Text;
 };
 
-// The 2576 bytes of a message; a Text longer than its field is cut to 1024 bytes.
+// The 2576 bytes of a message; a Text longer than its field is cut to 1024 bytes, and time
+// values to what their fields hold.
 std::string EncodeMessage(const TProtocolMessage& message);
 // Reads the first 2576 bytes; false (message untouched) when there are fewer.
 bool DecodeMessage(const void* data, std::size_t size, TProtocolMessage& message);
 inline bool DecodeMessage(const std::string& bytes, TProtocolMessage& message) {
     return DecodeMessage(bytes.data(), bytes.size(), message);
 }
+// The game an Invite asks for, as it came (unchecked).
+TGameProposal ProposalOf(const TProtocolMessage& message);
 
 // The message layer of one connection to a peer: builds the messages the two programs
 // exchange and interprets what arrives, on behalf of the connection's remote player.
@@ -133,10 +156,11 @@ public:
     std::int64_t LocalId;
     Platform::TEvent<TKestrunProtocol*, const TProtocolMessage&, std::int32_t /*ConnectionId*/>
         OnSend;
-    // Settings, ReplyName and Accept are the handler's to fill in.
+    // Settings, ReplyName and Accept are the handler's to fill in. The proposal is the
+    // game the inviter asks for, already checked: empty when none or none playable.
     Platform::TEvent<TKestrunProtocol*, const std::string& /*Name*/, std::int32_t /*Rank*/,
-                     TGoPlayer*, TBoardSettings& /*Settings*/, std::int32_t /*ConnectionId*/,
-                     std::string& /*ReplyName*/, bool& /*Accept*/>
+                     const TGameProposal&, TGoPlayer*, TBoardSettings& /*Settings*/,
+                     std::int32_t /*ConnectionId*/, std::string& /*ReplyName*/, bool& /*Accept*/>
         OnInvite;
     Platform::TEvent<TKestrunProtocol*, TGoPlayer*, bool /*Accepted*/, const TBoardSettings&,
                      std::int32_t /*ConnectionId*/>
@@ -151,6 +175,8 @@ public:
     void SendHello(std::int32_t counter);
     void SendQuery(std::int32_t number);
     void SendInvite(const std::string& name, std::int32_t rank);
+    // The same, asking for a game; an empty proposal sends what the invitation above sends.
+    void SendInvite(const std::string& name, std::int32_t rank, const TGameProposal& proposal);
     void SendGenMove(std::uint8_t colour);
     void SendPutStone(std::uint8_t colour, TPoint point);
     void SendResign(std::uint8_t colour);

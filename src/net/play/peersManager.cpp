@@ -13,9 +13,9 @@ namespace {
 
 constexpr double OneSecond = 1.0 / 86400;
 
-// "10.0.0.5" -> "10.0.0.", of a dotted IPv4 address.
-std::string RangeOf(const std::string& address) {
-    return address.substr(0, static_cast<std::size_t>(LastPos(".", address)));
+// The range an address lies in: its first three parts (10.0.0.5 -> 10.0.0.0).
+std::uint32_t RangeOf(Platform::TNetAddress address) {
+    return address.Value() & 0xFFFFFF00u;
 }
 
 } // namespace
@@ -270,18 +270,23 @@ bool TPeersManager::SweepOneRange() {
     std::erase_if(FSwept, [now](const auto& entry) {
         return now - entry.second >= SweepRangePause || entry.second > now;
     });
-    std::vector<const TPeer*> candidates;
+    struct TCandidate {
+        std::uint32_t Range;
+        int Port;
+    };
+    std::vector<TCandidate> candidates;
     for (const auto& peer : FSavedPeers)
-        if (IsDottedIPv4(peer->Address) && !FSwept.count(RangeOf(peer->Address)))
-            candidates.push_back(peer.get());
+        if (const auto address = Platform::TNetAddress::Parse(peer->Address))
+            if (!FSwept.count(RangeOf(*address)))
+                candidates.push_back({RangeOf(*address), peer->Port});
     if (candidates.empty())
         return false;
     std::uniform_int_distribution<std::size_t> pick(0, candidates.size() - 1);
-    const TPeer& peer = *candidates[pick(FRandom)];
-    const std::string prefix = RangeOf(peer.Address);
-    FSwept[prefix] = now;
+    const TCandidate chosen = candidates[pick(FRandom)];
+    FSwept[chosen.Range] = now;
     for (int n = 1; n <= SweepLastPart; ++n)
-        SendTo("Q", prefix + std::to_string(n), peer.Port);
+        SendTo("Q", Platform::TNetAddress(chosen.Range | static_cast<std::uint32_t>(n)).ToString(),
+               chosen.Port);
     return true;
 }
 

@@ -220,8 +220,8 @@ private:
     std::map<std::string, TAskedBack> FAskedBack;
     double FAskedBackCleared = 0;
     double FSentCleared = 0;
-    // When each address range ("10.0.0.") was last swept.
-    std::map<std::string, double> FSwept;
+    // When each address range (its first three parts: 10.0.0.0) was last swept.
+    std::map<std::uint32_t, double> FSwept;
     bool FSweep = true; // the neighbourhood sweep is on
     // Declared last: it stops first, before anything its deliveries could reach.
     std::unique_ptr<TDatagramLink> FLink;

@@ -29,7 +29,10 @@
 //   |     16 |     4 | sequence  |
 //   |     24 |     8 | sender    |
 //   |     32 |     4 | board size|
+//   |     36 |     4 | handicap  |
 //   |     40 |     8 | komi      |
+//   |     48 |     1 | rule      |
+//   | 49..55 |     7 | extension | read as raw bytes; a peer of old writes 0 there
 //   |   1203 |     8 | point x, y|
 //   |   1211 |     1 | colour    |
 //   |   1212 |     4 | number    |
@@ -43,7 +46,10 @@ struct TPeerMessage {
     std::int32_t Sequence = 0;
     std::int64_t Sender = 0;
     std::uint32_t BoardSize = 0;
+    std::uint32_t Handicap = 0;
     double Komi = 0;
+    std::uint8_t Rule = 0;
+    std::string Extension = std::string(7, '\0'); // bytes 49..55
     std::int32_t X = 0, Y = 0;
     std::uint8_t Colour = 0;
     std::int32_t Number = 0;
@@ -59,7 +65,10 @@ struct TPeerMessage {
         Put(b, 16, Sequence);
         Put(b, 24, Sender);
         Put(b, 32, BoardSize);
+        Put(b, 36, Handicap);
         Put(b, 40, Komi);
+        b[48] = static_cast<char>(Rule);
+        b.replace(49, 7, Extension.substr(0, 7));
         Put(b, 1203, X);
         Put(b, 1207, Y);
         b[1211] = static_cast<char>(Colour);
@@ -77,7 +86,10 @@ struct TPeerMessage {
         m.Sequence = Get<std::int32_t>(b, 16);
         m.Sender = Get<std::int64_t>(b, 24);
         m.BoardSize = Get<std::uint32_t>(b, 32);
+        m.Handicap = Get<std::uint32_t>(b, 36);
         m.Komi = Get<double>(b, 40);
+        m.Rule = static_cast<std::uint8_t>(b[48]);
+        m.Extension = b.substr(49, 7);
         m.X = Get<std::int32_t>(b, 1203);
         m.Y = Get<std::int32_t>(b, 1207);
         m.Colour = static_cast<std::uint8_t>(b[1211]);
@@ -119,6 +131,16 @@ public:
             return false;
         fcntl(FFd, F_SETFL, fcntl(FFd, F_GETFL) | O_NONBLOCK);
         return true;
+    }
+    // Takes over a connection accepted from the program.
+    void Adopt(int fd) {
+        Close();
+        FSequence = 0;
+        FClosed = false;
+        FBuffer.clear();
+        FMessages.clear();
+        FFd = fd;
+        fcntl(FFd, F_SETFL, fcntl(FFd, F_GETFL) | O_NONBLOCK);
     }
     void Close() {
         if (FFd >= 0)
@@ -214,4 +236,46 @@ private:
     bool FClosed = false;
     std::string FBuffer;
     std::deque<std::string> FMessages;
+};
+
+// A listening socket on 127.0.0.1 on a port the system chooses, for the program to invite.
+class TFakeListener {
+public:
+    TFakeListener() {
+        FFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        socklen_t size = sizeof address;
+        if (bind(FFd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(FFd, 4) != 0 ||
+            getsockname(FFd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        Port = ntohs(address.sin_port);
+        fcntl(FFd, F_SETFL, fcntl(FFd, F_GETFL) | O_NONBLOCK);
+    }
+    ~TFakeListener() {
+        if (FFd >= 0)
+            close(FFd);
+    }
+    TFakeListener(const TFakeListener&) = delete;
+    TFakeListener& operator=(const TFakeListener&) = delete;
+
+    int Port = 0;
+
+    // Waits (serving the program's events) for the program's connection.
+    bool Accept(TFakePeer& peer, int milliseconds = 5000) {
+        int fd = -1;
+        if (!WaitUntil(
+                [&] {
+                    fd = accept4(FFd, nullptr, nullptr, SOCK_CLOEXEC);
+                    return fd >= 0;
+                },
+                milliseconds))
+            return false;
+        peer.Adopt(fd);
+        return true;
+    }
+
+private:
+    int FFd = -1;
 };

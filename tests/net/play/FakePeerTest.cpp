@@ -144,6 +144,76 @@ TEST_F(FakePeerTest, GreetingInvitationAndAGame) {
               peerIsBlack ? GameOverWhiteWinsByResignation : GameOverBlackWinsByResignation);
 }
 
+TEST_F(FakePeerTest, APeerOfOldAnswersAProposalWithItsOwnGameAndThatIsPlayed) {
+    // The program proposes 9x9 with byo-yomi and black for itself; the peer knows nothing
+    // of proposals and answers as the programs of old do: 19x19, komi 3.5, its own colours.
+    TFakeListener listener;
+    ASSERT_NE(listener.Port, 0);
+    const TGameProposal proposal{{9, 0, 6.5, 1, {TTimeSystem::ByoYomi, 600, 30, 5, 0}},
+                                 TColourWish::InviterBlack};
+    B->Web->Connect("127.0.0.1", listener.Port, proposal);
+    TFakePeer invited;
+    ASSERT_TRUE(listener.Accept(invited));
+    TPeerMessage m;
+    ASSERT_TRUE(invited.NextOf(CmdHello, m));
+    ASSERT_EQ(m.Number, 1);
+    TPeerMessage hello = Message(CmdHello);
+    hello.Number = 2;
+    invited.Send(hello); // the invitation follows the first answer
+    ASSERT_TRUE(invited.NextOf(CmdInvite, m));
+    EXPECT_EQ(m.Text, "Bo");
+    EXPECT_EQ(m.BoardSize, 9u);
+    EXPECT_EQ(m.Komi, 6.5);
+    EXPECT_EQ(m.Rule, 1);
+    EXPECT_EQ(m.Extension, std::string("\x02\x58\x02\x1E\x00\x05\x01", 7));
+
+    TPeerMessage reply = Message(CmdInviteReply);
+    reply.Text = "Fay";
+    reply.Flag = 1;
+    reply.Colour = 1; // the inviter's stones are white
+    reply.BoardSize = 19;
+    reply.Komi = 3.5;
+    reply.Rule = 1;
+    invited.Send(reply);
+    ASSERT_TRUE(WaitUntil([&] { return !B->Replies.empty(); }));
+    ASSERT_TRUE(B->Replies[0]);
+    ASSERT_TRUE(B->Playing());
+    const TGameSettings& game = B->Game->GameSettings;
+    EXPECT_EQ(game.BoardSize, 19u);
+    EXPECT_EQ(game.Komi, 3.5);
+    EXPECT_FALSE(game.Time.Timed());
+    EXPECT_EQ(B->Local()->Colour, 1);
+    EXPECT_EQ(B->Remote()->PlayerName, "Fay");
+    // Black is the peer: the program waits for its move.
+    ASSERT_TRUE(invited.NextOf(CmdGenMove, m));
+    EXPECT_EQ(m.Colour, 0);
+}
+
+TEST_F(FakePeerTest, AProposalIsAnsweredWithTheGameItAsksFor) {
+    B->Proposal = TGameProposal{{1, 1, 1, 1, {}}, TColourWish::InviterBlack};
+    Greet();
+    TPeerMessage invite = Message(CmdInvite);
+    invite.Text = "Fay";
+    invite.BoardSize = 9;
+    invite.Komi = 5.5;
+    invite.Rule = 1;
+    invite.Extension = std::string("\x01\x2C\x01\x00\x00\x00\x02", 7); // 300 s, white
+    Peer.Send(invite);
+    TPeerMessage m;
+    ASSERT_TRUE(Peer.NextOf(CmdInviteReply, m));
+    EXPECT_EQ(m.Flag, 1);
+    EXPECT_EQ(m.Colour, 1); // the inviter's wish
+    EXPECT_EQ(m.BoardSize, 9u);
+    EXPECT_EQ(m.Komi, 5.5);
+    EXPECT_EQ(m.Rule, 1);
+    EXPECT_EQ(m.Extension, std::string("\x01\x2C\x01\x00\x00\x00\x00", 7));
+    EXPECT_EQ(B->Proposal.Settings.BoardSize, 9u);
+    ASSERT_TRUE(B->Playing());
+    EXPECT_EQ(B->Game->GameSettings.BoardSize, 9u);
+    EXPECT_EQ(B->Game->GameSettings.Time.MainSeconds, 300u);
+    EXPECT_EQ(B->Local()->Colour, 0);
+}
+
 TEST_F(FakePeerTest, TheRefusalArrivesBeforeTheConnectionCloses) {
     B->AcceptInvitations = false;
     Greet();

@@ -704,8 +704,9 @@ TEST_F(PeersManagerTest, AnnouncesItselfWhereTheDirectoryReachesIt) {
         // local one to the directory that answered.
         const std::size_t info = Requests[0].find("?peerinfo=3");
         ASSERT_NE(info, std::string::npos) << Requests[0];
-        if (!c.Public)
+        if (!c.Public) {
             EXPECT_EQ(Requests[0].substr(0, info), "http://directory.test:8080/peers");
+        }
         const TPeer own = ReadPeerText(m->Cipher().DecipherText(Requests[0].substr(info + 11)));
         EXPECT_EQ(own.Address, c.Local);
         EXPECT_EQ(own.Port, 1980);

@@ -38,6 +38,8 @@ struct TProgram {
     std::string InviterName;
     bool AcceptInvitations = true;
     std::vector<bool> Replies;
+    TGameProposal Proposal;       // what the last invitation asked for
+    TBoardSettings ReplySettings; // the game the last answer to our invitation named
     std::vector<std::string> Talks;
     std::vector<int> GameOvers;
     std::vector<TInviteOutcome> InviteFailures; // our invitation came to nothing, and why
@@ -74,10 +76,11 @@ struct TProgram {
             adjust(setup);
         Web = std::make_unique<TWebGameManager>(Game.get(), std::move(setup));
         Web->OnInvitation = [this](TWebGameManager*, const std::string& name, std::int32_t,
-                                   TGoPlayer*, TBoardSettings&, std::int32_t, std::string&,
-                                   bool& accept) {
+                                   const TGameProposal& proposal, TGoPlayer*, TBoardSettings&,
+                                   std::int32_t, std::string&, bool& accept) {
             ++Invitations;
             InviterName = name;
+            Proposal = proposal;
             if (WhileAsked)
                 WhileAsked();
             accept = AcceptInvitations;
@@ -89,8 +92,10 @@ struct TProgram {
             Lapsed.push_back(why);
         };
         Web->OnInviteReply = [this](TWebGameManager*, TGoPlayer*, bool accepted,
-                                    const TBoardSettings&,
-                                    std::int32_t) { Replies.push_back(accepted); };
+                                    const TBoardSettings& settings, std::int32_t) {
+            ReplySettings = settings;
+            Replies.push_back(accepted);
+        };
         Web->OnTalk = [this](TWebGameManager*, const std::string& text) { Talks.push_back(text); };
     }
     ~TProgram() {

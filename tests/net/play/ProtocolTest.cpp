@@ -333,8 +333,8 @@ TEST(Protocol, InvitationsAreAlwaysAnswered) {
         TSide side;
         int asked = 0;
         side.Protocol.OnInvite = [&](TKestrunProtocol*, const std::string& name, std::int32_t rank,
-                                     TGoPlayer* player, TBoardSettings&, std::int32_t id,
-                                     std::string& replyName, bool&) {
+                                     const TGameProposal&, TGoPlayer* player, TBoardSettings&,
+                                     std::int32_t id, std::string& replyName, bool&) {
             ++asked;
             EXPECT_EQ(name, "Bo");
             EXPECT_EQ(rank, 9);
@@ -355,8 +355,9 @@ TEST(Protocol, InvitationsAreAlwaysAnswered) {
     {
         TSide side;
         side.Protocol.OnInvite = [&](TKestrunProtocol*, const std::string&, std::int32_t,
-                                     TGoPlayer* player, TBoardSettings& settings, std::int32_t,
-                                     std::string& replyName, bool& accept) {
+                                     const TGameProposal&, TGoPlayer* player,
+                                     TBoardSettings& settings, std::int32_t, std::string& replyName,
+                                     bool& accept) {
             settings = {19, 0, 3.5, 1, {}};
             replyName = "Cy";
             player->Colour = 1;

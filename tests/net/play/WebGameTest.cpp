@@ -150,6 +150,61 @@ TEST_P(WebGameTest, InvitationGreetingAndAGameOnBothSides) {
     EXPECT_EQ(A->Remote()->LastSequence, lastFromB);
 }
 
+TEST_P(WebGameTest, BothSidesPlayTheProposedGame) {
+    const TTimeControl byoYomi{TTimeSystem::ByoYomi, 600, 30, 3, 0};
+    struct {
+        const char* Name;
+        TGameProposal Proposal;
+    } cases[] = {
+        {"9x9, byo-yomi, the inviter white", {{9, 0, 6.5, 1, byoYomi}, TColourWish::InviterWhite}},
+        {"13x13, 2 stones, Canadian, the inviter black",
+         {{13, 2, 0.5, 1, {TTimeSystem::Canadian, 300, 300, 0, 20}}, TColourWish::InviterBlack}},
+        {"9x9, no clock, colours drawn", {{9, 0, 7.5, 1, {}}, TColourWish::Random}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        A->Web->Connect("127.0.0.1", B->Web->ServicePort(), c.Proposal);
+        ASSERT_TRUE(WaitUntil([&] { return !A->Replies.empty(); }));
+        ASSERT_TRUE(A->Replies[0]);
+        ASSERT_TRUE(A->Playing());
+        ASSERT_TRUE(B->Playing());
+        // The invited person was shown the proposal, and the answer named the same game.
+        EXPECT_TRUE(B->Proposal == c.Proposal);
+        EXPECT_EQ(A->ReplySettings.BoardSize, c.Proposal.Settings.BoardSize);
+        EXPECT_EQ(A->ReplySettings.Time, c.Proposal.Settings.Time);
+        for (TProgram* side : {A.get(), B.get()}) {
+            const TGameSettings& game = side->Game->GameSettings;
+            EXPECT_EQ(game.BoardSize, c.Proposal.Settings.BoardSize);
+            EXPECT_EQ(game.Handicap, c.Proposal.Settings.Handicap);
+            EXPECT_EQ(game.Komi, c.Proposal.Settings.Komi);
+            EXPECT_EQ(game.Time, c.Proposal.Settings.Time);
+        }
+        EXPECT_NE(A->Local()->Colour, B->Local()->Colour);
+        if (c.Proposal.Colour != TColourWish::Random)
+            EXPECT_EQ(A->Local()->Colour, c.Proposal.Colour == TColourWish::InviterWhite ? 1 : 0);
+    }
+    // The game runs on the proposed board: black's corner move reaches both boards.
+    Play(BlackSide(), {9, 9});
+    for (TProgram* side : {A.get(), B.get()}) {
+        EXPECT_EQ(side->Game->Board().BoardSize(), 9);
+        EXPECT_EQ(side->Game->Board().Cell({9, 9}).Stone, StoneBlack);
+    }
+}
+
+TEST_P(WebGameTest, AnInvitationWithoutAChoiceStillGetsTheDefaultGame) {
+    A->Web->Connect("127.0.0.1", B->Web->ServicePort(), TGameProposal{});
+    ASSERT_TRUE(WaitUntil([&] { return !A->Replies.empty(); }));
+    ASSERT_TRUE(A->Replies[0]);
+    EXPECT_TRUE(B->Proposal.Empty());
+    for (TProgram* side : {A.get(), B.get()}) {
+        EXPECT_EQ(side->Game->GameSettings.BoardSize, 19u);
+        EXPECT_EQ(side->Game->GameSettings.Komi, 3.5);
+        EXPECT_FALSE(side->Game->GameSettings.Time.Timed());
+    }
+}
+
 TEST_P(WebGameTest, MovesPassCaptureAndChatBothWays) {
     StartGame();
     TProgram& black = BlackSide();
@@ -437,7 +492,8 @@ TEST_P(LoopbackWebGameTest, DirectoryRequestsCarryTheTagAndRepliesFeedThePeerLis
                     "reachable\n", "127.0.0.3");
     EXPECT_EQ(A->Web->Reachability().State, TReachability::Unknown);
     service->Answer(question, "not reachable: no answer\n", "127.0.0.3");
-    EXPECT_EQ(A->Web->Reachability(), (TReachability{TReachability::NotReachable, "no answer"}));
+    EXPECT_EQ(A->Web->Reachability().State, TReachability::NotReachable);
+    EXPECT_EQ(A->Web->Reachability().DirectoryReason, ReasonNoAnswer);
     // Another directory answer about the same address asks nothing again.
     service->Answer(url, body, "127.0.0.3");
     EXPECT_EQ(service->Fetched.size(), 3u);

@@ -1,0 +1,322 @@
+// Reviewing a game on the main window: the side panel and title, the numbered move list
+// that steps the record when clicked, and the question before an unsaved game goes. The
+// real GNU Go referees; the file dialog and the questions are answered by the test.
+#include "engine/GnuGoEngin.h"
+#include "game/Captures.h"
+#include "game/SgfReader.h"
+#include "platform/FileDialog.h"
+#include "platform/MainThread.h"
+#include "platform/Shell.h"
+#include "settings/Config.h"
+#include "settings/LanguageHelper.h"
+#include "support/TempDir.h"
+#include "ui/GameFiles.h"
+#include "ui/GameInfoPanel.h"
+#include "ui/OptionsValues.h"
+#include "ui/mainForm.h"
+#include "ui/newGameForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+
+namespace {
+
+class ReviewTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    std::vector<std::string> Messages;
+    std::deque<std::string> Choices; // what the file dialog answers, in turn
+    std::vector<Platform::TFileDialogKind> Dialogs;
+    std::vector<std::string> Questions;
+    Platform::TAnswer Answer = Platform::TAnswer::Cancel;
+    TLanguageHelper Languages{"/nonexistent/Kestrun.lan"};
+    std::unique_ptr<TfrmMain> Window;
+
+    void SetUp() override {
+        setenv("KESTRUN_GNUGO_SEED", "7", 1);
+        TSettings::SetDefaultFileName(Dir.File("Kestrun.ini"));
+        Platform::SetShowMessageHandler(
+            [this](Platform::TMessageKind, const std::string&, const std::string& text) {
+                Messages.push_back(text);
+            });
+        Platform::SetAskYesNoCancelHandler([this](const std::string&, const std::string& text) {
+            Questions.push_back(text);
+            return Answer;
+        });
+        Platform::SetChooseFileHandler([this](Platform::TFileDialogKind kind, const std::string&,
+                                              const std::string&, const std::string&) {
+            Dialogs.push_back(kind);
+            std::string path;
+            if (!Choices.empty()) {
+                path = Choices.front();
+                Choices.pop_front();
+            }
+            return path;
+        });
+        Window = std::make_unique<TfrmMain>(Languages, [] { return new TGNUGoEnginPlayer; });
+        Window->GameManager().StepDelay = 0;
+        TConfig config;
+        config.SetEnginsCount(1);
+        config.SetEngin(1, {1, std::string(KESTRUN_PROGRAM_DIR) + "/gnugo/gnugo34", "GNU Go"});
+        config.SetUserName("tester");
+        Wait([] { return false; }, 20);
+        Messages.clear(); // the first-start message
+    }
+    void TearDown() override {
+        Window.reset();
+        TSettings::SetDefaultFileName({});
+        Platform::SetShowMessageHandler({});
+        Platform::SetChooseFileHandler({});
+        Platform::SetAskYesNoCancelHandler({});
+    }
+    static bool Wait(const std::function<bool()>& done, int milliseconds = 20000) {
+        return Platform::TMainThread::ProcessUntil(done, std::chrono::milliseconds(milliseconds));
+    }
+    TGoManager& Game() { return Window->GameManager(); }
+    void Trigger(const char* action) { Window->findChild<QAction*>(action)->trigger(); }
+    std::string Write(const std::string& name, const std::string& text) {
+        const std::string path = Dir.File(name);
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    void LoadFile(const std::string& path) {
+        Choices.push_back(path);
+        Trigger("mnuGameLoad");
+        ASSERT_TRUE(Wait([this] { return !Window->GameFiles().Loading(); }));
+        ASSERT_TRUE(Messages.empty()) << Messages.front();
+    }
+    void StartPersonAgainstGnuGo() {
+        TGameSettings s;
+        s.BoardSize = 9;
+        s.Black = {KindLocalHuman, 0, 1, nullptr};
+        s.White = {KindEngine, 1, 1, nullptr};
+        ASSERT_TRUE(Window->StartGame(s));
+    }
+    void Click(TPoint point) {
+        TGoManager& m = Game();
+        const int before = m.Recorder().Count();
+        m.UserPlay(point);
+        ASSERT_TRUE(Wait([&] { return m.Recorder().Count() > before + 1 && m.Black->Waiting; }));
+    }
+    // A real mouse click on a line of the move list.
+    void ClickLine(int row) {
+        QListWidget* list = Window->lsbRecord;
+        list->scrollToItem(list->item(row));
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &event);
+        }
+    }
+    QString Label(const char* name) { return Window->findChild<QLabel*>(name)->text(); }
+};
+
+// Black takes the white stone in the corner with its third move.
+const char* CaptureGame = "(;GM[1]FF[4]CA[UTF-8]SZ[9]KM[6.5]PB[Ann]BR[3d]PW[Bo]WR[1k]RE[B+R]"
+                          ";B[ba];W[aa];B[ab];W[ee])";
+
+} // namespace
+
+TEST_F(ReviewTest, PlayersResultFileAndCapturesAreShown) {
+    // Before a game: the program's name alone, an empty panel.
+    EXPECT_EQ(Window->windowTitle(), QApplication::applicationName());
+    EXPECT_TRUE(Label("lblBlack").isEmpty());
+
+    LoadFile(Write("capture.sgf", CaptureGame));
+    EXPECT_EQ(Label("lblBlackHeading"), "黑方");
+    EXPECT_EQ(Label("lblBlack"), "Ann (3d)");
+    EXPECT_EQ(Label("lblWhite"), "Bo (1k)");
+    EXPECT_EQ(Label("lblResult"), "结果: B+R");
+    EXPECT_EQ(Label("lblFile"), "文件: capture.sgf");
+    EXPECT_EQ(Label("lblBlackCaptures"), "提子: 1");
+    EXPECT_EQ(Label("lblWhiteCaptures"), "提子: 0");
+    const QString title = Window->windowTitle();
+    for (const char* part : {"Ann (3d)", "Bo (1k)", "capture.sgf", "B+R"})
+        EXPECT_TRUE(title.contains(QString::fromUtf8(part))) << title.toStdString();
+
+    // Stepping back before the capture takes it back from the count.
+    Game().Navigate(-2, false);
+    EXPECT_EQ(Label("lblBlackCaptures"), "提子: 0");
+
+    // In English.
+    Window->ChangeLanguage(LanguageEnglish);
+    EXPECT_EQ(Label("lblBlackHeading"), "Black");
+    EXPECT_EQ(Label("lblFile"), "File: capture.sgf");
+    EXPECT_EQ(Window->lsbRecord->item(0)->text(), "1. Black plays B9");
+
+    // A new game has its own players and no file; a name from a file is plain text.
+    Window->ChangeLanguage(LanguageSimplifiedChinese);
+    StartPersonAgainstGnuGo();
+    EXPECT_EQ(Label("lblBlack"), "tester");
+    EXPECT_EQ(Label("lblWhite"), "GNU Go level 1");
+    EXPECT_TRUE(Label("lblFile").isEmpty());
+    EXPECT_FALSE(Window->windowTitle().contains("capture.sgf"));
+    EXPECT_EQ(Window->findChild<QLabel*>("lblBlack")->textFormat(), Qt::PlainText);
+}
+
+TEST_F(ReviewTest, TheMoveListIsNumberedAndAClickSteps) {
+    Window->show();
+    LoadFile(Write("capture.sgf", CaptureGame));
+    QListWidget* list = Window->lsbRecord;
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(0)->text(), "1. 黑棋落子:B9");
+    EXPECT_EQ(list->item(3)->text(), "4. 白棋落子:E5");
+    EXPECT_EQ(list->currentRow(), 3); // the last move is shown
+
+    // Lines, the record step each shows, and a stone the board holds only there.
+    const struct {
+        int Row;
+        int Step;
+        TPoint Point;
+        std::uint8_t Stone;
+    } cases[] = {{0, 2, {1, 9}, StoneEmpty}, // before white's A9
+                 {1, 3, {1, 9}, StoneWhite}, // white's stone before it is taken
+                 {2, 4, {1, 9}, StoneEmpty}, // taken
+                 {3, 5, {5, 5}, StoneWhite},
+                 {0, 2, {5, 5}, StoneEmpty}};
+    for (const auto& c : cases) {
+        ClickLine(c.Row);
+        EXPECT_EQ(Game().Recorder().Current(), c.Step) << c.Row;
+        EXPECT_EQ(Game().Board().Cell(c.Point).Stone, c.Stone) << c.Row;
+        EXPECT_EQ(list->currentRow(), c.Row);
+        EXPECT_EQ(list->selectedItems().size(), 1);
+    }
+    // The step commands move the highlight along.
+    Trigger("mnuPlayNext");
+    EXPECT_EQ(list->currentRow(), 1);
+    Trigger("mnuPlayUndotostart");
+    EXPECT_EQ(list->currentRow(), -1); // the empty board: no move highlighted
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    Trigger("mnuPlaytoend");
+    EXPECT_EQ(list->currentRow(), 3);
+
+    // Playing on from an earlier move replaces the rest, numbered on.
+    ClickLine(1);
+    ASSERT_TRUE(Wait([this] { return Game().Referee->IsReady(); }));
+    Game().UserPlay({7, 3}); // two people play on from a file
+    ASSERT_TRUE(Wait([this] { return Game().Recorder().Count() == 4; }));
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(2)->text(), "3. 黑棋落子:G3");
+    EXPECT_EQ(list->currentRow(), 2);
+}
+
+TEST_F(ReviewTest, AnUnsavedGameIsNotLostUnasked) {
+    // Nothing to lose: no game, or a game without moves, is replaced without a word.
+    EXPECT_TRUE(Window->GameFiles().MayDiscardGame());
+    StartPersonAgainstGnuGo();
+    EXPECT_FALSE(Window->GameFiles().HasUnsavedGame());
+    Click({5, 5});
+    EXPECT_TRUE(Window->GameFiles().HasUnsavedGame());
+
+    // Cancel keeps the game: no file dialog at all.
+    const std::string other = Write("other.sgf", CaptureGame);
+    Answer = Platform::TAnswer::Cancel;
+    Choices = {other};
+    Trigger("mnuGameLoad");
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Questions[0], "当前对局尚未保存。要先保存吗?");
+    EXPECT_TRUE(Dialogs.empty());
+    EXPECT_EQ(Game().Recorder().Count(), 3);
+
+    // Yes with the save dialog cancelled: neither saved nor replaced.
+    Answer = Platform::TAnswer::Yes;
+    Choices = {""};
+    Trigger("mnuGameLoad");
+    EXPECT_EQ(Dialogs, (std::vector{Platform::TFileDialogKind::Save}));
+    EXPECT_EQ(Game().Recorder().Count(), 3);
+
+    // Yes: saved first, then the file opens; the saved game is no longer unsaved.
+    Dialogs.clear();
+    const std::string saved = Dir.File("kept.sgf");
+    Choices = {saved, ""};
+    Trigger("mnuGameLoad");
+    EXPECT_EQ(Dialogs,
+              (std::vector{Platform::TFileDialogKind::Save, Platform::TFileDialogKind::Open}));
+    TSgfGame kept;
+    ASSERT_FALSE(TSgfReader::ReadFile(saved, kept));
+    EXPECT_EQ(kept.Moves.size(), 2u);
+    EXPECT_FALSE(Window->GameFiles().HasUnsavedGame());
+    EXPECT_EQ(Label("lblFile"), "文件: kept.sgf");
+
+    // Saved and unchanged: no question; a loaded file untouched: none either.
+    Questions.clear();
+    LoadFile(other);
+    EXPECT_TRUE(Questions.empty());
+    EXPECT_FALSE(Window->GameFiles().HasUnsavedGame());
+    Choices = {""};
+    Trigger("mnuGameLoad");
+    EXPECT_TRUE(Questions.empty());
+
+    // A move after loading makes it unsaved again; No lets the new file replace it.
+    Game().UserPlay({9, 1}); // two people play on from a file
+    ASSERT_TRUE(Wait([this] { return Game().Recorder().Count() == 6; }));
+    EXPECT_TRUE(Window->GameFiles().HasUnsavedGame());
+    Answer = Platform::TAnswer::No;
+    LoadFile(Write("third.sgf", "(;SZ[9];B[ee])"));
+    EXPECT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Game().Recorder().Count(), 2);
+    EXPECT_EQ(Label("lblFile"), "文件: third.sgf");
+}
+
+TEST_F(ReviewTest, ANewGameAsksBeforeAnUnsavedOneGoes) {
+    StartPersonAgainstGnuGo();
+    Click({5, 5});
+    // The new game dialog is accepted as it comes up, for two people; then the question
+    // is asked.
+    auto acceptNewGameDialog = [] {
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<TfrmNewGame*>(QApplication::activeModalWidget())) {
+                dialog->rdbBHuman->setChecked(true);
+                dialog->rdbWHuman->setChecked(true);
+                dialog->accept();
+            }
+        });
+    };
+    auto stillTheGame = [this] {
+        const TPlayStep* first = Game().Recorder().GetStep(2);
+        return first && first->Point == TPoint{5, 5};
+    };
+    const struct {
+        Platform::TAnswer Answer;
+        bool Kept;
+    } cases[] = {{Platform::TAnswer::Cancel, true}, {Platform::TAnswer::No, false}};
+    for (const auto& c : cases) {
+        Answer = c.Answer;
+        Questions.clear();
+        acceptNewGameDialog();
+        Window->mnuGameNewClick();
+        EXPECT_EQ(Questions.size(), 1u);
+        EXPECT_EQ(stillTheGame(), c.Kept) << (Messages.empty() ? "" : Messages.back());
+    }
+}
+
+TEST_F(ReviewTest, TheBoardLookIsASetting) {
+    Window->show();
+    EXPECT_EQ(Game().Board().Look().Surface, TBoardSurface::Plain);
+    TOptionsValues values = LoadOptions(TConfig());
+    EXPECT_EQ(values.BoardLook, 0);
+    values.BoardLook = 1;
+    TConfig config;
+    SaveOptions(config, values);
+    EXPECT_EQ(TConfig().GetBoardLook(), 1);
+    Window->ApplyBoardLook();
+    EXPECT_EQ(Game().Board().Look().Surface, TBoardSurface::Wood);
+    // The picture changed with it: the margin is no longer silver.
+    EXPECT_NE(Game().Board().Picture().pixelColor(2, 2), QColor(192, 192, 192));
+    values.BoardLook = 0;
+    SaveOptions(config, values);
+    Window->ApplyBoardLook();
+    EXPECT_EQ(Game().Board().Look().Surface, TBoardSurface::Plain);
+}
