@@ -80,8 +80,13 @@ void TGTPProtocol::NewGame(const TBoardSettings& settings) {
     Send("boardsize " + std::to_string(settings.BoardSize));
     Send("clear_board");
     Send("komi " + KomiText(settings.Komi));
-    if (settings.Handicap >= 2 && settings.Handicap <= 9)
+    if (!settings.Setup.empty()) {
+        // Stones laid one by one on the empty board: none of them can capture.
+        for (const TSetupStone& stone : settings.Setup)
+            Play(stone.Colour, {stone.X, stone.Y});
+    } else if (settings.Handicap >= 2 && settings.Handicap <= 9) {
         Send("fixed_handicap " + std::to_string(settings.Handicap));
+    }
     if (settings.Time.Timed()) {
         // The form of the time settings is chosen when they are written, after the
         // engine has listed its commands.

@@ -23,6 +23,7 @@
 //   play a move       version = 1: "black D4" / "white D4"
 //                     otherwise:   "play black D4" / "play white D4"
 //   new game          "boardsize N", "clear_board", "komi K", ["fixed_handicap H"]
+//                     or, with set-up stones, a "play" of each instead of the handicap
 //   legality          "is_legal black D4"            answer "1" or "0"
 //   score estimate    "estimate_score"               answer: a score, further words ignored
 //   count             "final_score", then "final_status_list dead"

@@ -3,6 +3,7 @@
 #include "TimeControl.h"
 
 #include <cstdint>
+#include <vector>
 
 class TGoPlayer;
 
@@ -18,6 +19,14 @@ struct TPlayerSettings {
     TGoPlayer* RemotePlayer = nullptr; // an existing player of kind 3, not owned
 };
 
+// A stone laid on the empty board before the first move; X and Y as TPoint counts them.
+struct TSetupStone {
+    std::uint8_t Colour = 1; // 1 black, 2 white, as BoardTypes.h numbers the sides
+    int X = 0;
+    int Y = 0;
+    friend bool operator==(const TSetupStone&, const TSetupStone&) = default;
+};
+
 // The board part of a game's settings, as every player keeps a copy of it.
 struct TBoardSettings {
     std::uint32_t BoardSize = 19;
@@ -25,6 +34,10 @@ struct TBoardSettings {
     double Komi = 0;
     std::uint8_t Rule = 1;
     TTimeControl Time;
+    // A game read from a file: its stones before the first move (a free handicap, a
+    // position), laid by each engine one by one instead of its fixed handicap. Empty
+    // for every other game.
+    std::vector<TSetupStone> Setup;
 };
 
 // The settings of a new game.
@@ -34,8 +47,9 @@ struct TGameSettings {
     double Komi = 0;
     std::uint8_t Rule = 1;
     TTimeControl Time;
+    std::vector<TSetupStone> Setup; // as TBoardSettings::Setup
     TPlayerSettings Black;
     TPlayerSettings White;
 
-    TBoardSettings Board() const { return {BoardSize, Handicap, Komi, Rule, Time}; }
+    TBoardSettings Board() const { return {BoardSize, Handicap, Komi, Rule, Time, Setup}; }
 };

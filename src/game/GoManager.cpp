@@ -457,6 +457,7 @@ void TGoManager::StepShown(TGameRecorder*, TPoint point, const TBoardPosition& p
     FBoard->ShowPosition(position);
     if (StepDelay > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(StepDelay));
+    OnStepShown(this);
 }
 
 void TGoManager::ScoreArrived(TGoPlayer* sender, int kind, double score) {

@@ -91,6 +91,8 @@ public:
     Platform::TEvent<TGoManager*, int /*Kind*/, double /*Score*/> OnScore;
     Platform::TEvent<TGoManager*, std::uint8_t /*Colour*/, TPoint, bool /*IsHint*/> OnMove;
     Platform::TEvent<TGoManager*, int /*Kind*/, double /*Score*/> OnGameOver;
+    // The board shows another step of the record (Recorder().Current()).
+    Platform::TEvent<TGoManager*> OnStepShown;
     int StepDelay = 10;
     std::uint8_t State = StateNoGame;
     Platform::TEvent<TGoManager*, int /*State*/, std::uint8_t /*Kind*/, std::uint8_t /*Colour*/>

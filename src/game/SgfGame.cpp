@@ -3,13 +3,23 @@
 #include "Handicap.h"
 #include "TimeControlText.h"
 
+#include <algorithm>
+
 TSgfGame SgfGameFromRecord(const TGameRecorder& record, const TGameSettings& settings) {
     TSgfGame game;
     game.BoardSize = static_cast<int>(settings.BoardSize);
     game.Komi = settings.Komi;
     game.Rule = settings.Rule;
-    game.HandicapStones = FixedHandicapStones(game.BoardSize, static_cast<int>(settings.Handicap));
-    game.Handicap = static_cast<int>(game.HandicapStones.size());
+    if (settings.Setup.empty()) {
+        game.HandicapStones =
+            FixedHandicapStones(game.BoardSize, static_cast<int>(settings.Handicap));
+        game.Handicap = static_cast<int>(game.HandicapStones.size());
+    } else {
+        for (const TSetupStone& stone : settings.Setup)
+            (stone.Colour == Black ? game.HandicapStones : game.WhiteStones)
+                .push_back({stone.X, stone.Y});
+        game.Handicap = static_cast<int>(settings.Handicap);
+    }
     for (int k = 2; k <= record.Count(); ++k) {
         const TPlayStep* step = record.GetStep(k);
         game.Moves.push_back({step->Colour, IsPass(step->Point) ? PassPoint : step->Point});
@@ -28,6 +38,20 @@ TGameSettings SettingsFromSgfGame(const TSgfGame& game) {
     settings.BoardSize = static_cast<std::uint32_t>(game.BoardSize);
     settings.Handicap = static_cast<std::uint32_t>(game.Handicap);
     settings.Komi = game.Komi;
+    auto sorted = [](std::vector<TPoint> points) {
+        std::sort(points.begin(), points.end(),
+                  [](TPoint a, TPoint b) { return std::pair(a.X, a.Y) < std::pair(b.X, b.Y); });
+        return points;
+    };
+    const bool fixed =
+        game.WhiteStones.empty() &&
+        sorted(game.HandicapStones) == sorted(FixedHandicapStones(game.BoardSize, game.Handicap));
+    if (!fixed) {
+        for (TPoint p : game.HandicapStones)
+            settings.Setup.push_back({Black, p.X, p.Y});
+        for (TPoint p : game.WhiteStones)
+            settings.Setup.push_back({White, p.X, p.Y});
+    }
     settings.Rule = game.Rule;
     settings.Black = {KindLocalHuman, 0, 0, nullptr};
     settings.White = {KindLocalHuman, 0, 0, nullptr};

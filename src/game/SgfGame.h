@@ -3,7 +3,11 @@
 #include "BoardTypes.h"
 #include "GameRecorder.h"
 #include "GameSettings.h"
+#include "SgfTree.h"
 #include "StopReason.h"
+
+#include <map>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -30,7 +34,19 @@ struct TSgfGame {
     std::string Date;   // as the file gives it, "2026-12-15" when written here
     std::string Application;
     std::vector<TPoint> HandicapStones; // black stones set up before the first move
+    std::vector<TPoint> WhiteStones;    // white ones, for a position set up
     std::vector<TSgfMove> Moves;
+
+    // A game read from a file: its whole tree, the character set it was read in, the
+    // node of each move of Moves and the last node before the first move. A game with a
+    // tree is written through it, so nothing of the file is lost.
+    std::shared_ptr<const TSgfTree> Tree;
+    std::string Charset;
+    std::vector<int> MoveNodes;
+    int StartNode = 0;
+    // Comments written here, by move number (0: the start), replacing the file's; an
+    // empty one removes it.
+    std::map<int, std::string> Comments;
     // The time control (TM, OT) and, for a timed game, the mover's time after each move
     // (BL/WL and OB/OW); the list may be shorter than Moves, entries may be unknown.
     TTimeControl Time;
@@ -73,9 +89,10 @@ struct TSgfError {
 };
 
 // The game of the record and its settings as a file keeps them; names, result, date and
-// application are left for the caller. Every step after the first is a move; the
-// handicap stones are the referee's fixed placement.
+// application are left for the caller. Every step after the first is a move; the start
+// stones are the settings' set-up, else the referee's fixed handicap placement.
 TSgfGame SgfGameFromRecord(const TGameRecorder& record, const TGameSettings& settings);
 
-// The settings of a game read from a file, played on by two people at this machine.
+// The settings of a game read from a file, played on by two people at this machine. Start
+// stones other than the fixed handicap become the set-up.
 TGameSettings SettingsFromSgfGame(const TSgfGame& game);

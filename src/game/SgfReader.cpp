@@ -19,12 +19,6 @@
 
 namespace {
 
-struct TProperty {
-    std::string Ident;
-    std::vector<std::string> Values;
-};
-using TNode = std::vector<TProperty>;
-
 TSgfError Fail(TSgfErrorKind kind, std::string detail = {}) {
     return {kind, std::move(detail), 0, {}};
 }
@@ -66,27 +60,49 @@ std::string FindCharset(const std::string& bytes) {
     return {};
 }
 
-std::string DecodeFile(const std::string& bytes) {
+// Decoded to UTF-8 without a "?" for a byte sequence the character set lacks.
+bool DecodesCleanly(const std::string& bytes, const std::string& charset, std::string& text) {
+    if (charset.empty() || !Platform::DecodeToUtf8(bytes, charset, text))
+        return false;
+    return std::count(text.begin(), text.end(), '?') == std::count(bytes.begin(), bytes.end(), '?');
+}
+
+std::string DecodeFile(const std::string& bytes, const TSgfReadOptions& options,
+                       std::string& charset) {
     std::string text;
+    if (!options.Charset.empty() && Platform::DecodeToUtf8(bytes, options.Charset, text)) {
+        charset = options.Charset;
+        return text;
+    }
     if (bytes.starts_with("\xEF\xBB\xBF")) {
+        charset = "UTF-8";
         Platform::DecodeToUtf8(bytes.substr(3), "UTF-8", text);
         return text;
     }
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        charset = "UTF-16";
         Platform::DecodeToUtf8(bytes, "UTF-16", text);
         return text;
     }
-    const std::string charset = FindCharset(bytes);
+    charset = FindCharset(bytes);
     if (!charset.empty() && Platform::DecodeToUtf8(bytes, charset, text))
         return text;
+    charset = "UTF-8";
     if (Platform::IsValidUtf8(bytes))
         return bytes;
-    Platform::DecodeToUtf8(bytes, "ISO-8859-1", text);
+    // Without CA the format says ISO-8859-1, but a file from a Chinese program written in
+    // its own code page is far more likely where the interface is Chinese.
+    charset = options.LegacyCharset;
+    if (DecodesCleanly(bytes, charset, text))
+        return text;
+    charset = "ISO-8859-1";
+    Platform::DecodeToUtf8(bytes, charset, text);
     return text;
 }
 
-// Parses the first game tree of text; mainLine gets the nodes of its main line.
-TSgfError Parse(const std::string& text, std::vector<TNode>& mainLine) {
+// Parses the first game tree of text, every node and variation of it. An empty
+// variation "()" holds no node and is skipped.
+TSgfError Parse(const std::string& text, TSgfTree& tree) {
     size_t i = 0;
     // Anything before the first "(;" (a mail header, a note) is not part of the game.
     for (;; ++i) {
@@ -99,44 +115,42 @@ TSgfError Parse(const std::string& text, std::vector<TNode>& mainLine) {
         if (j < text.size() && text[j] == ';')
             break;
     }
-    struct TTree {
-        bool Main;
-        int Children;
+    struct TOpenTree {
+        int Last;       // its last node so far; the node it branches from at first
+        int Variations; // game trees opened inside it
     };
-    std::vector<TTree> trees; // open game trees, innermost last
-    bool collecting = false;  // the current node belongs to the main line
-    bool inNode = false;
+    std::vector<TOpenTree> trees; // open game trees, innermost last
+    int node = -1;                // the node properties go to
     while (i < text.size()) {
         const char c = text[i];
         if (IsBlank(c)) {
             ++i;
         } else if (c == '(') {
-            bool main = true;
-            if (!trees.empty()) {
-                main = trees.back().Main && trees.back().Children == 0;
-                ++trees.back().Children;
-            }
-            trees.push_back({main, 0});
-            inNode = false;
+            if (!trees.empty())
+                ++trees.back().Variations;
+            trees.push_back({trees.empty() ? -1 : trees.back().Last, 0});
+            node = -1;
             ++i;
         } else if (c == ')') {
             trees.pop_back();
-            inNode = false;
+            node = -1;
             ++i;
             if (trees.empty())
                 return {};
         } else if (c == ';') {
-            if (trees.back().Children > 0)
+            if (trees.back().Variations > 0)
                 return Fail(TSgfErrorKind::NotSgf, "; after a variation");
-            collecting = trees.back().Main;
-            inNode = true;
-            if (collecting)
-                mainLine.emplace_back();
+            if (tree.Nodes.size() >= TSgfReader::MaxNodes)
+                return Fail(TSgfErrorKind::FileTooLarge, std::to_string(tree.Nodes.size()));
+            if (trees.back().Last < 0 && !tree.Nodes.empty())
+                return Fail(TSgfErrorKind::NotSgf, "(("); // a second root
+            node = tree.AddChild(trees.back().Last);
+            trees.back().Last = node;
             ++i;
         } else if (std::isalpha(static_cast<unsigned char>(c))) {
-            if (!inNode)
+            if (node < 0)
                 return Fail(TSgfErrorKind::NotSgf, text.substr(i, 20));
-            TProperty property;
+            TSgfProperty property;
             while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i]))) {
                 if (std::isupper(static_cast<unsigned char>(text[i])))
                     property.Ident.push_back(text[i]);
@@ -150,7 +164,7 @@ TSgfError Parse(const std::string& text, std::vector<TNode>& mainLine) {
                 return Fail(TSgfErrorKind::NotSgf, property.Ident);
             while (i < text.size() && text[i] == '[') {
                 std::string value;
-                ++i;
+                const size_t open = ++i;
                 for (;;) {
                     if (i >= text.size())
                         return Fail(TSgfErrorKind::Unbalanced, "]");
@@ -174,11 +188,13 @@ TSgfError Parse(const std::string& text, std::vector<TNode>& mainLine) {
                     value.push_back(escaped);
                 }
                 property.Values.push_back(std::move(value));
+                property.Raw.push_back(text.substr(open, i - 1 - open));
                 while (i < text.size() && IsBlank(text[i]))
                     ++i;
             }
-            if (collecting)
-                mainLine.back().push_back(std::move(property));
+            // An identifier of lower-case letters only names nothing the format knows.
+            if (!property.Ident.empty())
+                tree.Nodes[static_cast<size_t>(node)].Properties.push_back(std::move(property));
         } else {
             return Fail(TSgfErrorKind::NotSgf, text.substr(i, 20));
         }
@@ -186,17 +202,19 @@ TSgfError Parse(const std::string& text, std::vector<TNode>& mainLine) {
     return Fail(TSgfErrorKind::Unbalanced, ")");
 }
 
-const TProperty* FindProperty(const TNode& node, const char* ident) {
-    for (const TProperty& p : node)
+using TNode = std::vector<TSgfProperty>;
+
+const TSgfProperty* FindProperty(const TNode& node, const char* ident) {
+    for (const TSgfProperty& p : node)
         if (p.Ident == ident)
             return &p;
     return nullptr;
 }
 
 // The first value of ident in the main line, and whether there was one.
-bool GameInfo(const std::vector<TNode>& nodes, const char* ident, std::string& value) {
-    for (const TNode& node : nodes)
-        if (const TProperty* p = FindProperty(node, ident); p && !p->Values.empty()) {
+bool GameInfo(const std::vector<const TNode*>& nodes, const char* ident, std::string& value) {
+    for (const TNode* node : nodes)
+        if (const TSgfProperty* p = FindProperty(*node, ident); p && !p->Values.empty()) {
             value = p->Values.front();
             return true;
         }
@@ -229,7 +247,7 @@ TSgfError ParsePoint(const std::string& value, int size, bool passAllowed, TPoin
 }
 
 // Set-up points, with the rectangles ("aa:cc") the format allows for lists.
-TSgfError ParsePointList(const TProperty& property, int size, std::vector<TPoint>& points) {
+TSgfError ParsePointList(const TSgfProperty& property, int size, std::vector<TPoint>& points) {
     for (const std::string& value : property.Values) {
         const size_t colon = value.find(':');
         TPoint first, last;
@@ -253,20 +271,24 @@ std::string SimpleText(const std::string& value) {
     return Trim(text);
 }
 
-TSgfError Interpret(const std::vector<TNode>& nodes, TSgfGame& game) {
-    const TNode& root = nodes.front();
-    if (const TProperty* gm = FindProperty(root, "GM"); gm && !gm->Values.empty()) {
+TSgfError Interpret(const TSgfTree& tree, TSgfGame& game) {
+    const std::vector<int> line = tree.MainLine();
+    std::vector<const TNode*> nodes;
+    for (int index : line)
+        nodes.push_back(&tree.Nodes[static_cast<size_t>(index)].Properties);
+    const TNode& root = *nodes.front();
+    if (const TSgfProperty* gm = FindProperty(root, "GM"); gm && !gm->Values.empty()) {
         int kind = 0;
         if (!ParseInt(gm->Values.front(), kind) || kind != 1)
             return Fail(TSgfErrorKind::NotGo, gm->Values.front());
     }
-    if (const TProperty* ff = FindProperty(root, "FF"); ff && !ff->Values.empty()) {
+    if (const TSgfProperty* ff = FindProperty(root, "FF"); ff && !ff->Values.empty()) {
         int format = 0;
         if (!ParseInt(ff->Values.front(), format) || format < 1 || format > 4)
             return Fail(TSgfErrorKind::UnsupportedFormat, ff->Values.front());
     }
     int size = DefaultBoardSize;
-    if (const TProperty* sz = FindProperty(root, "SZ"); sz && !sz->Values.empty()) {
+    if (const TSgfProperty* sz = FindProperty(root, "SZ"); sz && !sz->Values.empty()) {
         std::string value = sz->Values.front();
         if (const size_t colon = value.find(':'); colon != std::string::npos) {
             int columns = 0, rows = 0;
@@ -310,19 +332,34 @@ TSgfError Interpret(const std::vector<TNode>& nodes, TSgfGame& game) {
     int handicap = 0;
     const bool haveHandicap = GameInfo(nodes, "HA", value) && ParseInt(value, handicap);
 
-    std::vector<TPoint> setup;
-    for (const TNode& node : nodes) {
+    // Stones set up before the first move are the start position; AE clears a point
+    // of the set-up, in the order of the file. (GNU Go's reader leaves AE out and keeps
+    // the stone.)
+    std::vector<TPoint> black, white;
+    auto less = [](TPoint a, TPoint b) { return std::pair(a.X, a.Y) < std::pair(b.X, b.Y); };
+    game.StartNode = 0;
+    for (size_t n = 0; n < nodes.size(); ++n) {
         bool moved = false;
-        for (const TProperty& p : node) {
+        for (const TSgfProperty& p : *nodes[n]) {
             if (p.Ident == "AB" || p.Ident == "AW" || p.Ident == "AE") {
                 std::vector<TPoint> points;
                 if (TSgfError e = ParsePointList(p, size, points))
                     return e;
                 if (points.empty())
                     continue;
-                if (p.Ident != "AB" || !game.Moves.empty())
-                    return Fail(TSgfErrorKind::SetupStones, p.Ident);
-                setup.insert(setup.end(), points.begin(), points.end());
+                if (!game.Moves.empty())
+                    return {TSgfErrorKind::SetupStones,
+                            p.Ident,
+                            static_cast<int>(game.Moves.size()),
+                            {}};
+                for (TPoint point : points) {
+                    std::erase(black, point);
+                    std::erase(white, point);
+                    if (p.Ident == "AB")
+                        black.push_back(point);
+                    else if (p.Ident == "AW")
+                        white.push_back(point);
+                }
             } else if (p.Ident == "B" || p.Ident == "W") {
                 if (moved || p.Values.size() != 1)
                     return {TSgfErrorKind::BadMove,
@@ -335,27 +372,30 @@ TSgfError Interpret(const std::vector<TNode>& nodes, TSgfGame& game) {
                     return e;
                 }
                 game.Moves.push_back(move);
+                game.MoveNodes.push_back(line[n]);
                 moved = true;
             }
         }
+        if (game.Moves.empty())
+            game.StartNode = line[n];
     }
-    std::sort(setup.begin(), setup.end(),
-              [](TPoint a, TPoint b) { return std::pair(a.X, a.Y) < std::pair(b.X, b.Y); });
-    setup.erase(std::unique(setup.begin(), setup.end()), setup.end());
-    if (!setup.empty()) {
-        const int count = static_cast<int>(setup.size());
-        if (count < 2 || count > 9 || (haveHandicap && handicap != count))
-            return Fail(TSgfErrorKind::SetupStones, "AB");
+    std::sort(black.begin(), black.end(), less);
+    std::sort(white.begin(), white.end(), less);
+    // Black stones alone, two to nine, are a handicap (fixed or free) unless HA says
+    // otherwise; anything else is a position set up, with black to move first. A
+    // handicap without its stones was played out as moves: the moves tell it all.
+    const int count = static_cast<int>(black.size());
+    if (white.empty() && count >= 2 && count <= 9 && (!haveHandicap || handicap == count))
         game.Handicap = count;
-    }
-    // A handicap without its stones was played out as moves: the moves tell it all.
-    game.HandicapStones = std::move(setup);
+    game.HandicapStones = std::move(black);
+    game.WhiteStones = std::move(white);
     return {};
 }
 
 } // namespace
 
-TSgfError TSgfReader::ReadFile(const std::string& path, TSgfGame& game) {
+TSgfError TSgfReader::ReadFile(const std::string& path, TSgfGame& game,
+                               const TSgfReadOptions& options) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
         return Fail(TSgfErrorKind::FileUnreadable, std::strerror(errno));
@@ -371,23 +411,39 @@ TSgfError TSgfReader::ReadFile(const std::string& path, TSgfGame& game) {
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
     // A file that grew since stat is cut at the limit and then fails as unbalanced.
-    return Read(bytes, game);
+    return Read(bytes, game, options);
 }
 
-TSgfError TSgfReader::Read(const std::string& bytes, TSgfGame& game) {
+TSgfError TSgfReader::Read(const std::string& bytes, TSgfGame& game,
+                           const TSgfReadOptions& options) {
     if (static_cast<std::int64_t>(bytes.size()) > MaxFileSize)
         return Fail(TSgfErrorKind::FileTooLarge, std::to_string(bytes.size()));
     if (std::all_of(bytes.begin(), bytes.end(), IsBlank))
         return Fail(TSgfErrorKind::Empty);
-    const std::string text = DecodeFile(bytes);
-    std::vector<TNode> nodes;
-    if (TSgfError e = Parse(text, nodes))
+    std::string charset;
+    const std::string text = DecodeFile(bytes, options, charset);
+    auto tree = std::make_shared<TSgfTree>();
+    if (TSgfError e = Parse(text, *tree))
         return e;
-    if (nodes.empty())
+    if (tree->Empty())
         return Fail(TSgfErrorKind::NotSgf);
     TSgfGame read;
-    if (TSgfError e = Interpret(nodes, read))
+    if (TSgfError e = Interpret(*tree, read))
         return e;
+    read.Charset = charset;
+    read.Tree = std::move(tree);
+    game = std::move(read);
+    return {};
+}
+
+TSgfError TSgfReader::FromTree(std::shared_ptr<const TSgfTree> tree, TSgfGame& game) {
+    if (!tree || tree->Empty())
+        return Fail(TSgfErrorKind::NotSgf);
+    TSgfGame read;
+    if (TSgfError e = Interpret(*tree, read))
+        return e;
+    read.Charset = game.Charset;
+    read.Tree = std::move(tree);
     game = std::move(read);
     return {};
 }

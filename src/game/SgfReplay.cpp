@@ -64,7 +64,8 @@ void TSgfReplay::PositionArrived(const TBoardPosition& position) {
         return;
     const int index = FPositions++;
     if (index == 0) {
-        // Set-up stones are only taken as the handicap this referee places itself.
+        // The start position must hold the file's stones: the referee's own handicap, or
+        // the set-up it was told to lay.
         std::vector<TPoint> black, white;
         const int size = FGame.BoardSize;
         for (int row = 1; row <= size; ++row)
@@ -75,8 +76,8 @@ void TSgfReplay::PositionArrived(const TBoardPosition& position) {
                 else if (stone == StoneWhite)
                     white.push_back({x, size - row + 1});
             }
-        if (!white.empty() || !SamePoints(black, FGame.HandicapStones)) {
-            Finish({TSgfErrorKind::SetupStones, "AB", 0, {}});
+        if (!SamePoints(white, FGame.WhiteStones) || !SamePoints(black, FGame.HandicapStones)) {
+            Finish({TSgfErrorKind::SetupStones, FGame.WhiteStones.empty() ? "AB" : "AW", 0, {}});
             return;
         }
     } else {

@@ -17,8 +17,8 @@
 // The whole conversation is queued at once: set-up (board, komi, handicap), the set-up
 // position, then for each move the move and the position after it. The referee answers
 // in that order. A move it refused leaves the position without the mover's stone on
-// the move's point; the first such move, or set-up that differs from the referee's
-// handicap, ends the replay.
+// the move's point; the first such move, or a start position other than the file's
+// stones, ends the replay.
 //
 // OnDone is raised once, from the event loop (never from inside an engine's answer), so
 // its handler may destroy the replay. Destroying it earlier drops it silently.

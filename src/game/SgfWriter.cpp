@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QString>
 
 namespace {
 
@@ -25,9 +26,188 @@ std::string PointValue(TPoint point, int size) {
     return {static_cast<char>('a' + point.X - 1), static_cast<char>('a' + size - point.Y)};
 }
 
+// The move a node holds, if any: B or W with one value.
+bool NodeMove(const TSgfNode& node, int size, TSgfMove& move) {
+    for (const TSgfProperty& p : node.Properties) {
+        if ((p.Ident != "B" && p.Ident != "W") || p.Values.size() != 1)
+            continue;
+        move.Colour = p.Ident == "B" ? Black : White;
+        const std::string& v = p.Values.front();
+        if (v.empty() || (v == "tt" && size <= 19))
+            move.Point = PassPoint;
+        else if (v.size() == 2)
+            move.Point = {v[0] - 'a' + 1, size - (v[1] - 'a')};
+        else
+            return false;
+        return true;
+    }
+    return false;
+}
+
+bool HoldsMoveOrSetUp(const TSgfNode& node) {
+    for (const TSgfProperty& p : node.Properties)
+        if (p.Ident == "B" || p.Ident == "W" || p.Ident == "AB" || p.Ident == "AW" ||
+            p.Ident == "AE")
+            return true;
+    return false;
+}
+
+std::string SimpleText(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+    const size_t first = text.find_first_not_of(" \t\n\v\f\r");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\n\v\f\r") - first + 1);
+}
+
+// Sets a game information text unless the file's own says the same.
+void SetInfo(TSgfTree& tree, const char* ident, const std::string& value) {
+    if (value.empty())
+        return;
+    if (SimpleText(tree.Text(0, ident)) != value)
+        tree.Set(0, ident, {value});
+}
+
+void WriteValues(std::string& out, const TSgfProperty& p) {
+    out += p.Ident;
+    const bool raw = p.Raw.size() == p.Values.size();
+    for (size_t i = 0; i < p.Values.size(); ++i)
+        out += "[" + (raw ? p.Raw[i] : Escaped(p.Values[i])) + "]";
+}
+
+std::string WriteTree(const TSgfTree& tree) {
+    std::string out;
+    // Each entry: a node to write, opening a variation first when asked; -1 closes one.
+    struct TTodo {
+        int Node;
+        bool Open;
+    };
+    std::vector<TTodo> todo{{0, true}};
+    while (!todo.empty()) {
+        const TTodo t = todo.back();
+        todo.pop_back();
+        if (t.Node < 0) {
+            out += ")";
+            continue;
+        }
+        if (t.Open)
+            out += out.empty() ? "(" : "\n(";
+        const TSgfNode& node = tree.Nodes[static_cast<size_t>(t.Node)];
+        out += ";";
+        for (const TSgfProperty& p : node.Properties)
+            WriteValues(out, p);
+        if (t.Node == 0)
+            out += "\n";
+        if (t.Open)
+            todo.push_back({-1, false});
+        if (node.Children.size() == 1) {
+            todo.push_back({node.Children.front(), false});
+        } else {
+            for (auto it = node.Children.rbegin(); it != node.Children.rend(); ++it)
+                todo.push_back({*it, true});
+        }
+    }
+    return out + "\n";
+}
+
 } // namespace
 
+TSgfTree TSgfWriter::MergedTree(const TSgfGame& game, std::vector<int>* moveNodesOut) {
+    TSgfTree tree = *game.Tree;
+    const int size = game.BoardSize;
+    tree.Set(0, "FF", {"4"});
+    // What Write produces, whatever the file was in; first, so that a reader that looks
+    // for "CA[" in the bytes finds it before any text that holds those letters.
+    tree.Remove(0, "CA");
+    std::vector<TSgfProperty>& root = tree.Nodes.front().Properties;
+    root.insert(root.begin(), TSgfProperty{"CA", {"UTF-8"}, {}});
+    tree.Set(0, "GM", {"1"});
+    tree.Set(0, "SZ", {std::to_string(size)});
+    if (const TSgfProperty* km = tree.Find(0, "KM");
+        !km || km->Values.empty() ||
+        Platform::TextToFloat(SimpleText(km->Values.front())) != game.Komi)
+        tree.Set(0, "KM", {Platform::FloatToText(game.Komi)});
+    const std::string rule = tree.Text(0, "RU");
+    const bool japanese = SimpleText(rule).size() >= 3 &&
+                          QString::fromStdString(rule).trimmed().toUpper().startsWith("JAP");
+    if (rule.empty() || japanese != (game.Rule == 2))
+        tree.Set(0, "RU", {game.Rule == 2 ? "Japanese" : "Chinese"});
+    if (game.Handicap > 0 && SimpleText(tree.Text(0, "HA")) != std::to_string(game.Handicap))
+        tree.Set(0, "HA", {std::to_string(game.Handicap)});
+    SetInfo(tree, "PB", game.BlackName);
+    SetInfo(tree, "PW", game.WhiteName);
+    // DT and AP tell when and by what the game was first recorded: the file's stay, and
+    // none is made up for a file without them.
+    if (game.Result.empty())
+        tree.Remove(0, "RE");
+    else
+        SetInfo(tree, "RE", game.Result);
+
+    // The record's moves follow the file's main line as long as they agree; where they
+    // part, the record's go first and the file's stay as a variation.
+    int at = game.StartNode >= 0 && static_cast<size_t>(game.StartNode) < tree.Nodes.size()
+                 ? game.StartNode
+                 : 0;
+    std::vector<int> moveNodes;
+    size_t first = 0;
+    // A file whose root holds the first move already.
+    if (TSgfMove rootMove; !game.Moves.empty() &&
+                           NodeMove(tree.Nodes[static_cast<size_t>(at)], size, rootMove) &&
+                           rootMove == game.Moves.front()) {
+        moveNodes.push_back(at);
+        first = 1;
+    }
+    for (size_t i = first; i < game.Moves.size(); ++i) {
+        const TSgfMove& move = game.Moves[i];
+        // Nodes that only comment or mark are passed on the way.
+        while (!tree.Nodes[static_cast<size_t>(at)].Children.empty()) {
+            const int next = tree.Nodes[static_cast<size_t>(at)].Children.front();
+            if (HoldsMoveOrSetUp(tree.Nodes[static_cast<size_t>(next)]))
+                break;
+            at = next;
+        }
+        const std::vector<int>& children = tree.Nodes[static_cast<size_t>(at)].Children;
+        TSgfMove fileMove;
+        if (!children.empty() &&
+            NodeMove(tree.Nodes[static_cast<size_t>(children.front())], size, fileMove)) {
+            if (fileMove == move) {
+                at = children.front();
+                moveNodes.push_back(at);
+                continue;
+            }
+            // A pass the record put in to keep turns between two moves of one side.
+            if (IsPass(move.Point) && i + 1 < game.Moves.size() && fileMove == game.Moves[i + 1]) {
+                moveNodes.push_back(-1);
+                continue;
+            }
+        }
+        const int node = tree.AddChild(at, true);
+        tree.Set(node, move.Colour == Black ? "B" : "W", {PointValue(move.Point, size)});
+        at = node;
+        moveNodes.push_back(at);
+    }
+    for (const auto& [number, text] : game.Comments) {
+        const int node = number == 0 ? game.StartNode
+                         : number <= static_cast<int>(moveNodes.size())
+                             ? moveNodes[static_cast<size_t>(number - 1)]
+                             : -1;
+        if (node < 0 || static_cast<size_t>(node) >= tree.Nodes.size())
+            continue;
+        if (text.empty())
+            tree.Remove(node, "C");
+        else
+            tree.Set(node, "C", {text});
+    }
+    if (moveNodesOut)
+        *moveNodesOut = std::move(moveNodes);
+    return tree;
+}
+
 std::string TSgfWriter::Write(const TSgfGame& game) {
+    if (game.Tree && !game.Tree->Empty())
+        return WriteTree(MergedTree(game));
     const int size = game.BoardSize;
     std::string out = "(;FF[4]GM[1]CA[UTF-8]";
     auto text = [&out](const char* ident, const std::string& value) {
@@ -36,8 +216,8 @@ std::string TSgfWriter::Write(const TSgfGame& game) {
     };
     text("AP", game.Application);
     out += "SZ[" + std::to_string(size) + "]KM[" + Platform::FloatToText(game.Komi) + "]";
-    if (!game.HandicapStones.empty())
-        out += "HA[" + std::to_string(game.HandicapStones.size()) + "]";
+    if (!game.HandicapStones.empty() && game.Handicap > 0)
+        out += "HA[" + std::to_string(game.Handicap) + "]";
     out += game.Rule == 2 ? "RU[Japanese]" : "RU[Chinese]";
     out += "\n";
     text("PB", game.BlackName);
@@ -46,9 +226,20 @@ std::string TSgfWriter::Write(const TSgfGame& game) {
     text("RE", game.Result);
     text("TM", TimeControlText::SgfMainTime(game.Time));
     text("OT", TimeControlText::SgfOvertime(game.Time));
+    auto comment = [&game, &out](int number) {
+        if (const auto it = game.Comments.find(number); it != game.Comments.end())
+            if (!it->second.empty())
+                out += "C[" + Escaped(it->second) + "]";
+    };
+    comment(0);
     if (!game.HandicapStones.empty()) {
         out += "\nAB";
         for (TPoint p : game.HandicapStones)
+            out += "[" + PointValue(p, size) + "]";
+    }
+    if (!game.WhiteStones.empty()) {
+        out += game.HandicapStones.empty() ? "\nAW" : "AW";
+        for (TPoint p : game.WhiteStones)
             out += "[" + PointValue(p, size) + "]";
     }
     for (size_t i = 0; i < game.Moves.size(); ++i) {
@@ -61,6 +252,7 @@ std::string TSgfWriter::Write(const TSgfGame& game) {
             text(black ? "BL" : "WL", game.TimesLeft[i].Seconds);
             text(black ? "OB" : "OW", game.TimesLeft[i].Overtime);
         }
+        comment(static_cast<int>(i) + 1);
     }
     out += ")\n";
     return out;

@@ -5,6 +5,7 @@
 #include "StatusTexts.h"
 #include "engine/GTPVertex.h"
 #include "game/SgfReader.h"
+#include "game/SgfReview.h"
 #include "game/SgfWriter.h"
 #include "platform/FileDialog.h"
 #include "platform/FloatText.h"
@@ -56,7 +57,24 @@ void TGameFiles::Load() {
         Open(path);
 }
 
-void TGameFiles::Open(const std::string& path) {
+std::string TGameFiles::LegacyCharset() {
+    switch (StatusTexts::Language()) {
+    case StatusTexts::TTextLanguage::SimplifiedChinese:
+        return "GB18030";
+    case StatusTexts::TTextLanguage::TraditionalChinese:
+        return "Big5";
+    default:
+        return {};
+    }
+}
+
+void TGameFiles::Reopen(const std::string& charset) {
+    if (!FLoadedPath.empty() && FManager.Black && FManager.Black == FLoadedBlack &&
+        FManager.White == FLoadedWhite)
+        Open(FLoadedPath, charset);
+}
+
+void TGameFiles::Open(const std::string& path, const std::string& charset) {
     if (Loading())
         return;
     const std::string failed = StatusTexts::CannotOpenText(FileNameOf(path));
@@ -68,10 +86,16 @@ void TGameFiles::Open(const std::string& path) {
     }
     FFolder = FolderOf(path);
     TSgfGame game;
-    if (TSgfError e = TSgfReader::ReadFile(path, game)) {
+    TSgfReadOptions options{charset, LegacyCharset()};
+    if (TSgfError e = TSgfReader::ReadFile(path, game, options)) {
         Tell(failed + ErrorText(e));
         return;
     }
+    FShowAfterLoad = 0;
+    StartReplay(game, path);
+}
+
+void TGameFiles::StartReplay(const TSgfGame& game, const std::string& path) {
     FReplay = std::make_unique<TSgfReplay>(FEngineFactory);
     FReplay->OnDone = [this](TSgfReplay*) { ReplayDone(); };
     FReplayPath = path;
@@ -79,8 +103,44 @@ void TGameFiles::Open(const std::string& path) {
     if (!FReplay->Start(game)) {
         const TSgfError e = FReplay->Error();
         FReplay.reset();
-        Tell(failed + ErrorText(e));
+        Tell(StatusTexts::CannotOpenText(FileNameOf(path)) + ErrorText(e));
     }
+}
+
+std::string TGameFiles::Comment(int step) const {
+    return TSgfReview(CurrentGame()).Comment(step);
+}
+
+std::vector<std::string> TGameFiles::NextMoves(int step) const {
+    return TSgfReview(CurrentGame()).NextMoves(step);
+}
+
+void TGameFiles::SetComment(int step, const std::string& text) {
+    if (step < 1 || FManager.State == StateNoGame)
+        return;
+    if (FCommentsBlack != FManager.Black) {
+        FComments.clear();
+        FCommentsBlack = FManager.Black;
+    }
+    FComments[step - 1] = text;
+}
+
+void TGameFiles::ChooseVariation(int step, int index) {
+    if (Loading() || FManager.IsNetworkGame())
+        return;
+    const TSgfGame current = CurrentGame();
+    std::shared_ptr<TSgfTree> tree = TSgfReview(current).WithVariation(step, index);
+    if (!tree)
+        return;
+    TSgfGame game;
+    game.Charset = current.Charset;
+    if (TSgfError e = TSgfReader::FromTree(std::move(tree), game)) {
+        Tell(StatusTexts::CannotOpenText(FileNameOf(FLoadedPath)) + ErrorText(e));
+        return;
+    }
+    // The comments written so far are in the tree now.
+    FShowAfterLoad = step + 1;
+    StartReplay(game, FLoadedPath);
 }
 
 void TGameFiles::ReplayDone() {
@@ -100,6 +160,9 @@ void TGameFiles::ReplayDone() {
         return;
     }
     FLoaded = std::move(FReplayed);
+    FLoadedPath = FReplayPath;
+    FComments.clear();
+    FCommentsBlack = FManager.Black;
     FLoadedBlack = FManager.Black;
     FLoadedWhite = FManager.White;
     KeepFileState(FReplayPath);
@@ -114,6 +177,10 @@ void TGameFiles::ReplayDone() {
                              PointToVertex(step->Point));
         }
         MoveList::MarkCurrent(FMoveList, record.Current());
+    }
+    if (FShowAfterLoad > 0) {
+        FManager.Navigate(FShowAfterLoad - FManager.Recorder().Current(), false);
+        FShowAfterLoad = 0;
     }
 }
 
@@ -161,12 +228,19 @@ void TGameFiles::FillPlayersAndResult(TSgfGame& game) const {
     const bool loaded =
         FManager.Black && FManager.Black == FLoadedBlack && FManager.White == FLoadedWhite;
     if (loaded) {
+        // Written through the file's tree: nothing of the file is lost.
+        game.Tree = FLoaded.Tree;
+        game.StartNode = FLoaded.StartNode;
+        game.MoveNodes = FLoaded.MoveNodes;
+        game.Charset = FLoaded.Charset;
         // The game goes on under the names and the date of its file.
         game.BlackName = FLoaded.BlackName;
         game.WhiteName = FLoaded.WhiteName;
         if (!FLoaded.Date.empty())
             game.Date = FLoaded.Date;
     }
+    if (FManager.Black && FManager.Black == FCommentsBlack)
+        game.Comments = FComments;
     if (FManager.State == StateGameOver && FManager.Black == FResultBlack) {
         game.Result = FResult;
     } else if (loaded) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -39,8 +40,15 @@ public:
     // Names, ranks, result and file name of the current game (captures are left 0).
     TGameInfo Info() const;
     // Opens a file without asking (the program's command line, the load command). The
-    // game appears when its replay is done; a failure is told.
-    void Open(const std::string& path);
+    // game appears when its replay is done; a failure is told. charset: read the file in
+    // it, whatever the file says (empty: find out, trying the interface language's
+    // legacy code page for a file without CA that is not UTF-8).
+    void Open(const std::string& path, const std::string& charset = {});
+    // Opens the file of the game shown again, read in charset: for names that came out
+    // wrong. Nothing happens when the game shown is not from a file.
+    void Reopen(const std::string& charset);
+    // The code page of the interface language that files without CA are tried in.
+    static std::string LegacyCharset();
     // Writes the current game to path; false (and the person told) when it fails. A game
     // whose result is still to come (ended by passes a moment ago) waits up to
     // ResultWait for it, serving events.
@@ -58,6 +66,16 @@ public:
     // up (it is resigned then). Without it such a file is refused.
     std::function<bool()> LeaveNetworkGame;
 
+    // What the record says at a step (1: the start) of the game shown: its comment, and
+    // the moves that go on from there at a branch point of its file.
+    std::string Comment(int step) const;
+    std::vector<std::string> NextMoves(int step) const;
+    // The person wrote step's comment; it is saved with the game.
+    void SetComment(int step, const std::string& text);
+    // Makes the index-th next move of step the main line: the file's game is replayed
+    // along it and shown at that move.
+    void ChooseVariation(int step, int index);
+
     // A file is being replayed; its game appears when that is done.
     bool Loading() const { return FReplay != nullptr; }
     // The game as it would be saved now.
@@ -67,6 +85,7 @@ public:
 
 private:
     void ReplayDone();
+    void StartReplay(const TSgfGame& game, const std::string& path);
     // Names and result of the current game, as a save would write them.
     void FillPlayersAndResult(TSgfGame& game) const;
     // The game is now what the file at path holds.
@@ -84,6 +103,11 @@ private:
     std::string FFolder; // where the last file was opened or saved
     // The game last loaded, while the manager still plays it (its players are these).
     TSgfGame FLoaded;
+    std::string FLoadedPath;
+    // Comments written by the person, by move number, and the game they belong to.
+    std::map<int, std::string> FComments;
+    const TGoPlayer* FCommentsBlack = nullptr;
+    int FShowAfterLoad = 0; // the step to show once a chosen variation is laid down
     const TGoPlayer* FLoadedBlack = nullptr;
     const TGoPlayer* FLoadedWhite = nullptr;
     // How the last game ended, and which game that was.

@@ -9,6 +9,7 @@
 #include "MainWindowWidgets.h"
 #include "MoveList.h"
 #include "OptionsForm.h"
+#include "ReviewPanel.h"
 #include "ReviewTexts.h"
 #include "StatusTexts.h"
 #include "WebPages.h"
@@ -32,6 +33,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScreen>
@@ -76,6 +78,13 @@ TfrmMain::TfrmMain(TLanguageHelper& languages, TEngineFactory engineFactory,
         SetPanelText(PanelScore, {});
         FScorePanel = TScorePanel::Empty;
         ShowGameInfo();
+        ShowReviewLater();
+    };
+    FReviewPanel->OnComment = [this](int step, const std::string& text) {
+        FGameFiles->SetComment(step, text);
+    };
+    FReviewPanel->OnVariation = [this](int step, int index) {
+        FGameFiles->ChooseVariation(step, index);
     };
     FGameFiles->OnSaved = [this] { ShowGameInfo(); };
     BuildStatusBar();
@@ -142,6 +151,10 @@ void TfrmMain::BuildMenus() {
     item(
         mnuGame, "mnuGameSave", "&Save Game", QKeySequence("Ctrl+S"),
         [this] { FGameFiles->Save(); }, TCommandIcon::Save);
+    // For a file whose names came out wrong: read it again in a code page the person picks.
+    QMenu* reopen = menu(mnuGame, "mnuGameReopen", "Re-open with &Encoding");
+    for (const char* charset : {"UTF-8", "GB18030", "Big5", "Shift_JIS", "EUC-KR", "ISO-8859-1"})
+        reopen->addAction(charset, this, [this, charset] { FGameFiles->Reopen(charset); });
     separator(mnuGame, "mnuGameSep1");
     item(
         mnuGame, "mnuGameOptions", "&Option", {}, [this] { mnuGameOptionsClick(); },
@@ -334,10 +347,12 @@ void TfrmMain::BuildClientArea() {
     auto* advLayout = new QVBoxLayout(adv);
     advLayout->setContentsMargins(0, 0, 0, 0);
     advLayout->addWidget(pbxAdv);
+    FReviewPanel = new TReviewPanel(side);
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->addWidget(pnlGameInfo);
-    sideLayout->addWidget(lsbRecord);
+    sideLayout->addWidget(lsbRecord, 3);
+    sideLayout->addWidget(FReviewPanel, 1);
     sideLayout->addWidget(adv);
 
     side->setMinimumWidth(MinimumSidePanelWidth);
@@ -375,8 +390,21 @@ void TfrmMain::FormCreate() {
     pnlBoardResize();
 }
 
+// Once the steps shown in a row (a record laid down, an animation) are done.
+void TfrmMain::ShowReviewLater() {
+    if (FReviewPending)
+        return;
+    FReviewPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FReviewPending = false;
+        const int step = FGameManager->Recorder().Current();
+        FReviewPanel->ShowStep(step, FGameFiles->Comment(step), FGameFiles->NextMoves(step));
+    });
+}
+
 void TfrmMain::BindGameManager() {
     TGoManager& game = *FGameManager;
+    game.OnStepShown = [this](TGoManager*) { ShowReviewLater(); };
     game.OnTurn = [this](TGoManager*, int s, std::uint8_t k, std::uint8_t c) { ShowTurn(s, k, c); };
     game.OnScore = [this](TGoManager*, int kind, double score) { ShowScore(kind, score); };
     game.OnMove = [this](TGoManager*, std::uint8_t c, TPoint p, bool hint) {
@@ -814,6 +842,10 @@ bool TfrmMain::BoardMayTake(QWidget* receiver) const {
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this)
         return false;
     if (qobject_cast<QMenuBar*>(receiver) || qobject_cast<QMenu*>(receiver))
+        return false;
+    // The comment being written keeps its arrows and line breaks.
+    if (receiver == FReviewPanel->CommentEdit() ||
+        FReviewPanel->CommentEdit()->isAncestorOf(receiver))
         return false;
     // A key the focused control kept travels on to its parents: the board saw it at the
     // control already, and acts once per key.

@@ -26,6 +26,7 @@ class TGameInfoPanel;
 // Kestrun's main window: the board, the game commands, the move list and the status
 // bar. It forwards input to the game manager and shows the manager's events; the game
 // logic lives in the manager.
+class TReviewPanel;
 class TfrmMain : public QMainWindow, public TMultiLanguageForm, public TNetCommandsWindow {
     Q_OBJECT
 public:
@@ -138,6 +139,9 @@ private:
 
     std::unique_ptr<TGoManager> FGameManager;
     std::unique_ptr<TGameFiles> FGameFiles;
+    TReviewPanel* FReviewPanel = nullptr; // the comment and next moves of the step shown
+    bool FReviewPending = false;
+    void ShowReviewLater();
     std::unique_ptr<TNetCommands> FNet;
     TPoint FPressedPoint{0, 0};
     int FRunCount = 10;

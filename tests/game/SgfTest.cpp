@@ -128,11 +128,8 @@ TEST(SgfReader, BadInputGetsAReasonAndLeavesTheGameAlone) {
         {"column just past 13", "(;SZ[13];B[dd];W[ne])", TSgfErrorKind::OffBoard},
         {"column just past 19, which is no pass", "(;SZ[19];B[ta])", TSgfErrorKind::OffBoard},
         {"set-up column just past 9", "(;SZ[9]AB[cc][jc])", TSgfErrorKind::OffBoard},
-        {"white set-up", "(;SZ[9]AW[ee];B[cc])", TSgfErrorKind::SetupStones},
-        {"erasing set-up", "(;SZ[9]AE[ee];B[cc])", TSgfErrorKind::SetupStones},
         {"set-up after a move", "(;SZ[9];B[ee];AB[cc][gg])", TSgfErrorKind::SetupStones},
-        {"one set-up stone", "(;SZ[9]AB[ee];W[cc])", TSgfErrorKind::SetupStones},
-        {"handicap disagrees", "(;SZ[9]HA[3]AB[cg][gc];W[ee])", TSgfErrorKind::SetupStones},
+        {"erasing after a move", "(;SZ[9];B[ee];W[cc];AE[ee])", TSgfErrorKind::SetupStones},
         {"two moves in a node", "(;SZ[9];B[ee]W[dd])", TSgfErrorKind::BadMove},
         {"two points in a move", "(;SZ[9];B[ee][dd])", TSgfErrorKind::BadMove},
     };

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -286,7 +287,7 @@ TEST_F(SgfWithEngineTest, FilesFromOtherProgramsLoad) {
         {"euc_kr.sgf", true},     {"latin1.sgf", true},   {"gb18030.sgf", true},
         {"utf16.sgf", false},     {"utf8_bom.sgf", true}, {"tt_passes.sgf", true},
         {"variations.sgf", true}, {"handicap.sgf", true}, {"escapes.sgf", true},
-        {"ff1.sgf", true},
+        {"ff1.sgf", true},        {"review.sgf", true},
     };
     for (const auto& [file, gnuGoReadsIt] : cases) {
         SCOPED_TRACE(file);
@@ -312,6 +313,70 @@ TEST_F(SgfWithEngineTest, FilesFromOtherProgramsLoad) {
     }
 }
 
+// Free handicaps and positions set up: the same stones as GNU Go's own reader lays, before
+// the first move and at the end; and the game goes on from there with the engines.
+TEST_F(SgfWithEngineTest, SetUpStonesAreLaidAsGnuGoLaysThem) {
+    const char* files[] = {
+        "(;SZ[19]HA[3]AB[pd][dp][pp];W[dd];B[qj])",
+        "(;SZ[19]HA[2]AB[dd][pp];W[dp];B[pd])",
+        "(;SZ[9]AB[cc][dc][ec]AW[cd][dd][ed];B[fd];W[fc])",
+        "(;SZ[9]C[a problem];AB[ba][ab]AW[bb][cb];W[ca];B[aa])",
+    };
+    for (const char* text : files) {
+        SCOPED_TRACE(text);
+        const std::string path = Dir.File("setup.sgf");
+        std::ofstream(path, std::ios::trunc) << text;
+        TSgfGame game;
+        ASSERT_FALSE(TSgfReader::ReadFile(path, game));
+        TGoManager& manager = NewManager();
+        const TSgfError error = Load(manager, game);
+        ASSERT_FALSE(error) << static_cast<int>(error.Kind) << " " << error.Detail;
+        const int moves = static_cast<int>(game.Moves.size());
+        const std::vector<std::string> answers =
+            RunGnuGo(Dir, "loadsgf " + path + " 1\nlist_stones black\nlist_stones white\n" +
+                              "loadsgf " + path + "\nlist_stones black\nlist_stones white\n");
+        ASSERT_EQ(answers.size(), 7u);
+        const TBoardPosition& start = manager.Recorder().GetStep(1)->Position;
+        std::set<std::string> black, white;
+        for (int row = 1; row <= game.BoardSize; ++row)
+            for (int x = 1; x <= game.BoardSize; ++x) {
+                const TPoint p{x, game.BoardSize - row + 1};
+                if (start.At(row, x).Stone == StoneBlack)
+                    black.insert(PointToVertex(p));
+                else if (start.At(row, x).Stone == StoneWhite)
+                    white.insert(PointToVertex(p));
+            }
+        EXPECT_EQ(Words(answers[1]), black);
+        EXPECT_EQ(Words(answers[2]), white);
+        EXPECT_EQ(Words(answers[4]), BoardStones(manager.Board(), StoneBlack));
+        EXPECT_EQ(Words(answers[5]), BoardStones(manager.Board(), StoneWhite));
+        EXPECT_GE(manager.Recorder().Count(), moves + 1);
+        // The game's own referee holds the set-up too: its position after the next move
+        // still has every stone.
+        ASSERT_TRUE(Play(manager, {"J1", "H1", "G1"}));
+        auto has = [](const std::set<std::string>& all, const std::set<std::string>& some) {
+            return std::includes(all.begin(), all.end(), some.begin(), some.end());
+        };
+        EXPECT_TRUE(has(BoardStones(manager.Board(), StoneBlack), Words(answers[4])));
+        EXPECT_TRUE(has(BoardStones(manager.Board(), StoneWhite), Words(answers[5])));
+        Managers.clear();
+    }
+}
+
+// GNU Go's reader leaves AE out; here it clears the point before the referee lays the
+// rest.
+TEST_F(SgfWithEngineTest, ErasedSetUpPointsStayEmpty) {
+    TSgfGame game;
+    ASSERT_FALSE(TSgfReader::Read("(;SZ[9]AB[aa:cc]AW[dd];AE[bb]C[cleared];W[ee];B[bb])", game));
+    TGoManager& manager = NewManager();
+    const TSgfError error = Load(manager, game);
+    ASSERT_FALSE(error) << static_cast<int>(error.Kind) << " " << error.Detail;
+    EXPECT_EQ(manager.Recorder().GetStep(1)->Position.At(2, 2).Stone, StoneEmpty);
+    EXPECT_EQ(BoardStones(manager.Board(), StoneBlack),
+              (std::set<std::string>{"A7", "A8", "A9", "B7", "B8", "B9", "C7", "C8", "C9"}));
+    EXPECT_EQ(BoardStones(manager.Board(), StoneWhite), (std::set<std::string>{"D6", "E5"}));
+}
+
 TEST_F(SgfWithEngineTest, IllegalMovesAndStrangeSetUpAreRefusedAndTheGameGoesOn) {
     TGoManager& current = NewManager();
     TGameSettings settings;
@@ -331,8 +396,8 @@ TEST_F(SgfWithEngineTest, IllegalMovesAndStrangeSetUpAreRefusedAndTheGameGoesOn)
         {"suicide", "(;SZ[9];B[ba];W[cc];B[ab];W[aa])", TSgfErrorKind::IllegalMove, 4},
         {"ko retaken at once", "(;SZ[9];B[dc];W[ec];B[cd];W[fd];B[de];W[ee];B[ed];W[dd];B[ed])",
          TSgfErrorKind::IllegalMove, 9},
-        {"stones that are no handicap", "(;SZ[9]AB[aa][bb];W[ee])", TSgfErrorKind::SetupStones, 0},
-        {"handicap on the wrong points", "(;SZ[9]HA[2]AB[cc][gg];W[ee])",
+        // Laid one by one, the white stones take the black one.
+        {"set-up with a stone that has no liberty", "(;SZ[9]AB[aa]AW[ba][ab];B[ee])",
          TSgfErrorKind::SetupStones, 0},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 
 #include "engine/GnuGoEngin.h"
 #include "game/SgfReader.h"
+#include "platform/Codec.h"
 #include "platform/FileDialog.h"
 #include "platform/FloatText.h"
 #include "platform/MainThread.h"
@@ -11,11 +12,16 @@
 #include "settings/Config.h"
 #include "settings/LanguageHelper.h"
 #include "support/TempDir.h"
+#include "ui/ReviewPanel.h"
 #include "ui/mainForm.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDate>
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -236,7 +242,10 @@ TEST_F(GameFilesTest, BadFilesAreToldAndTheGameStays) {
         {"(;SZ[9];B[ee]", "棋谱不完整: 缺少 \")\"."},
         {"(;SZ[9];B[ee];W[zz])", "第 2 手的坐标 [zz] 不在棋盘上."},
         {"(;SZ[9];B[ee];W[dd];B[dd])", "第 3 手 黑棋 D6 不合规则, 棋谱没有打开."},
-        {"(;SZ[9]AB[aa][bb];W[ee])", "棋谱中摆放的棋子 (AB) 不是让子, 无法打开."},
+        {"(;SZ[9]AB[aa]AW[ba][ab];B[ee])",
+         "棋谱中摆放的棋子 (AW) 无法摆上棋盘 (摆在第一手之后, 或没有气), 无法打开."},
+        {"(;SZ[9];B[ee];AB[aa])",
+         "棋谱中摆放的棋子 (AB) 无法摆上棋盘 (摆在第一手之后, 或没有气), 无法打开."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -262,4 +271,66 @@ TEST_F(GameFilesTest, BadFilesAreToldAndTheGameStays) {
     Trigger("mnuGameSave");
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_TRUE(Messages[0].starts_with("无法保存对局 \"game.sgf\":\n无法写入文件: "));
+}
+
+// A file's comments beside the board while stepping, a comment written and saved, and a
+// variation chosen at a branch point.
+TEST_F(GameFilesTest, CommentsAreShownWrittenAndSavedAndVariationsChosen) {
+    LoadFile(Fixtures + "review.sgf");
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    auto* panel = Window->findChild<TReviewPanel*>();
+    ASSERT_TRUE(panel);
+    auto shown = [panel] { return panel->CommentEdit()->toPlainText().toStdString(); };
+    ASSERT_TRUE(Wait([&] { return shown() == "Main line ends"; }));
+    EXPECT_TRUE(panel->NextMoveList()->isHidden());
+
+    // Back to the first move: its comment, and the two replies that follow it.
+    Game().Navigate(2 - Game().Recorder().Current(), false);
+    ASSERT_TRUE(Wait([&] { return shown() == "The centre."; }));
+    ASSERT_EQ(panel->NextMoveList()->count(), 2);
+    EXPECT_EQ(panel->NextMoveList()->item(1)->text(), "W G3");
+
+    // Keys typed into the comment stay there: the record does not step.
+    panel->CommentEdit()->setFocus();
+    for (int key : {Qt::Key_Left, Qt::Key_Return}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel->CommentEdit(), &press);
+    }
+    EXPECT_EQ(Game().Recorder().Current(), 2);
+    // A comment written here goes into the saved file, with everything the file had.
+    panel->CommentEdit()->setPlainText("Written here");
+    panel->OnComment(2, "Written here");
+    TSgfGame saved = SaveAndRead();
+    EXPECT_EQ(saved.Tree->Text(saved.MoveNodes[0], "C"), "Written here");
+    EXPECT_EQ(saved.Tree->Text(0, "GN"), "Club final");
+    EXPECT_EQ(saved.Date, "1999-01-02");
+    EXPECT_EQ(saved.Tree->Nodes.size(), 9u);
+
+    // Choosing the other reply replays the file along it, shown at that reply.
+    emit panel->NextMoveList()->itemActivated(panel->NextMoveList()->item(1));
+    ASSERT_TRUE(Wait([this] { return !Window->GameFiles().Loading(); }));
+    ASSERT_TRUE(Wait([&] { return shown() == "Mirror"; }));
+    EXPECT_EQ(Game().Recorder().Current(), 3);
+    EXPECT_EQ(Game().Board().Cell({7, 3}).Stone, StoneWhite);
+    saved = SaveAndRead();
+    EXPECT_EQ(saved.Moves.size(), 3u);
+    EXPECT_EQ(saved.Tree->Text(saved.MoveNodes[0], "C"), "Written here");
+    EXPECT_EQ(saved.Tree->Nodes.size(), 9u);
+}
+
+TEST_F(GameFilesTest, AFileCanBeReopenedInAnotherEncoding) {
+    // Big5 bytes without CA under the Simplified Chinese interface are read in its code
+    // page, where they mean something else.
+    const std::string path = Dir.File("nocharset.sgf");
+    std::ofstream(path) << "(;SZ[9]PB[" << Platform::Utf8ToBig5("圍棋") << "];B[ee])";
+    LoadFile(path);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_NE(SaveAndRead().BlackName, "圍棋");
+    auto* reopen = Window->findChild<QMenu*>("mnuGameReopen");
+    ASSERT_TRUE(reopen);
+    for (QAction* a : reopen->actions())
+        if (a->text() == "Big5")
+            a->trigger();
+    ASSERT_TRUE(Wait([this] { return !Window->GameFiles().Loading(); }));
+    EXPECT_EQ(SaveAndRead().BlackName, "圍棋");
 }

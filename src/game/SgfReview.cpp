@@ -1,0 +1,86 @@
+#include "SgfReview.h"
+
+#include "SgfWriter.h"
+
+namespace {
+
+const char* const Columns = "ABCDEFGHJKLMNOPQRST";
+
+std::string MoveText(const TSgfNode& node, int size) {
+    for (const TSgfProperty& p : node.Properties) {
+        if ((p.Ident != "B" && p.Ident != "W") || p.Values.size() != 1)
+            continue;
+        const std::string& v = p.Values.front();
+        std::string text = p.Ident + " ";
+        if (v.empty() || (v == "tt" && size <= 19))
+            return text + "pass";
+        if (v.size() == 2 && v[0] >= 'a' && v[0] < 'a' + size && v[1] >= 'a' && v[1] < 'a' + size)
+            return text + Columns[v[0] - 'a'] + std::to_string(size - (v[1] - 'a'));
+        return text + v;
+    }
+    return "-"; // a node without a move: a comment, a set-up
+}
+
+} // namespace
+
+TSgfReview::TSgfReview(const TSgfGame& game) : FGame(game) {
+    if (game.Tree && !game.Tree->Empty())
+        FTree = TSgfWriter::MergedTree(game, &FMoveNodes);
+}
+
+int TSgfReview::NodeOf(int step) const {
+    if (FTree.Empty())
+        return -1;
+    if (step == 1)
+        return FGame.StartNode;
+    if (step < 2 || step - 2 >= static_cast<int>(FMoveNodes.size()))
+        return -1;
+    return FMoveNodes[static_cast<size_t>(step - 2)];
+}
+
+std::string TSgfReview::Comment(int step) const {
+    if (FTree.Empty()) {
+        const auto it = FGame.Comments.find(step - 1);
+        return it == FGame.Comments.end() ? std::string() : it->second;
+    }
+    const int node = NodeOf(step);
+    return node < 0 ? std::string() : FTree.Text(node, "C");
+}
+
+std::vector<std::string> TSgfReview::NextMoves(int step) const {
+    std::vector<std::string> moves;
+    int node = NodeOf(step);
+    if (node < 0)
+        return moves;
+    // Nodes without a move on the main line lead to the branch.
+    while (FTree.Nodes[static_cast<size_t>(node)].Children.size() == 1) {
+        const int next = FTree.Nodes[static_cast<size_t>(node)].Children.front();
+        if (MoveText(FTree.Nodes[static_cast<size_t>(next)], FGame.BoardSize) != "-")
+            break;
+        node = next;
+    }
+    const std::vector<int>& children = FTree.Nodes[static_cast<size_t>(node)].Children;
+    if (children.size() < 2)
+        return moves;
+    for (int child : children)
+        moves.push_back(MoveText(FTree.Nodes[static_cast<size_t>(child)], FGame.BoardSize));
+    return moves;
+}
+
+std::shared_ptr<TSgfTree> TSgfReview::WithVariation(int step, int index) const {
+    int node = NodeOf(step);
+    if (node < 0 || index < 0)
+        return nullptr;
+    while (FTree.Nodes[static_cast<size_t>(node)].Children.size() == 1) {
+        const int next = FTree.Nodes[static_cast<size_t>(node)].Children.front();
+        if (MoveText(FTree.Nodes[static_cast<size_t>(next)], FGame.BoardSize) != "-")
+            break;
+        node = next;
+    }
+    const std::vector<int>& children = FTree.Nodes[static_cast<size_t>(node)].Children;
+    if (index >= static_cast<int>(children.size()))
+        return nullptr;
+    auto tree = std::make_shared<TSgfTree>(FTree);
+    tree->Promote(children[static_cast<size_t>(index)]);
+    return tree;
+}
