@@ -16,6 +16,9 @@ struct TPlayerSettings {
     std::int32_t EnginIndex = 0; // 1-based position in the engine list, 0 for none
     std::int32_t Level = 0;
     TGoPlayer* RemotePlayer = nullptr; // an existing player of kind 3, not owned
+    // The engine serves as referee (or estimator): an entry that cannot referee gives way
+    // to one that can.
+    bool Referee = false;
 };
 
 // The board part of a game's settings, as every player keeps a copy of it.

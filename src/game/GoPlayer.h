@@ -1,12 +1,14 @@
 #pragma once
 
 #include "BoardTypes.h"
+#include "EngineTranscripts.h"
 #include "GameSettings.h"
 #include "StopReason.h"
 #include "platform/Event.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 // OnTurn's State: a player is asked for a move, or the game ended and nobody is.
@@ -73,6 +75,17 @@ public:
     virtual void Released() { Waiting = false; }
     // The player's move broke the rules (the referee refused it); the game ends.
     virtual void MoveRefused(TPoint /*point*/) {}
+
+    // After a successful Start: the player's engine answers what a referee is asked
+    // (legality, position, score); an engine that does not is only an opponent.
+    virtual bool CanReferee() const { return false; }
+    // The name a person knows the player's engine by (empty for other players).
+    virtual std::string EngineName() const { return {}; }
+    // Where an engine player writes what passes between it and its engine, set before
+    // Start; none: nothing is written.
+    std::shared_ptr<TEngineTranscripts> Transcripts;
+    // The transcript of the running engine, 0 when none.
+    virtual int TranscriptId() const { return 0; }
 };
 
 // The person at this machine: asked for a move, it waits for the click that the game

@@ -122,6 +122,7 @@ enum TText {
     TextStopPeerSilent,
     TextStopPeerBadMessage,
     TextStopPeerRefusedMove,
+    TextStopEngineIllegalMove,
     TextReachable,
     TextNotReachable,
     TextInviteClosedUnanswered,
@@ -378,6 +379,11 @@ constexpr TRow Rows[] = {
      {"围棋引擎 %1: 回答超过 %2 KiB 仍未结束, 已被停止",
       "圍棋引擎 %1: 回答超過 %2 KiB 仍未結束, 已被停止",
       "engine %1: its answer grew past %2 KiB without ending, so it was stopped"}},
+    {TextStopEngineIllegalMove,
+     {"围棋引擎 %1 下了 %2, 裁判判定这步不合规则, 对局结束.",
+      "圍棋引擎 %1 下了 %2, 裁判判定這步不合規則, 對局結束.",
+      "The engine %1 played %2, which the referee refused as against the rules; the game "
+      "is over."}},
     {TextStopWhileAnswering,
      {", 当时正在回答 \"%1\"", ", 當時正在回答 \"%1\"", " while answering \"%1\""}},
     {TextStopLauncherWords, {" (%1)", " (%1)", " (%1)"}},
@@ -550,6 +556,10 @@ std::string GameOverText(int kind, double score, const TStopReason& reason) {
     case GameOverPeerBrokeRules:
         return Text(TextPeerBrokeRules, {reason.Command});
     case GameOverEngineStopped:
+        // The engine still runs: its move ended the game, and the reason says so whole.
+        if (reason.Code == TStopCode::EngineIllegalMove)
+            return StopReasonText(reason);
+        [[fallthrough]];
     case GameOverConnectionLost:
         return reason.Empty() ? GameOverText(kind, score)
                               : GameOverText(kind, score) + "\n" + StopReasonText(reason);
@@ -863,6 +873,8 @@ std::string StopReasonText(const TStopReason& reason) {
         return Text(TextStopPeerRefusedMove);
     case TStopCode::PeerIllegalMove:
         return Text(TextPeerBrokeRules, {reason.Command});
+    case TStopCode::EngineIllegalMove:
+        return Text(TextStopEngineIllegalMove, {reason.Program, reason.Command});
     }
     if (!reason.Command.empty())
         text += Text(TextStopWhileAnswering, {reason.Command});
