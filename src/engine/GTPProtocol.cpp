@@ -127,6 +127,10 @@ bool TGTPProtocol::SendOwn(const std::string& command) {
 }
 
 bool TGTPProtocol::Resolve(TCommand& command) const {
+    if (command.Compose) {
+        command.Text = command.Compose();
+        command.Compose = nullptr;
+    }
     if (command.Needs.empty())
         return true;
     const bool listed = FCommandsKnown ? Lists(command.Needs) : command.AssumeKnown;
@@ -143,13 +147,19 @@ std::string TGTPProtocol::GenMoveCommand(std::uint8_t colour) const {
 }
 
 void TGTPProtocol::GenMove(std::uint8_t colour) {
-    Send(GenMoveCommand(colour));
+    TCommand command{GenMoveCommand(colour), Tag, false, FGame};
+    if (FAskCommands)
+        command.Compose = [this, colour] { return GenMoveCommand(colour); };
+    Queue(std::move(command));
 }
 
 void TGTPProtocol::Hint(std::uint8_t colour) {
     if (!FQueue.AcceptsHint())
         return;
-    Queue({GenMoveCommand(colour), Tag, true, FGame});
+    TCommand command{GenMoveCommand(colour), Tag, true, FGame};
+    if (FAskCommands)
+        command.Compose = [this, colour] { return GenMoveCommand(colour); };
+    Queue(std::move(command));
 }
 
 void TGTPProtocol::IsLegal(std::uint8_t colour, TPoint point) {
@@ -158,7 +168,10 @@ void TGTPProtocol::IsLegal(std::uint8_t colour, TPoint point) {
 
 void TGTPProtocol::Play(std::uint8_t colour, TPoint point) {
     const std::string move = std::string(ColourName(colour)) + " " + PointToVertex(point);
-    Send(FProtocolVersion == 1 ? move : "play " + move);
+    TCommand command{FProtocolVersion == 1 ? move : "play " + move, Tag, false, FGame};
+    if (FAskCommands)
+        command.Compose = [this, move] { return FProtocolVersion == 1 ? move : "play " + move; };
+    Queue(std::move(command));
 }
 
 void TGTPProtocol::Score(bool estimate) {

@@ -17,7 +17,7 @@
 //
 // Commands, by protocol version (asked with "protocol_version" at the start; 0 until
 // the answer has arrived; each command is composed with the version known when it is
-// queued):
+// queued, or, after AskCommands, when it is written, by then the handshake is answered):
 //
 //   generate a move   version > 1: "genmove b" / "genmove w"
 //                     otherwise:   "genmove_black" / "genmove_white"
@@ -45,6 +45,7 @@
 #include "platform/Event.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -166,6 +167,8 @@ private:
         std::string Otherwise;
         bool AssumeKnown = false;
         bool Own = false; // a person's own command: its answer only goes to the transcript
+        // Composes the text when it is written, with the protocol version known then.
+        std::function<std::string()> Compose;
     };
 
     void Queue(TCommand command);

@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
     int generated = 0;
     std::string line;
     while (std::getline(std::cin, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (!log.empty())
             std::ofstream(log, std::ios::app) << line << '\n';
         const std::vector<std::string> words = Words(line);
