@@ -78,7 +78,7 @@ public:
 
     // After a successful Start: the player's engine answers what a referee is asked
     // (legality, position, score); an engine that does not is only an opponent.
-    virtual bool CanReferee() const { return false; }
+    virtual bool CanReferee() const { return Kind == KindEngine; }
     // The name a person knows the player's engine by (empty for other players).
     virtual std::string EngineName() const { return {}; }
     // Where an engine player writes what passes between it and its engine, set before
