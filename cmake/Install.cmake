@@ -38,8 +38,9 @@ if(TARGET kestrun-directory)
         file(MAKE_DIRECTORY \"\${units}\")
         file(WRITE \"\${units}/kestrun-directory.service\" \"\${unit}\")
         message(STATUS \"Installing: \${units}/kestrun-directory.service\")
+        # file(INSTALL) puts DESTDIR in front by itself.
         file(INSTALL \"${CMAKE_SOURCE_DIR}/tools/directory/kestrun-directory.default\"
-            DESTINATION \"\$ENV{DESTDIR}\${sysconf}/default\"
+            DESTINATION \"\${sysconf}/default\"
             RENAME kestrun-directory)")
 endif()
 # The engine launchers: one adapter under the three names of the first-start list.

@@ -7,11 +7,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Kestrun developers")
 set(CPACK_PACKAGE_CONTACT "The Kestrun developers <kestrun@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Go game against GNU Go or over the network, and an English-Chinese dictionary")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Kestrun plays Go on boards of 9 to 19 lines against the GNU Go engine, against a\n"
-    "person at the same computer or against another Kestrun over the network; GNU Go\n"
-    "referees every game. Loomvale is an English-Chinese / Chinese-English dictionary\n"
-    "that looks words up as they are typed.")
+# One string: the pieces of a list would be joined with semicolons.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Kestrun plays Go on boards of 9 to 19 lines against the GNU Go engine,\n"
+    "against a person at the same computer or against another Kestrun over the\n"
+    "network; GNU Go referees every game. Loomvale is an English-Chinese /\n"
+    "Chinese-English dictionary that looks words up as they are typed.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # kestrun_<version>_<architecture>.deb
@@ -23,5 +24,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 # The directory service's options are the administrator's: kept on upgrades.
 file(WRITE ${CMAKE_BINARY_DIR}/package-control/conffiles "/etc/default/kestrun-directory\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/package-control/conffiles)
+# Compressed manual pages and a changelog, as Debian asks.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageFinish.cmake)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
 include(CPack)

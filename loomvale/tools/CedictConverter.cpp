@@ -1,5 +1,7 @@
 #include "CedictConverter.h"
 
+#include "platform/TextTrim.h"
+
 #include <algorithm>
 #include <cctype>
 #include <iconv.h>
@@ -10,10 +12,7 @@ namespace Cedict {
 namespace {
 
 std::string Trim(const std::string& text) {
-    const auto begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos)
-        return {};
-    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+    return std::string(Platform::TrimChars(text, " \t\r\n"));
 }
 
 std::string Lower(std::string text) {

@@ -30,6 +30,8 @@ int main(int argc, char* argv[]) {
         // The router is asked to forward the service's port unless the person said no.
         window.StartNetwork([](TGoManager* game) {
             TWebGameSetup setup;
+            setup.Service = MakeConnectionService();
+            setup.Datagrams = MakeDatagramEndpoint();
             setup.PortMapping = TConfig().GetPortMapping() ? TWebGameSetup::TPortMapping::On
                                                            : TWebGameSetup::TPortMapping::Off;
             return std::make_unique<TWebGameManager>(game, std::move(setup));

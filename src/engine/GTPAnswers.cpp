@@ -1,6 +1,7 @@
 #include "GTPAnswers.h"
 
 #include "GTPVertex.h"
+#include "platform/TextTrim.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,22 +10,12 @@
 
 namespace {
 
-bool IsBlankOrControl(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlankOrControl(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlankOrControl(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+using Platform::TrimBlanks;
 
 } // namespace
 
 std::string GetWord(const std::string& text, int index, bool rest) {
-    std::string_view remaining = Trim(text);
+    std::string_view remaining = TrimBlanks(text);
     for (int i = 0; i < index && !remaining.empty(); ++i) {
         const auto space = remaining.find(' ');
         remaining =
@@ -35,7 +26,7 @@ std::string GetWord(const std::string& text, int index, bool rest) {
     if (index < 0)
         return {};
     if (rest)
-        return std::string(Trim(remaining));
+        return std::string(TrimBlanks(remaining));
     return std::string(remaining.substr(0, remaining.find(' ')));
 }
 

@@ -37,18 +37,31 @@ std::string TNetAddress::ToString() const {
 
 TAddressScope TNetAddress::Scope() const {
     const int a = Part(0), b = Part(1), c = Part(2);
+    if (a == 0 || a >= 224)
+        return TAddressScope::Unusable;
     if (a == 127)
         return TAddressScope::Loopback;
-    const bool notRouted = a == 0 || a == 10 || a >= 224 ||              // this net, private,
-                           (a == 100 && b >= 64 && b <= 127) ||          // multicast, shared,
-                           (a == 169 && b == 254) ||                     // link-local,
-                           (a == 172 && b >= 16 && b <= 31) ||           // private,
-                           (a == 192 && b == 168) ||                     // private,
-                           (a == 192 && b == 0 && (c == 0 || c == 2)) || // protocol, documentation,
-                           (a == 198 && (b == 18 || b == 19)) ||         // benchmark,
-                           (a == 198 && b == 51 && c == 100) ||          // documentation,
-                           (a == 203 && b == 0 && c == 113);             // documentation
+    if ((a == 192 && b == 0 && c == 2) || (a == 198 && b == 51 && c == 100) ||
+        (a == 203 && b == 0 && c == 113))
+        return TAddressScope::Documentation;
+    const bool notRouted = a == 10 || (a == 100 && b >= 64 && b <= 127) || // private, shared,
+                           (a == 169 && b == 254) ||                       // link-local,
+                           (a == 172 && b >= 16 && b <= 31) ||             // private,
+                           (a == 192 && b == 168) ||                       // private,
+                           (a == 192 && b == 0 && c == 0) ||               // protocol,
+                           (a == 198 && (b == 18 || b == 19));             // benchmark
     return notRouted ? TAddressScope::Private : TAddressScope::Public;
+}
+
+TAddressScope ScopeOf(std::string_view text) {
+    const auto address = TNetAddress::Parse(text);
+    return address ? address->Scope() : TAddressScope::Unusable;
+}
+
+bool ReachableLocally(std::string_view address, std::string_view other) {
+    const TAddressScope scope = ScopeOf(address);
+    return (scope == TAddressScope::Loopback || scope == TAddressScope::Private) &&
+           ScopeOf(other) == scope;
 }
 
 std::string EndpointKey(const std::string& address, int port) {

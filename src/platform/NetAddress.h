@@ -8,10 +8,13 @@
 
 namespace Platform {
 
-// Where an address can be reached from: this machine only, a home or other network that
-// the internet does not route to (private, link-local, shared, documentation, reserved
-// and multicast ranges), or anywhere.
-enum class TAddressScope { Loopback, Private, Public };
+// Where an address can be reached from. Unusable: no host has it (0/8, multicast and
+// above). Loopback: this machine only. Private: a home or other network the internet does
+// not route to (private, shared, link-local, protocol and benchmark ranges).
+// Documentation: the ranges set aside for examples and test networks (192.0.2/24,
+// 198.51.100/24, 203.0.113/24), which the internet never routes either and which test
+// networks use to stand for it. Public: anywhere.
+enum class TAddressScope { Unusable, Loopback, Private, Documentation, Public };
 
 // An IPv4 address as peers exchange it: read from and written as dotted decimal text.
 class TNetAddress {
@@ -34,6 +37,13 @@ public:
 private:
     std::uint32_t FValue = 0;
 };
+
+// The scope of a dotted IPv4 text; Unusable when it is not one.
+TAddressScope ScopeOf(std::string_view text);
+
+// Whether a host at other reaches address on a network that is not the internet: both on
+// this machine, or both on private networks.
+bool ReachableLocally(std::string_view address, std::string_view other);
 
 // The text that keys one peer's endpoint: "address:port".
 std::string EndpointKey(const std::string& address, int port);

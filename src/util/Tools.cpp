@@ -47,32 +47,6 @@ bool IsPublicIP(const std::string& address) {
     return true;
 }
 
-TAddressScope AddressScope(const std::string& address) {
-    unsigned parts[4];
-    char end = 0;
-    if (std::sscanf(address.c_str(), "%3u.%3u.%3u.%3u%c", &parts[0], &parts[1], &parts[2],
-                    &parts[3], &end) != 4)
-        return TAddressScope::Unusable;
-    for (const unsigned part : parts)
-        if (part > 255)
-            return TAddressScope::Unusable;
-    const unsigned a = parts[0], b = parts[1];
-    if (a == 0 || a >= 224)
-        return TAddressScope::Unusable;
-    if (a == 127)
-        return TAddressScope::Loopback;
-    if (a == 10 || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168) ||
-        (a == 100 && b >= 64 && b <= 127) || (a == 169 && b == 254))
-        return TAddressScope::Private;
-    return TAddressScope::Public;
-}
-
-bool ReachableLocally(const std::string& address, const std::string& other) {
-    const TAddressScope scope = AddressScope(address);
-    return (scope == TAddressScope::Loopback || scope == TAddressScope::Private) &&
-           AddressScope(other) == scope;
-}
-
 int PosFrom(const std::string& piece, const std::string& text, int start) {
     if (start <= 0)
         start = 1;

@@ -12,16 +12,10 @@ std::string GetFileVersionText(const std::string& fileName, bool longForm);
 std::string GetOSVersionText();
 
 // False for the private and loop-back prefixes the peer exchange treats as unreachable.
+// This is the peer exchange's own rough rule, which every peer applies alike (it counts
+// 127.0.0.2 as public, so that peers on one machine can stand for the internet); where an
+// address must really be reachable, use Platform::TNetAddress's scope.
 bool IsPublicIP(const std::string& address);
-
-// Who can reach a dotted IPv4 address: only this machine (127/8), only a private network
-// (10/8, 172.16/12, 192.168/16, the shared 100.64/10, the link-local 169.254/16), or
-// anyone. Unusable is anything else: not a plain address, 0/8, multicast and above.
-enum class TAddressScope { Unusable, Loopback, Private, Public };
-TAddressScope AddressScope(const std::string& address);
-// Whether a host at other reaches address on a network that is not the Internet: both
-// on this machine, or both on private networks.
-bool ReachableLocally(const std::string& address, const std::string& other);
 
 // Position of piece in text at or after start (start <= 0 counts as 1); 0 if none.
 int PosFrom(const std::string& piece, const std::string& text, int start);

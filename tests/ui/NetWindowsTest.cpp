@@ -682,8 +682,9 @@ TEST_F(NetCommandsTest, LeavingOrResigningANetworkGameAsksFirstAndTellsThePeer) 
         EXPECT_EQ(B->GameOvers, std::vector<int>{expected});
         EXPECT_FALSE(game.IsNetworkGame());
         EXPECT_TRUE(Window->findChild<QAction*>("mnuPlayHint")->isEnabled());
-        if (c.Way != Resign) // leaving closes the connection at once
+        if (c.Way != Resign) { // leaving closes the connection at once
             EXPECT_TRUE(WaitUntil([&] { return Web().ConnectionCount() == 0; }));
+        }
     }
 }
 

@@ -17,50 +17,6 @@ TEST(Tools, IsPublicIP) {
         EXPECT_EQ(IsPublicIP(c.Address), c.Public) << c.Address;
 }
 
-TEST(Tools, AddressScope) {
-    struct {
-        const char* Address;
-        TAddressScope Scope;
-    } cases[] = {
-        {"127.0.0.1", TAddressScope::Loopback},       {"127.255.1.2", TAddressScope::Loopback},
-        {"10.0.0.1", TAddressScope::Private},         {"10.2.3.4", TAddressScope::Private},
-        {"172.16.0.1", TAddressScope::Private},       {"172.31.255.255", TAddressScope::Private},
-        {"172.15.0.1", TAddressScope::Public},        {"172.32.0.1", TAddressScope::Public},
-        {"192.168.1.5", TAddressScope::Private},      {"192.169.1.5", TAddressScope::Public},
-        {"100.64.0.1", TAddressScope::Private},       {"100.128.0.1", TAddressScope::Public},
-        {"169.254.3.4", TAddressScope::Private},      {"8.8.8.8", TAddressScope::Public},
-        {"203.0.113.7", TAddressScope::Public},       {"198.51.100.7", TAddressScope::Public},
-        {"0.1.2.3", TAddressScope::Unusable},         {"224.0.0.1", TAddressScope::Unusable},
-        {"255.255.255.255", TAddressScope::Unusable}, {"1.2.3", TAddressScope::Unusable},
-        {"1.2.3.4x", TAddressScope::Unusable},        {"1.2.3.256", TAddressScope::Unusable},
-        {"localhost", TAddressScope::Unusable},       {"", TAddressScope::Unusable},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(AddressScope(c.Address), c.Scope) << c.Address;
-}
-
-TEST(Tools, ReachableLocally) {
-    struct {
-        const char* Address;
-        const char* Other;
-        bool Reachable;
-    } cases[] = {
-        {"127.0.0.1", "127.0.0.1", true},
-        {"127.0.0.1", "127.0.0.5", true},
-        {"192.168.1.5", "192.168.1.1", true},
-        {"192.168.1.5", "10.0.0.1", true},
-        {"127.0.0.1", "192.168.1.1", false},
-        {"192.168.1.5", "127.0.0.1", false},
-        {"192.168.1.5", "8.8.8.8", false},
-        {"8.8.8.8", "8.8.4.4", false}, // that is the Internet
-        {"127.0.0.1", "", false},
-        {"", "", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ReachableLocally(c.Address, c.Other), c.Reachable)
-            << c.Address << " from " << c.Other;
-}
-
 TEST(Tools, PosFromAndLastPos) {
     EXPECT_EQ(PosFrom("a", "banana", 3), 4);
     EXPECT_EQ(PosFrom("a", "banana", 0), 2);

@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <sys/time.h>
 
 namespace {
 
-// KEYS[1] the sorted set; ARGV: address, item, now (ms), lifetime (ms), most peers, key
-// prefix. Members older than the lifetime go (their keys expire by themselves); above
-// the most peers the oldest go together with their keys.
-const std::string RememberPart = R"(
+// KEYS[1] the sorted set, KEYS[2] the version; ARGV: address, item, now (ms), lifetime
+// (ms), most peers, key prefix. Members older than the lifetime go (their keys expire by
+// themselves); above the most peers the oldest go together with their keys. The version
+// counts every change; the answer is the version of this one.
+const std::string WriteScript = R"(
 local now = tonumber(ARGV[3])
 local lifetime = tonumber(ARGV[4])
 local maxPeers = tonumber(ARGV[5])
@@ -26,46 +29,43 @@ if count > maxPeers then
   end
   redis.call('ZREMRANGEBYRANK', KEYS[1], 0, count - maxPeers - 1)
 end
+return redis.call('INCR', KEYS[2])
 )";
 
-// Set before it: oldest (ms, excluded), listLimit, prefix, and firstLeaveOut, the index
-// of the first ARGV to leave out. Members whose key has gone are passed over.
-const std::string RecentPart = R"(
-local leaveOut = {}
-for i = firstLeaveOut, #ARGV do leaveOut[ARGV[i]] = true end
-local items = {}
+// KEYS as above; ARGV: oldest (ms, excluded), capacity, key prefix. Answers the version
+// followed by address, seen, item of the newest capacity entries. Members whose key has
+// gone are passed over.
+const std::string ReadScript = R"(
+local oldest, capacity, prefix = ARGV[1], tonumber(ARGV[2]), ARGV[3]
+local result = {tonumber(redis.call('GET', KEYS[2]) or 0)}
+local found = 0
 local offset = 0
-while #items < listLimit do
+while found < capacity do
   local page = redis.call('ZREVRANGEBYSCORE', KEYS[1], '+inf', '(' .. oldest,
-                          'LIMIT', offset, listLimit + 2)
+                          'WITHSCORES', 'LIMIT', offset, capacity + 2)
   if #page == 0 then break end
-  offset = offset + #page
+  offset = offset + #page / 2
   local keys = {}
-  for _, address in ipairs(page) do
-    if not leaveOut[address] then keys[#keys + 1] = prefix .. address end
-  end
-  if #keys > 0 then
-    for _, item in ipairs(redis.call('MGET', unpack(keys))) do
-      if item then
-        items[#items + 1] = item
-        if #items >= listLimit then break end
-      end
+  for i = 1, #page, 2 do keys[#keys + 1] = prefix .. page[i] end
+  local items = redis.call('MGET', unpack(keys))
+  for j = 1, #keys do
+    if items[j] then
+      result[#result + 1] = page[2 * j - 1]
+      result[#result + 1] = page[2 * j]
+      result[#result + 1] = items[j]
+      found = found + 1
+      if found >= capacity then break end
     end
   end
 end
-return items
+return result
 )";
 
-const std::string RememberScript = RememberPart + "return count\n";
-// KEYS[1] the sorted set; ARGV: oldest time, limit, key prefix, addresses to leave out.
-const std::string RecentScript =
-    "local oldest, listLimit, prefix, firstLeaveOut = ARGV[1], tonumber(ARGV[2]), ARGV[3], 4\n" +
-    RecentPart;
-// Both in one: ARGV as for remembering, then oldest time, limit, addresses to leave out.
-const std::string RememberAndRecentScript =
-    RememberPart +
-    "local oldest, listLimit, prefix, firstLeaveOut = ARGV[7], tonumber(ARGV[8]), ARGV[6], 9\n" +
-    RecentPart;
+// Entries fetched beyond what a request needs, so that a few expiring ones do not call
+// for another fetch.
+constexpr std::size_t SpareEntries = 16;
+// Own changes kept for applying again to a fetched copy; beyond, the copy is dropped.
+constexpr std::size_t MaxOwnChanges = 100000;
 
 long long Milliseconds(TDirectoryTime time) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
@@ -73,6 +73,12 @@ long long Milliseconds(TDirectoryTime time) {
 
 constexpr long long LifetimeMilliseconds =
     std::chrono::duration_cast<std::chrono::milliseconds>(PeerLifetime).count();
+
+// The sorted set's order: newest first, and of equal times the greater address.
+bool Newer(long long seen, const std::string& address, long long otherSeen,
+           const std::string& otherAddress) {
+    return seen != otherSeen ? seen > otherSeen : address > otherAddress;
+}
 
 } // namespace
 
@@ -115,55 +121,156 @@ bool TRedisPeerStore::Check(std::string& error) {
 
 bool TRedisPeerStore::Remember(const std::string& address, const std::string& item,
                                TDirectoryTime now) {
-    return static_cast<bool>(Script(
-        RememberScript.c_str(), FRememberDigest,
-        {"1", FPrefix + "seen", address, item, std::to_string(Milliseconds(now)),
-         std::to_string(LifetimeMilliseconds), std::to_string(FMaxPeers), FPrefix + "peer:"}));
+    return Write(TEntry{address, Milliseconds(now), item, 0});
 }
 
 std::vector<std::string> TRedisPeerStore::Recent(TDirectoryTime now, std::size_t limit,
                                                  const std::vector<std::string>& leaveOut) {
-    std::vector<std::string> items;
     if (limit == 0)
-        return items;
-    std::vector<std::string> arguments{"1", FPrefix + "seen",
-                                       std::to_string(Milliseconds(now) - LifetimeMilliseconds),
-                                       std::to_string(limit), FPrefix + "peer:"};
-    arguments.insert(arguments.end(), leaveOut.begin(), leaveOut.end());
-    const TReply reply = Script(RecentScript.c_str(), FRecentDigest, std::move(arguments));
-    if (!reply || reply.Reply->type != REDIS_REPLY_ARRAY)
-        return items;
-    for (std::size_t i = 0; i < reply.Reply->elements && items.size() < limit; ++i) {
-        const redisReply* element = reply.Reply->element[i];
-        if (element->type == REDIS_REPLY_STRING)
-            items.emplace_back(element->str, element->len);
-    }
-    return items;
+        return {};
+    return List(Milliseconds(now), limit, leaveOut).value_or(std::vector<std::string>{});
 }
 
 std::optional<std::vector<std::string>>
 TRedisPeerStore::RememberAndRecent(const std::string& address, const std::string& item,
                                    TDirectoryTime now, std::size_t limit,
                                    const std::vector<std::string>& leaveOut) {
-    std::vector<std::string> arguments{"1",
-                                       FPrefix + "seen",
-                                       address,
-                                       item,
-                                       std::to_string(Milliseconds(now)),
-                                       std::to_string(LifetimeMilliseconds),
-                                       std::to_string(FMaxPeers),
-                                       FPrefix + "peer:",
-                                       std::to_string(Milliseconds(now) - LifetimeMilliseconds),
-                                       std::to_string(limit)};
-    arguments.insert(arguments.end(), leaveOut.begin(), leaveOut.end());
-    const TReply reply = Script(RememberAndRecentScript.c_str(), FBothDigest, std::move(arguments));
-    if (!reply || reply.Reply->type != REDIS_REPLY_ARRAY)
+    const TEntry written{address, Milliseconds(now), item, 0};
+    if (!Write(written))
         return std::nullopt;
+    return List(written.Seen, limit, leaveOut);
+}
+
+bool TRedisPeerStore::Write(TEntry written) {
+    const TReply reply =
+        Script(WriteScript.c_str(), FWriteDigest,
+               {"2", FPrefix + "seen", FPrefix + "version", written.Address, written.Item,
+                std::to_string(written.Seen), std::to_string(LifetimeMilliseconds),
+                std::to_string(FMaxPeers), FPrefix + "peer:"});
+    if (!reply || reply.Reply->type != REDIS_REPLY_INTEGER) {
+        Drop();
+        return false;
+    }
+    written.Version = reply.Reply->integer;
+    std::lock_guard lock(FCopyLock);
+    if (!FCopy.Valid || written.Version <= FCopy.Version)
+        return true; // no copy, or it was fetched after this change
+    if (FOwnChanges.size() >= MaxOwnChanges) {
+        FCopy = TCopy{};
+        FOwnChanges.clear();
+        return true;
+    }
+    Merge(written);
+    FOwnChanges.push_back(std::move(written));
+    return true;
+}
+
+std::optional<std::vector<std::string>>
+TRedisPeerStore::List(long long now, std::size_t limit, const std::vector<std::string>& leaveOut) {
+    const long long oldest = now - LifetimeMilliseconds;
+    std::size_t capacity = limit + leaveOut.size() + SpareEntries;
+    {
+        std::lock_guard lock(FCopyLock);
+        FCapacity = capacity = std::max(capacity, FCapacity);
+        const bool fresh = std::chrono::steady_clock::now() - FCopy.Fetched < MaxCopyAge;
+        // While one request fetches, the others answer from the copy a moment longer.
+        if (FCopy.Valid && (FCopy.Whole || FCopy.Capacity >= capacity) && (fresh || FFetching)) {
+            std::vector<std::string> items = Pick(FCopy.Entries, oldest, limit, leaveOut);
+            if (items.size() >= limit || FCopy.Whole)
+                return items;
+        }
+        FFetching = true;
+    }
+    std::optional<TCopy> fetched = Fetch(oldest, capacity);
+    std::lock_guard lock(FCopyLock);
+    FFetching = false;
+    if (!fetched) {
+        FCopy = TCopy{};
+        FOwnChanges.clear();
+        return std::nullopt;
+    }
+    // Exact as of the script, whatever the copy holds meanwhile.
+    std::vector<std::string> items = Pick(fetched->Entries, oldest, limit, leaveOut);
+    // A fetch overtaken by a newer one is not kept, but for a flushed or new server,
+    // which counts its versions from 0 again.
+    if (!FCopy.Valid || fetched->Version >= FCopy.Version ||
+        fetched->Fetched - FCopy.Fetched >= MaxCopyAge) {
+        FCopy = std::move(*fetched);
+        std::erase_if(FOwnChanges,
+                      [&](const TEntry& change) { return change.Version <= FCopy.Version; });
+        for (const TEntry& change : FOwnChanges)
+            Merge(change);
+    }
+    return items;
+}
+
+std::optional<TRedisPeerStore::TCopy> TRedisPeerStore::Fetch(long long oldest,
+                                                             std::size_t capacity) {
+    const TReply reply = Script(ReadScript.c_str(), FReadDigest,
+                                {"2", FPrefix + "seen", FPrefix + "version", std::to_string(oldest),
+                                 std::to_string(capacity), FPrefix + "peer:"});
+    const redisReply* answer = reply.Reply;
+    if (!reply || answer->type != REDIS_REPLY_ARRAY || answer->elements == 0 ||
+        answer->element[0]->type != REDIS_REPLY_INTEGER || (answer->elements - 1) % 3 != 0)
+        return std::nullopt;
+    TCopy fetched;
+    fetched.Valid = true;
+    fetched.Version = answer->element[0]->integer;
+    fetched.Capacity = capacity;
+    fetched.Whole = (answer->elements - 1) / 3 < capacity;
+    fetched.Fetched = std::chrono::steady_clock::now();
+    for (std::size_t i = 1; i + 2 < answer->elements; i += 3) {
+        const redisReply* address = answer->element[i];
+        const redisReply* seen = answer->element[i + 1];
+        const redisReply* item = answer->element[i + 2];
+        if (address->type != REDIS_REPLY_STRING || seen->type != REDIS_REPLY_STRING ||
+            item->type != REDIS_REPLY_STRING)
+            return std::nullopt;
+        fetched.Entries.push_back(
+            TEntry{std::string(address->str, address->len),
+                   std::llround(std::strtod(std::string(seen->str, seen->len).c_str(), nullptr)),
+                   std::string(item->str, item->len), fetched.Version});
+    }
+    return fetched;
+}
+
+void TRedisPeerStore::Merge(const TEntry& written) {
+    std::vector<TEntry>& entries = FCopy.Entries;
+    const auto known = std::find_if(entries.begin(), entries.end(), [&](const TEntry& entry) {
+        return entry.Address == written.Address;
+    });
+    if (known != entries.end()) {
+        if (known->Version > written.Version)
+            return; // a later change of the same peer is in already
+        entries.erase(known);
+    }
+    const auto at = std::find_if(entries.begin(), entries.end(), [&](const TEntry& entry) {
+        return Newer(written.Seen, written.Address, entry.Seen, entry.Address);
+    });
+    // Past the end of a part of the table, the entry lies beyond what is kept here.
+    if (at != entries.end() || FCopy.Whole)
+        entries.insert(at, written);
+    // As the script does: those seen a lifetime before go, then the oldest above the limit.
+    const long long oldest = written.Seen - LifetimeMilliseconds;
+    while (!entries.empty() && (entries.size() > FMaxPeers || entries.back().Seen <= oldest))
+        entries.pop_back();
+}
+
+void TRedisPeerStore::Drop() {
+    std::lock_guard lock(FCopyLock);
+    FCopy = TCopy{};
+    FOwnChanges.clear();
+}
+
+std::vector<std::string> TRedisPeerStore::Pick(const std::vector<TEntry>& entries, long long oldest,
+                                               std::size_t limit,
+                                               const std::vector<std::string>& leaveOut) {
     std::vector<std::string> items;
-    for (std::size_t i = 0; i < reply.Reply->elements && items.size() < limit; ++i) {
-        const redisReply* element = reply.Reply->element[i];
-        if (element->type == REDIS_REPLY_STRING)
-            items.emplace_back(element->str, element->len);
+    for (const TEntry& entry : entries) {
+        if (items.size() >= limit || entry.Seen <= oldest) // newest first: the rest is older
+            break;
+        if (std::find(leaveOut.begin(), leaveOut.end(), entry.Address) == leaveOut.end())
+            items.push_back(entry.Item);
     }
     return items;
 }

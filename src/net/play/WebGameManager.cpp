@@ -37,8 +37,6 @@ std::uint32_t RandomIdentity() {
 TWebGameManager::TWebGameManager(TGoManager* gameManager, TWebGameSetup setup)
     : FGameManager(gameManager), FSettingsFile(setup.SettingsFile), FClock(setup.Clock),
       FService(std::move(setup.Service)) {
-    if (!FService)
-        FService = MakeConnectionService();
     if (FService) {
         FService->OnConnection = [this](TServiceLink*, const TLinkInfo& info, int state) {
             ConnectionChanged(info, state);

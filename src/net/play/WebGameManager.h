@@ -23,13 +23,15 @@
 
 class TGoManager;
 
-// What a web game manager is made with; every field has the program's default.
+// What a web game manager is made with. The transports are the owner's choice (the
+// program passes MakeConnectionService and MakeDatagramEndpoint; tests pass stand-ins);
+// without them there is no network play. Every other field has the program's default.
 struct TWebGameSetup {
     std::string SettingsFile;                 // the program's own when empty
     TDayClock Clock;                          // the wall clock when empty
     int FirstPort = 1976;                     // the service tries it and the 10 ports after it
-    std::unique_ptr<TServiceLink> Service;    // the framed TCP service when empty
-    std::unique_ptr<TDatagramLink> Datagrams; // the checksummed endpoint when empty
+    std::unique_ptr<TServiceLink> Service;    // none: no connections
+    std::unique_ptr<TDatagramLink> Datagrams; // none: no peer exchange
     bool KeepAliveTimer = true;               // run KeepAlive from a timer of its own
     // Whether the router is asked to forward the service port: never (tests, unless they
     // point Gateway at a stand-in router), or off or on as the person's setting says,

@@ -2,6 +2,7 @@
 
 #include "directoryReply.h"
 #include "directoryRequest.h"
+#include "platform/NetAddress.h"
 #include "settings/Config.h"
 #include "util/Tools.h"
 
@@ -23,8 +24,6 @@ TPeersManager::TPeersManager(int basePort, int portCount, const std::string& set
                              std::unique_ptr<TDatagramLink> link, TDayClock clock)
     : FSettingsFile(settingsFile), FClock(std::move(clock)),
       FCipher(PeerKeyOrDefault(TConfig(settingsFile).GetPeerKey())), FLink(std::move(link)) {
-    if (!FLink)
-        FLink = MakeDatagramEndpoint();
     if (FLink) {
         FLink->OnReceiveText = [this](TDatagramLink*, const std::string& text,
                                       const std::string& address,
@@ -219,7 +218,7 @@ void TPeersManager::RequestDirectoryFrom(const std::string& server) {
     std::string announced;
     if (IsPublicIP(AnnouncedAddress()))
         announced = AnnouncedPeerText(AnnouncedAddress(), AnnouncedPort());
-    else if (ReachableLocally(local, directory))
+    else if (Platform::ReachableLocally(local, directory))
         announced = AnnouncedPeerText(local, FOwnPort);
     if (!announced.empty())
         url = DirectoryAnnouncementUrl(server, FCipher.EncipherText(announced));
@@ -329,7 +328,7 @@ void TPeersManager::SetForwardedAddress(const std::string& address, int port) {
 void TPeersManager::AnswerQuery(const std::string& address, int port) {
     // Without a public address, this program is still reached from its own machine or
     // private network.
-    const bool local = !IsPublicIP(FOwnAddress) && ReachableLocally(FOwnAddress, address);
+    const bool local = !IsPublicIP(FOwnAddress) && Platform::ReachableLocally(FOwnAddress, address);
     // A program beside us gets our address here; others the address we announce.
     const std::string& ownAddress = local ? FOwnAddress : AnnouncedAddress();
     const std::string own =
@@ -389,7 +388,8 @@ void TPeersManager::DirectoryAnswered(const std::string& url, const std::string&
     // A directory on this machine lists this program too, before it knew its address.
     std::erase_if(FActivePeers,
                   [this](const std::unique_ptr<TPeer>& peer) { return IsOwnPeer(*peer); });
-    if (ReachableLocally(localAddress, directoryAddress) && route.Announced != localAddress) {
+    if (Platform::ReachableLocally(localAddress, directoryAddress) &&
+        route.Announced != localAddress) {
         route.Announced = localAddress;
         RequestDirectoryFrom(server);
     }
@@ -403,7 +403,7 @@ void TPeersManager::HandleMessage(const std::string& text, const std::string& ad
     const std::string body = text.substr(1);
     // Programs beside us (this machine, or our private network while we have no public
     // address) find each other without a directory's help: they are no strangers.
-    const bool local = !IsPublicIP(FOwnAddress) && ReachableLocally(FOwnAddress, address);
+    const bool local = !IsPublicIP(FOwnAddress) && Platform::ReachableLocally(FOwnAddress, address);
     const bool stranger = !local && !Exchanged(address);
     switch (text[0]) {
     case 'Q': {

@@ -52,8 +52,8 @@ enum class TAnnounceProblem { None, AddressNotIPv4, TextTooLong };
 class TPeersManager {
 public:
     // Binds the datagram link to the first free port of basePort .. basePort +
-    // portCount - 1. Without a link the checksummed datagram endpoint is made; without
-    // a settings file the program's own is used; without a clock, the wall clock.
+    // portCount - 1. Without a link nothing is sent or heard; without a settings file the
+    // program's own is used; without a clock, the wall clock.
     TPeersManager(int basePort, int portCount, const std::string& settingsFile = {},
                   std::unique_ptr<TDatagramLink> link = {}, TDayClock clock = {});
     ~TPeersManager();

@@ -234,7 +234,7 @@ void TSimpleBrisvaneManager::ClientEnded(TAsyncTcpClient& client) {
 }
 
 void TSimpleBrisvaneManager::Queue(TBrisvaneConnectionObject& record,
-                                  std::vector<std::string> bodies) {
+                                   std::vector<std::string> bodies) {
     for (std::string& body : bodies)
         FQueue.Push({std::move(body), record.Info, record.Gate});
     if (!bodies.empty())

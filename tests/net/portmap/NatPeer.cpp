@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
     game->StepDelay = 0;
     TWebGameSetup setup;
     setup.SettingsFile = ini;
+    setup.Service = MakeConnectionService();
+    setup.Datagrams = MakeDatagramEndpoint();
     setup.PortMapping = TWebGameSetup::TPortMapping::On;
     setup.PortMapDelay = std::chrono::milliseconds(0);
     setup.KeepAliveTimer = false;

@@ -9,11 +9,15 @@
 
 #include "platform/MainThread.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -31,7 +35,34 @@ int OpenDescriptors() {
     return count - 1; // the listing's own
 }
 
+// One probe request to the service, read to its end, while descriptors are still free:
+// every kind of object a connection uses has been made and checked once.
+void WarmUp(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in far{};
+    far.sin_family = AF_INET;
+    far.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    far.sin_port = htons(static_cast<uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&far), sizeof far) == 0) {
+        const char request[] = "GET / HTTP/1.1\r\n\r\n";
+        if (write(fd, request, sizeof request - 1) > 0) {
+            char buffer[4096];
+            while (read(fd, buffer, sizeof buffer) > 0) {
+            }
+        }
+    }
+    close(fd);
+}
+
 } // namespace
+
+// Under the undefined behaviour sanitizer: its dynamic type check reads memory through a
+// pipe of its own, which this process deliberately cannot open once it is starved. The
+// warm-up request below loads these suppressions (read at the first check) and fills the
+// check's cache while descriptors are still free.
+extern "C" const char* __ubsan_default_options() {
+    return "suppressions=" UBSAN_SUPPRESSIONS;
+}
 
 int main(int argc, char** argv) {
     if (argc != 2)
@@ -47,6 +78,19 @@ int main(int argc, char** argv) {
     service.OpenServer(30000 + getpid() % 20000, 50);
     if (!service.ServerActive())
         return 3;
+
+    // The main thread serves the connection's hand-overs meanwhile.
+    const int idle = OpenDescriptors();
+    std::atomic<bool> warm{false};
+    std::thread warmUp([&] {
+        WarmUp(service.ServerPort());
+        while (OpenDescriptors() > idle)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        warm = true;
+        Platform::TMainThread::Wake();
+    });
+    Platform::TMainThread::ServeUntil([&] { return warm.load(); });
+    warmUp.join();
 
     std::atomic<bool> inputClosed{false};
     std::thread watcher([&] {

@@ -208,11 +208,6 @@ TEST(ServiceLimits, EachConnectionIsPacedOnItsOwn) {
 // an odd and an even number of descriptors, so that they run out once between a
 // connection's socket and its wake event and once at accepting.
 TEST(ServiceLimits, ServiceAcceptsAgainAfterItsDescriptorsRanOut) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Known fault, not yet mended: now and then a connection set up while descriptors run
-    // out is freed while its thread starts to serve, and the sanitizer ends the child.
-    GTEST_SKIP() << "a connection freed while its thread starts (known, open)";
-#endif
     for (const char* spare : {"41", "40"}) {
         SCOPED_TRACE(spare);
         int in[2], out[2];

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -408,6 +409,18 @@ INSTANTIATE_TEST_SUITE_P(Stores, DirectoryServer,
                              return info.param == TStoreKind::Memory ? "Memory" : "Redis";
                          });
 
+// What a store lists once what other processes changed has reached its copy of the
+// newest entries: asks until the answer is the expected one, for a few copy ages at most.
+template <typename TAsk> auto ListedEventually(TAsk ask, const decltype(ask())& expected) {
+    const auto end = std::chrono::steady_clock::now() + 20 * TRedisPeerStore::MaxCopyAge;
+    auto listed = ask();
+    while (listed != expected && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(TRedisPeerStore::MaxCopyAge / 10);
+        listed = ask();
+    }
+    return listed;
+}
+
 // Several directory processes behind one address, one table in one Redis.
 class SharedRedis : public ::testing::Test {
 protected:
@@ -425,7 +438,8 @@ TEST_F(SharedRedis, TwoDirectoriesSeeEachOthersPeers) {
     first.Announce(PeerA);
     Clock.Advance(1s);
     EXPECT_EQ(Addresses(second->Announce(PeerB)), std::vector<std::string>{"127.0.0.2"});
-    EXPECT_EQ(Addresses(first.List()), (std::vector<std::string>{"127.0.0.3", "127.0.0.2"}));
+    const std::vector<std::string> both{"127.0.0.3", "127.0.0.2"};
+    EXPECT_EQ(ListedEventually([&] { return Addresses(first.List()); }, both), both);
 
     // A restarted directory finds the table as it was.
     second = std::make_unique<TRunningDirectory>(TStoreKind::Redis, &Redis, Clock, setup);
@@ -447,10 +461,14 @@ TEST_F(SharedRedis, EachPeerIsAKeyThatExpiresAndAnEntryOfTheTimeOrder) {
     EXPECT_EQ(Redis.Ask({"ZSCORE", "kestrun-directory:seen", "127.0.0.2"}),
               std::to_string(milliseconds));
 
+    EXPECT_EQ(Redis.Ask({"GET", "kestrun-directory:version"}), "1");
+
     // A key gone before its entry: the entry is passed over.
     Redis.Ask({"DEL", "kestrun-directory:peer:127.0.0.2"});
     ASSERT_TRUE(store.Remember("127.0.0.3", "OTHER", Clock.Now()));
-    EXPECT_EQ(store.Recent(Clock.Now(), 50, {}), std::vector<std::string>{"OTHER"});
+    const std::vector<std::string> other{"OTHER"};
+    EXPECT_EQ(ListedEventually([&] { return store.Recent(Clock.Now(), 50, {}); }, other), other);
+    EXPECT_EQ(Redis.Ask({"GET", "kestrun-directory:version"}), "2");
 }
 
 TEST_F(SharedRedis, ScriptsForgottenByTheServerAreLoadedAgain) {
@@ -463,6 +481,78 @@ TEST_F(SharedRedis, ScriptsForgottenByTheServerAreLoadedAgain) {
     Clock.Advance(1s);
     ASSERT_TRUE(store.Remember("127.0.0.3", "TWO", Clock.Now()));
     EXPECT_EQ(store.Recent(Clock.Now(), 50, {}), (std::vector<std::string>{"TWO", "ONE"}));
+}
+
+// Stores in two processes on one table, each with its copy of the newest entries: each
+// lists its own changes at once, and the other's soon after, in any order and from many
+// threads.
+TEST_F(SharedRedis, CopiesOfTheNewestEntriesFollowEveryChange) {
+    ASSERT_TRUE(Redis.Ready());
+    TRedisPeerStore first("127.0.0.1", Redis.Port(), 100);
+    TRedisPeerStore second("127.0.0.1", Redis.Port(), 100);
+    using TItems = std::vector<std::string>;
+    const auto listed = [&](TRedisPeerStore& store) { return store.Recent(Clock.Now(), 3, {}); };
+    const auto soon = [&](TRedisPeerStore& store, const TItems& expected) {
+        return ListedEventually([&] { return listed(store); }, expected);
+    };
+
+    ASSERT_TRUE(first.Remember("127.0.0.2", "A", Clock.Now()));
+    EXPECT_EQ(listed(first), TItems{"A"});
+    EXPECT_EQ(listed(second), TItems{"A"});
+    Clock.Advance(1s);
+    ASSERT_TRUE(second.Remember("127.0.0.3", "B", Clock.Now()));
+    EXPECT_EQ(listed(second), (TItems{"B", "A"}));
+    EXPECT_EQ(soon(first, {"B", "A"}), (TItems{"B", "A"}));
+    Clock.Advance(1s);
+    ASSERT_TRUE(first.Remember("127.0.0.2", "A2", Clock.Now())); // moves to the front
+    EXPECT_EQ(listed(first), (TItems{"A2", "B"}));
+    EXPECT_EQ(soon(second, {"A2", "B"}), (TItems{"A2", "B"}));
+    // Equal times in the sorted set's order: the greater address first.
+    ASSERT_TRUE(first.Remember("127.0.0.1:5", "C", Clock.Now()));
+    EXPECT_EQ(listed(first), (TItems{"A2", "C", "B"}));
+    EXPECT_EQ(soon(second, {"A2", "C", "B"}), (TItems{"A2", "C", "B"}));
+    // Leaving out, and the limit, with more entries than the copy was asked for.
+    for (int i = 10; i < 40; ++i) {
+        Clock.Advance(1ms);
+        ASSERT_TRUE(
+            second.Remember("127.0.1." + std::to_string(i), std::to_string(i), Clock.Now()));
+    }
+    EXPECT_EQ(second.Recent(Clock.Now(), 2, {"127.0.1.39", "127.0.1.37"}), (TItems{"38", "36"}));
+    EXPECT_EQ(second.Recent(Clock.Now(), 40, {}).size(), 33u);
+    EXPECT_EQ(ListedEventually([&] { return first.Recent(Clock.Now(), 40, {}).size(); }, 33u), 33u);
+
+    // Many threads at once, through both stores: afterwards each copy answers as a store
+    // that fetches the table afresh.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            TRedisPeerStore& store = t % 2 ? first : second;
+            for (int i = 0; i < 60; ++i) {
+                const std::string address = "127.0.2." + std::to_string((t * 7 + i) % 40);
+                const auto now = Clock.Now() + std::chrono::milliseconds(i * 8 + t);
+                if (i % 3 == 0)
+                    store.Recent(now, 3, {address});
+                else
+                    store.RememberAndRecent(address, address + "/" + std::to_string(i), now, 3,
+                                            {address});
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const auto later = Clock.Now() + 1s;
+    TRedisPeerStore fresh("127.0.0.1", Redis.Port(), 100);
+    const TItems table = fresh.Recent(later, 100, {});
+    ASSERT_EQ(table.size(), 73u);
+    const TItems newest(table.begin(), table.begin() + 20);
+    EXPECT_EQ(ListedEventually([&] { return first.Recent(later, 20, {}); }, newest), newest);
+    EXPECT_EQ(ListedEventually([&] { return second.Recent(later, 20, {}); }, newest), newest);
+
+    // A flushed server counts its versions from 0 again; the copies follow.
+    EXPECT_EQ(Redis.Ask({"FLUSHALL"}), "OK");
+    EXPECT_EQ(soon(first, {}), TItems{});
+    ASSERT_TRUE(second.Remember("127.0.0.4", "D", later));
+    EXPECT_EQ(soon(first, {"D"}), TItems{"D"});
+    EXPECT_EQ(soon(second, {"D"}), TItems{"D"});
 }
 
 TEST(RedisStore, ADirectoryWithoutItsRedisAnswersAnEmptyList) {

@@ -110,6 +110,7 @@ struct TProgramBeside {
         setup.SettingsFile = ini;
         setup.FirstPort = firstPort;
         setup.Service = std::make_unique<TServiceAdapter>();
+        setup.Datagrams = MakeDatagramEndpoint();
         setup.KeepAliveTimer = false;
         Web = std::make_unique<TWebGameManager>(nullptr, std::move(setup));
     }
@@ -137,8 +138,9 @@ TEST(KestrunClient, TwoProgramsBesideALoopbackDirectoryListEachOther) {
         SCOPED_TRACE(c.What);
         const auto start = std::chrono::steady_clock::now();
         TProgramBeside ann("Ann", url, 27976);
-        if (c.SecondWaits)
+        if (c.SecondWaits) {
             ASSERT_TRUE(WaitUntil([&] { return !AskDirectory(port).empty(); }, 10000));
+        }
         TProgramBeside bo("Bo", url, 27976);
         ASSERT_NE(ann.Web->ServicePort(), bo.Web->ServicePort());
 
