@@ -379,11 +379,6 @@ constexpr TRow Rows[] = {
      {"围棋引擎 %1: 回答超过 %2 KiB 仍未结束, 已被停止",
       "圍棋引擎 %1: 回答超過 %2 KiB 仍未結束, 已被停止",
       "engine %1: its answer grew past %2 KiB without ending, so it was stopped"}},
-    {TextStopEngineIllegalMove,
-     {"围棋引擎 %1 下了 %2, 裁判判定这步不合规则, 对局结束.",
-      "圍棋引擎 %1 下了 %2, 裁判判定這步不合規則, 對局結束.",
-      "The engine %1 played %2, which the referee refused as against the rules; the game "
-      "is over."}},
     {TextStopWhileAnswering,
      {", 当时正在回答 \"%1\"", ", 當時正在回答 \"%1\"", " while answering \"%1\""}},
     {TextStopLauncherWords, {" (%1)", " (%1)", " (%1)"}},
@@ -402,6 +397,11 @@ constexpr TRow Rows[] = {
      {"对方的裁判认为你的上一步棋不合规则, 连接已关闭.",
       "對方的裁判認為你的上一步棋不合規則, 連接已關閉.",
       "The other player's referee found your last move illegal; the connection was closed."}},
+    {TextStopEngineIllegalMove,
+     {"围棋引擎 %1 下了 %2, 裁判判定这步不合规则, 对局结束.",
+      "圍棋引擎 %1 下了 %2, 裁判判定這步不合規則, 對局結束.",
+      "The engine %1 played %2, which the referee refused as against the rules; the game "
+      "is over."}},
     {TextReachable,
      {"可以从互联网访问本机", "可以從互聯網訪問本機", "reachable from the internet"}},
     {TextNotReachable,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineCatalog.h"
+#include "GtpConsoleForm.h"
 #include "NetCommands.h"
 #include "NetCommandsWindow.h"
 #include "StatusPanels.h"
@@ -51,6 +53,11 @@ public:
     void mnuViewFullscreenClick();
     void mnuHelpAboutClick();
     void mnuViewDialogClick();
+    // Shows the GTP console (made on first use).
+    void mnuViewGtpConsoleClick();
+    TfrmGtpConsole* GtpConsole() const { return FGtpConsole.get(); }
+    // Lets the options dialog add engines and find installed ones.
+    void SetEngineCatalog(TEngineCatalog catalog) { FEngineCatalog = std::move(catalog); }
     void mnuGameNewNetworkGameClick();
     void SetInviteState(bool on);
     void VisitStartPage(int chance) override;
@@ -145,4 +152,7 @@ private:
     enum class TScorePanel { Empty, Estimate, GameOver } FScorePanel = TScorePanel::Empty;
     double FScore = 0;
     int FGameOverKind = 0;
+    TEngineCatalog FEngineCatalog;
+    // Last, so that it goes before the game manager whose transcripts it reads.
+    std::unique_ptr<TfrmGtpConsole> FGtpConsole;
 };
