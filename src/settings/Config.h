@@ -22,7 +22,7 @@ struct TGoEnginConfig {
     int Index = -1; // 1..9, or -1 when the entry asked for does not exist
     std::string EnginFile;
     std::string Description;
-    std::string Arguments; // "EnginArgsN": the arguments as one line, see SplitCommandLine
+    std::string Arguments = {}; // "EnginArgsN": the arguments as one line, see SplitCommandLine
     TEnginStyle Style = TEnginStyle::Launcher;
 
     bool CanReferee() const { return Style != TEnginStyle::Gtp; }
