@@ -93,9 +93,8 @@ void TNetCommands::PortMappingChanged() {
 void TNetCommands::ReachabilityChanged() {
     if (!FWebGameManager)
         return;
-    const TReachability reach = FWebGameManager->Reachability();
-    const QString text = QString::fromStdString(
-        StatusTexts::ReachabilityText(static_cast<int>(reach.State), reach.Reason));
+    const QString text =
+        QString::fromStdString(StatusTexts::ReachabilityText(FWebGameManager->Reachability()));
     if (text.isEmpty())
         return;
     FWindow.ShowReachability(text);

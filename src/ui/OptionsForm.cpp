@@ -3,6 +3,7 @@
 #include "AddEngineForm.h"
 #include "EnginGrid.h"
 #include "EngineTexts.h"
+#include "StatusTexts.h"
 #include "platform/CommandLine.h"
 #include "settings/Config.h"
 
@@ -118,9 +119,7 @@ TfrmOption::TfrmOption(TLanguageHelper& languages, QWidget* parent, TEngineCatal
     lblLevelValue = Named(new QLabel(tbsNetworkGame), "lblLevelValue");
     auto* lblWeak = Named(new QLabel("Weak", tbsNetworkGame), "lblWeak");
     auto* lblStrong = Named(new QLabel("Strong", tbsNetworkGame), "lblStrong");
-    ckbPortMapping =
-        Named(new QCheckBox("Ask the home &router to forward the game port", tbsNetworkGame),
-              "ckbPortMapping");
+    ckbPortMapping = Named(new QCheckBox(tbsNetworkGame), "ckbPortMapping");
     auto* line = new QFrame(tbsNetworkGame);
     line->setFrameShape(QFrame::HLine);
     auto* net = new QGridLayout(tbsNetworkGame);
@@ -171,6 +170,7 @@ void TfrmOption::FormCreate() {
     rdbTraditionalChnese->setText("繁体中文(&Traditional Chinese)");
     rdbEnglish->setText("英文(&English)");
     pgcOptions->setTabVisible(pgcOptions->indexOf(tbsColor), false);
+    ckbPortMapping->setText(QString::fromStdString(StatusTexts::PortMappingCaption()));
     LoadSettings();
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <vector>
 
 namespace StatusTexts {
 
@@ -125,6 +126,17 @@ enum TText {
     TextStopEngineIllegalMove,
     TextReachable,
     TextNotReachable,
+    TextReasonConnectionRefused,
+    TextReasonNoAnswer,
+    TextReasonNotKestrun,
+    TextReasonPortMappingOff,
+    TextRouterNotFound,
+    TextRouterNotConnected,
+    TextRouterNoExternalAddress,
+    TextRouterRefused,
+    TextRouterPortsTaken,
+    TextRouterBadGateway,
+    TextPortMappingCaption,
     TextInviteClosedUnanswered,
     TextInviteCrossed,
     TextInviteOtherGame,
@@ -407,6 +419,27 @@ constexpr TRow Rows[] = {
     {TextNotReachable,
      {"无法从互联网访问: 邀请无法到达本机", "無法從互聯網訪問: 邀請無法到達本機",
       "not reachable: invitations cannot reach this computer"}},
+    {TextReasonConnectionRefused, {"连接被拒绝", "連接被拒絕", "connection refused"}},
+    {TextReasonNoAnswer, {"没有应答", "沒有應答", "no answer"}},
+    {TextReasonNotKestrun,
+     {"应答的不是Kestrun程序", "應答的不是Kestrun程序", "not a Kestrun program"}},
+    {TextReasonPortMappingOff,
+     {"端口转发已关闭", "端口轉發已關閉", "port forwarding is switched off"}},
+    {TextRouterNotFound, {"没有路由器应答", "沒有路由器應答", "no router answered"}},
+    {TextRouterNotConnected,
+     {"路由器没有连接到互联网", "路由器沒有連接到互聯網", "the router is not connected"}},
+    {TextRouterNoExternalAddress,
+     {"路由器没有给出外部地址", "路由器沒有給出外部地址", "the router gave no external address"}},
+    {TextRouterRefused,
+     {"路由器拒绝转发端口", "路由器拒絕轉發端口", "the router refused to forward the port"}},
+    {TextRouterPortsTaken,
+     {"路由器的端口%1及其后的端口已被占用", "路由器的端口%1及其後的端口已被佔用",
+      "the router's ports %1 and after are taken"}},
+    {TextRouterBadGateway,
+     {"NAT-PMP网关地址不正确", "NAT-PMP網關地址不正確", "bad NAT-PMP gateway address"}},
+    {TextPortMappingCaption,
+     {"请家用路由器转发对局端口(&R)", "請家用路由器轉發對局端口(&R)",
+      "Ask the home &router to forward the game port"}},
     {TextInviteClosedUnanswered,
      {"对方没有回答邀请就关闭了连接.", "對方沒有回答邀請就關閉了連接.",
       "The other player closed the connection without answering the invitation."}},
@@ -911,12 +944,69 @@ std::string InviteOutcomeText(TInviteOutcome outcome) {
     return {};
 }
 
-std::string ReachabilityText(int state, const std::string& reason) {
-    if (state == 1)
-        return Text(TextReachable);
-    if (state != 2)
+namespace {
+
+// The directory's reason in the interface language; one it does not usually give, as
+// it stands.
+std::string DirectoryReasonText(const std::string& reason) {
+    if (reason == ReasonConnectionRefused)
+        return Text(TextReasonConnectionRefused);
+    if (reason == ReasonNoAnswer)
+        return Text(TextReasonNoAnswer);
+    if (reason == ReasonNotKestrun)
+        return Text(TextReasonNotKestrun);
+    return reason;
+}
+
+} // namespace
+
+std::string PortMapProblemText(const TPortMapProblem& problem) {
+    std::string text;
+    switch (problem.Kind) {
+    case TPortMapProblem::None:
         return {};
-    return Text(TextNotReachable) + (reason.empty() ? "" : " (" + reason + ")");
+    case TPortMapProblem::NoRouter:
+        text = Text(TextRouterNotFound);
+        break;
+    case TPortMapProblem::RouterNotConnected:
+        text = Text(TextRouterNotConnected);
+        break;
+    case TPortMapProblem::NoExternalAddress:
+        text = Text(TextRouterNoExternalAddress);
+        break;
+    case TPortMapProblem::Refused:
+        text = Text(TextRouterRefused);
+        break;
+    case TPortMapProblem::PortsTaken:
+        return Text(TextRouterPortsTaken, {problem.Detail});
+    case TPortMapProblem::BadGatewayAddress:
+        text = Text(TextRouterBadGateway);
+        break;
+    }
+    // The router's or the library's own words, as they are.
+    return problem.Detail.empty() ? text : text + ": " + problem.Detail;
+}
+
+std::string PortMappingCaption() {
+    return Text(TextPortMappingCaption);
+}
+
+std::string ReachabilityText(const TReachabilityReport& report) {
+    if (report.State == TReachability::Reachable)
+        return Text(TextReachable);
+    if (report.State != TReachability::NotReachable)
+        return {};
+    std::vector<std::string> reasons;
+    if (!report.DirectoryReason.empty())
+        reasons.push_back(DirectoryReasonText(report.DirectoryReason));
+    if (report.PortMappingOff)
+        reasons.push_back(Text(TextReasonPortMappingOff));
+    if (report.RouterReason)
+        reasons.push_back(PortMapProblemText(report.RouterReason));
+    std::string text = Text(TextNotReachable);
+    for (std::size_t i = 0; i < reasons.size(); ++i)
+        text += (i == 0 ? " (" : "; ") + reasons[i];
+    return reasons.empty() ? text : text + ")";
 }
 
 } // namespace StatusTexts

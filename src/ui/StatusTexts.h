@@ -120,8 +120,12 @@ std::string ManualCaption();
 // Said when no program on the desktop opens an address (a web page, a mail link, a file).
 std::string NoBrowserText(const std::string& address);
 // Whether invitations from the internet reach this program, as the directory found:
-// state 1 reachable, 2 not reachable (with the reason in brackets), else empty.
-std::string ReachabilityText(int state, const std::string& reason);
+// reachable, or not reachable with the reasons in brackets; empty while unknown.
+std::string ReachabilityText(const TReachabilityReport& report);
+// Why the router forwards nothing; empty for no problem.
+std::string PortMapProblemText(const TPortMapProblem& problem);
+// The options dialog's switch for port forwarding.
+std::string PortMappingCaption();
 // Why an invitation came to nothing, or one the person accepted could not start.
 std::string InviteOutcomeText(TInviteOutcome outcome);
 

@@ -151,9 +151,8 @@ void TfrmNewNetGame::SetWebGameManager(TWebGameManager* webGameManager) {
     lblReachability->clear();
     if (!FWebGameManager)
         return;
-    const TReachability reach = FWebGameManager->Reachability();
-    lblReachability->setText(QString::fromStdString(
-        StatusTexts::ReachabilityText(static_cast<int>(reach.State), reach.Reason)));
+    lblReachability->setText(
+        QString::fromStdString(StatusTexts::ReachabilityText(FWebGameManager->Reachability())));
     TPeersManager& peers = FWebGameManager->Peers();
     for (int i = 0; i < peers.PeerCount(); ++i) {
         const TPeer* peer = peers.PeerAt(i);

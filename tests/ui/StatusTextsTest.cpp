@@ -188,28 +188,67 @@ TEST(StatusTexts, NetworkTextsInEachLanguage) {
 }
 
 // Whether invitations from the internet reach this program: nothing while unknown, the
-// reason in brackets when not.
+// reasons in brackets when not, each in the interface language; a reason the directory
+// does not usually give, and the router's own words, as they stand.
 TEST(StatusTexts, ReachabilityInEachLanguage) {
+    using P = TPortMapProblem;
+    constexpr auto Unknown = TReachability::Unknown;
+    constexpr auto Reachable = TReachability::Reachable;
+    constexpr auto Not = TReachability::NotReachable;
     const struct {
         TTextLanguage Language;
-        int State;
-        const char* Reason;
+        TReachabilityReport Report;
         const char* Text;
     } cases[] = {
-        {TTextLanguage::English, 0, "", ""},
-        {TTextLanguage::English, 1, "", "reachable from the internet"},
-        {TTextLanguage::English, 2, "", "not reachable: invitations cannot reach this computer"},
-        {TTextLanguage::English, 2, "no answer",
+        {TTextLanguage::English, {Unknown, "", false, {}}, ""},
+        {TTextLanguage::English, {Reachable, "", false, {}}, "reachable from the internet"},
+        {TTextLanguage::English,
+         {Not, "", false, {}},
+         "not reachable: invitations cannot reach this computer"},
+        {TTextLanguage::English,
+         {Not, "no answer", false, {}},
          "not reachable: invitations cannot reach this computer (no answer)"},
-        {TTextLanguage::SimplifiedChinese, 1, "", "可以从互联网访问本机"},
-        {TTextLanguage::SimplifiedChinese, 2, "connection refused",
-         "无法从互联网访问: 邀请无法到达本机 (connection refused)"},
-        {TTextLanguage::TraditionalChinese, 2, "", "無法從互聯網訪問: 邀請無法到達本機"},
-        {TTextLanguage::English, 7, "x", ""},
+        {TTextLanguage::English,
+         {Not, "connection refused", true, {}},
+         "not reachable: invitations cannot reach this computer (connection refused; port "
+         "forwarding is switched off)"},
+        {TTextLanguage::English,
+         {Not, "", false, {P::Refused, "Action Failed"}},
+         "not reachable: invitations cannot reach this computer (the router refused to forward "
+         "the port: Action Failed)"},
+        {TTextLanguage::English,
+         {Not, "something new", false, {P::PortsTaken, "1976"}},
+         "not reachable: invitations cannot reach this computer (something new; the router's "
+         "ports 1976 and after are taken)"},
+        {TTextLanguage::SimplifiedChinese, {Reachable, "", false, {}}, "可以从互联网访问本机"},
+        {TTextLanguage::SimplifiedChinese,
+         {Not, "connection refused", false, {P::NoRouter, ""}},
+         "无法从互联网访问: 邀请无法到达本机 (连接被拒绝; 没有路由器应答)"},
+        {TTextLanguage::TraditionalChinese,
+         {Not, "not a Kestrun program", false, {}},
+         "無法從互聯網訪問: 邀請無法到達本機 (應答的不是Kestrun程序)"},
+        {TTextLanguage::TraditionalChinese,
+         {Not, "", false, {}},
+         "無法從互聯網訪問: 邀請無法到達本機"},
     };
     for (const auto& c : cases) {
         SetLanguage(c.Language);
-        EXPECT_EQ(ReachabilityText(c.State, c.Reason), c.Text);
+        EXPECT_EQ(ReachabilityText(c.Report), c.Text);
+    }
+    SetLanguage(TTextLanguage::SimplifiedChinese);
+}
+
+// Every kind of router problem has its words, in every language.
+TEST(StatusTexts, EveryRouterProblemIsWorded) {
+    for (const auto language : {TTextLanguage::SimplifiedChinese, TTextLanguage::TraditionalChinese,
+                                TTextLanguage::English}) {
+        SetLanguage(language);
+        EXPECT_EQ(PortMapProblemText({}), "");
+        for (int kind = TPortMapProblem::NoRouter; kind <= TPortMapProblem::BadGatewayAddress;
+             ++kind)
+            EXPECT_FALSE(
+                PortMapProblemText({static_cast<TPortMapProblem::TKind>(kind), "x"}).empty());
+        EXPECT_FALSE(PortMappingCaption().empty());
     }
     SetLanguage(TTextLanguage::SimplifiedChinese);
 }

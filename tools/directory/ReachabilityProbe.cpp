@@ -79,32 +79,32 @@ std::string TReachabilityProbe::Probe(const std::string& address, int port) cons
     const auto connectBy = std::chrono::steady_clock::now() + FSettings.ConnectTime;
     if (connect(connection.Fd(), reinterpret_cast<sockaddr*>(&far), sizeof far) != 0) {
         if (errno != EINPROGRESS)
-            return "connection refused";
+            return ReasonConnectionRefused;
         if (!WaitFor(connection.Fd(), POLLOUT, connectBy))
-            return "no answer";
+            return ReasonNoAnswer;
         int failure = 0;
         socklen_t length = sizeof failure;
         getsockopt(connection.Fd(), SOL_SOCKET, SO_ERROR, &failure, &length);
         if (failure != 0)
-            return failure == ECONNREFUSED ? "connection refused" : "no answer";
+            return failure == ECONNREFUSED ? std::string(ReasonConnectionRefused) : ReasonNoAnswer;
     }
     const auto answerBy = std::chrono::steady_clock::now() + FSettings.AnswerTime;
     std::string question = Question;
     std::size_t sent = 0;
     while (sent < question.size()) {
         if (!WaitFor(connection.Fd(), POLLOUT, answerBy))
-            return "no answer";
+            return ReasonNoAnswer;
         const ssize_t wrote =
             send(connection.Fd(), question.data() + sent, question.size() - sent, MSG_NOSIGNAL);
         if (wrote <= 0 && errno != EAGAIN)
-            return "not a Kestrun program";
+            return ReasonNotKestrun;
         if (wrote > 0)
             sent += static_cast<std::size_t>(wrote);
     }
     std::string answer;
     while (answer.size() < MaxAnswer && answer.find(KestrunGreeting) == std::string::npos) {
         if (!WaitFor(connection.Fd(), POLLIN, answerBy))
-            return answer.empty() ? "no answer" : "not a Kestrun program";
+            return answer.empty() ? std::string(ReasonNoAnswer) : ReasonNotKestrun;
         char buffer[1024];
         const ssize_t got = recv(connection.Fd(), buffer, sizeof buffer, 0);
         if (got == 0)
@@ -116,6 +116,5 @@ std::string TReachabilityProbe::Probe(const std::string& address, int port) cons
         }
         answer.append(buffer, static_cast<std::size_t>(got));
     }
-    return answer.find(KestrunGreeting) != std::string::npos ? std::string{}
-                                                             : "not a Kestrun program";
+    return answer.find(KestrunGreeting) != std::string::npos ? std::string{} : ReasonNotKestrun;
 }

@@ -599,19 +599,18 @@ void TWebGameManager::ReachabilityReplied(const std::string& text) {
     OnReachability(this);
 }
 
-TReachability TWebGameManager::Reachability() const {
-    TReachability shown = FReachability;
-    if (shown.State != TReachability::NotReachable)
-        return shown;
+TReachabilityReport TWebGameManager::Reachability() const {
+    TReachabilityReport report;
+    report.State = FReachability.State;
+    if (report.State != TReachability::NotReachable)
+        return report;
     // The directory knows what it saw; the program knows what the router said.
-    std::string own;
+    report.DirectoryReason = FReachability.Reason;
     if (FMayMapPorts && !PortMapping())
-        own = "port forwarding is switched off";
-    else if (!PortMap().Mapped && !PortMap().Problem.empty())
-        own = PortMap().Problem;
-    if (!own.empty())
-        shown.Reason += (shown.Reason.empty() ? "" : "; ") + own;
-    return shown;
+        report.PortMappingOff = true;
+    else if (!PortMap().Mapped)
+        report.RouterReason = PortMap().Problem;
+    return report;
 }
 
 void TWebGameManager::RequestUrl(const std::string& url) {

@@ -44,6 +44,16 @@ struct TWebGameSetup {
     std::chrono::milliseconds PortMapDelay{5000};
 };
 
+// Whether invitations from the internet reach this program: what the directory last
+// answered, and what this program knows of its router when it is not reachable. The
+// windows word it.
+struct TReachabilityReport {
+    TReachability::TState State = TReachability::Unknown;
+    std::string DirectoryReason;  // the directory's words (ReasonNoAnswer, ...), if any
+    bool PortMappingOff = false;  // the person switched port forwarding off
+    TPortMapProblem RouterReason; // why the router forwards nothing, if it said
+};
+
 // Why an invitation came to nothing: ours (OnInviteFailed) or a peer's that the person
 // accepted too late (OnInvitationLapsed). The windows word it.
 enum class TInviteOutcome {
@@ -118,8 +128,8 @@ public:
     // The forwarding as last learned; nothing mapped while switched off.
     TPortMapState PortMap() const;
     // What the directory last answered to "can you reach me?", with this program's own
-    // reason added when the router does not forward the port.
-    TReachability Reachability() const;
+    // reasons when it is not reachable.
+    TReachabilityReport Reachability() const;
     // Asks the directory that answered last whether it can reach the announced port.
     void AskReachability();
 

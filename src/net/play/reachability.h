@@ -16,7 +16,10 @@
 //   | "reachable"                    | a Kestrun program answered at the port      |
 //   | "not reachable: " + reason     | nothing, or something else, answered        |
 //
-// Reasons the directory gives: "connection refused", "no answer", "not a Kestrun program".
+// Reasons the directory gives are the three below; a program shows any other as it stands.
+inline constexpr char ReasonConnectionRefused[] = "connection refused";
+inline constexpr char ReasonNoAnswer[] = "no answer";
+inline constexpr char ReasonNotKestrun[] = "not a Kestrun program";
 inline constexpr char ReachabilityPath[] = "/kestrun-reachability";
 inline constexpr char ReachabilityRequestTag[] = "9E2F61C0A4B7D35818C6E0F27D4A9B13";
 inline constexpr char ReachableAnswer[] = "reachable";

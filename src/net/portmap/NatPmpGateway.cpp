@@ -19,16 +19,16 @@ public:
             closenatpmp(&FNatPmp);
     }
 
-    bool Open(std::string& problem) {
+    bool Open(TPortMapProblem& problem) {
         in_addr_t forced = 0;
         const bool force = !FOptions.NatPmpGateway.empty();
         if (force && inet_pton(AF_INET, FOptions.NatPmpGateway.c_str(), &forced) != 1) {
-            problem = "bad NAT-PMP gateway address";
+            problem = {TPortMapProblem::BadGatewayAddress, FOptions.NatPmpGateway};
             return false;
         }
         const int result = initnatpmp(&FNatPmp, force ? 1 : 0, forced);
         if (result < 0) {
-            problem = std::string("no NAT-PMP gateway: ") + strnatpmperr(result);
+            problem = {TPortMapProblem::NoRouter, strnatpmperr(result)};
             return false;
         }
         FOpen = true;
@@ -37,11 +37,11 @@ public:
 
     std::string Method() const override { return "NAT-PMP"; }
 
-    std::string ExternalAddress(std::string& problem) override {
+    std::string ExternalAddress(TPortMapProblem& problem) override {
         natpmpresp_t response{};
         const int result = Ask(sendpublicaddressrequest(&FNatPmp), response);
         if (result < 0 || response.type != NATPMP_RESPTYPE_PUBLICADDRESS) {
-            problem = Problem("the router gave no external address", result);
+            problem = Problem(TPortMapProblem::NoExternalAddress, result);
             return {};
         }
         char text[INET_ADDRSTRLEN] = {};
@@ -50,7 +50,7 @@ public:
     }
 
     int Map(const std::string& protocol, int internalPort, int externalPort, int& leaseSeconds,
-            std::string& problem) override {
+            TPortMapProblem& problem) override {
         natpmpresp_t response{};
         const int result =
             Ask(sendnewportmappingrequest(
@@ -59,7 +59,7 @@ public:
                     static_cast<uint32_t>(leaseSeconds)),
                 response);
         if (result < 0) {
-            problem = Problem("the router refused to forward the port", result);
+            problem = Problem(TPortMapProblem::Refused, result);
             return 0;
         }
         leaseSeconds = static_cast<int>(response.pnu.newportmapping.lifetime);
@@ -79,10 +79,10 @@ private:
         return protocol == "UDP" ? NATPMP_PROTOCOL_UDP : NATPMP_PROTOCOL_TCP;
     }
 
-    static std::string Problem(const char* what, int code) {
+    static TPortMapProblem Problem(TPortMapProblem::TKind kind, int code) {
         if (code == NATPMP_TRYAGAIN)
-            return std::string(what) + ": the router did not answer";
-        return std::string(what) + ": " + strnatpmperr(code);
+            return {TPortMapProblem::NoRouter, {}};
+        return {kind, strnatpmperr(code)};
     }
 
     // Waits for the answer to the request just sent, resending as the protocol asks,
@@ -116,7 +116,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<TGateway> FindNatPmpGateway(const TGatewayOptions& options, std::string& problem) {
+std::unique_ptr<TGateway> FindNatPmpGateway(const TGatewayOptions& options,
+                                            TPortMapProblem& problem) {
     auto gateway = std::make_unique<TNatPmpGateway>(options);
     if (!gateway->Open(problem))
         return nullptr;

@@ -33,7 +33,7 @@ struct TPortMapper::TShared {
     void Run(std::function<void(const TPortMapState&)> report);
     // One round with the router; returns when to ask it again.
     Clock::time_point Round();
-    bool Map(std::string& problem);
+    bool Map(TPortMapProblem& problem);
     void Unmap();
     // Waits until the time, a check request or Stop; false on Stop.
     bool WaitUntil(Clock::time_point when);
@@ -58,7 +58,7 @@ void TPortMapper::TShared::Run(std::function<void(const TPortMapState&)> report)
 
 Clock::time_point TPortMapper::TShared::Round() {
     const Clock::time_point now = Clock::now();
-    std::string problem;
+    TPortMapProblem problem;
     if (!Gateway) {
         Gateway = FindGateway(Options, problem);
         if (!Gateway) {
@@ -85,12 +85,12 @@ Clock::time_point TPortMapper::TShared::Round() {
             State.Problem = problem;
             return now + Times.Retry;
         }
-        State.Problem.clear();
+        State.Problem = {};
     }
     return std::min(now + Times.Check, RenewAt);
 }
 
-bool TPortMapper::TShared::Map(std::string& problem) {
+bool TPortMapper::TShared::Map(TPortMapProblem& problem) {
     int lease = Times.LeaseSeconds;
     const int external = Gateway->Map("TCP", TcpPort, State.ExternalPort, lease, problem);
     if (external <= 0)
@@ -102,7 +102,7 @@ bool TPortMapper::TShared::Map(std::string& problem) {
     State.UdpMapped = false;
     if (UdpPort > 0) {
         int udpLease = Times.LeaseSeconds;
-        std::string udpProblem;
+        TPortMapProblem udpProblem;
         const int udp = Gateway->Map("UDP", UdpPort, external, udpLease, udpProblem);
         if (udp == external) {
             State.UdpMapped = true;

@@ -17,7 +17,7 @@ struct TPortMapState {
     std::string Method;          // "UPnP" or "NAT-PMP"
     std::string ExternalAddress; // the router's outside address
     int ExternalPort = 0;        // the outside port forwarded to the TCP port
-    std::string Problem;         // why nothing is forwarded, empty while trying
+    TPortMapProblem Problem;     // why nothing is forwarded; none while trying
 
     bool operator==(const TPortMapState&) const = default;
 };

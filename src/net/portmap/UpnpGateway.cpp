@@ -16,9 +16,9 @@ constexpr int MaxEntriesSearched = 64;
 // Further external ports tried when the wished one is taken by someone else.
 constexpr int PortsTried = 8;
 
-std::string UpnpProblem(const char* what, int code) {
+TPortMapProblem UpnpProblem(TPortMapProblem::TKind kind, int code) {
     const char* text = strupnperror(code);
-    return std::string(what) + ": " + (text ? text : "error " + std::to_string(code));
+    return {kind, text ? text : "error " + std::to_string(code)};
 }
 
 class TUpnpGateway final : public TGateway {
@@ -30,19 +30,19 @@ public:
 
     std::string Method() const override { return "UPnP"; }
 
-    std::string ExternalAddress(std::string& problem) override {
+    std::string ExternalAddress(TPortMapProblem& problem) override {
         char address[40] = {};
         const int result =
             UPNP_GetExternalIPAddress(FUrls.controlURL, FData.first.servicetype, address);
         if (result != UPNPCOMMAND_SUCCESS || address[0] == '\0') {
-            problem = UpnpProblem("the router gave no external address", result);
+            problem = UpnpProblem(TPortMapProblem::NoExternalAddress, result);
             return {};
         }
         return address;
     }
 
     int Map(const std::string& protocol, int internalPort, int externalPort, int& leaseSeconds,
-            std::string& problem) override {
+            TPortMapProblem& problem) override {
         const int earlier = EarlierMapping(protocol, internalPort);
         int first = earlier > 0 ? earlier : (externalPort > 0 ? externalPort : internalPort);
         const std::string inPort = std::to_string(internalPort);
@@ -59,11 +59,11 @@ public:
                 return first + i;
             }
             if (result != ConflictInMappingEntry) {
-                problem = UpnpProblem("the router refused to forward the port", result);
+                problem = UpnpProblem(TPortMapProblem::Refused, result);
                 return 0;
             }
         }
-        problem = "the router's ports " + std::to_string(first) + " and after are taken";
+        problem = {TPortMapProblem::PortsTaken, std::to_string(first)};
         return 0;
     }
 
@@ -120,7 +120,8 @@ bool Connected(const UPNPUrls& urls, const IGDdatas& data) {
 
 } // namespace
 
-std::unique_ptr<TGateway> FindUpnpGateway(const TGatewayOptions& options, std::string& problem) {
+std::unique_ptr<TGateway> FindUpnpGateway(const TGatewayOptions& options,
+                                          TPortMapProblem& problem) {
     UPNPUrls urls{};
     IGDdatas data{};
     char lanAddress[64] = {};
@@ -133,7 +134,7 @@ std::unique_ptr<TGateway> FindUpnpGateway(const TGatewayOptions& options, std::s
         UPNPDev* devices = upnpDiscover(static_cast<int>(options.DiscoverTime.count()), nullptr,
                                         nullptr, UPNP_LOCAL_PORT_ANY, 0, 2, &error);
         if (!devices) {
-            problem = "no UPnP router answered";
+            problem = {TPortMapProblem::NoRouter, {}};
             return nullptr;
         }
         found = UPNP_GetValidIGD(devices, &urls, &data, lanAddress, sizeof lanAddress);
@@ -144,7 +145,8 @@ std::unique_ptr<TGateway> FindUpnpGateway(const TGatewayOptions& options, std::s
     if (found != 1 || !Connected(urls, data)) {
         if (found != 0)
             FreeUPNPUrls(&urls);
-        problem = found == 0 ? "no UPnP router answered" : "the UPnP router is not connected";
+        problem = {found == 0 ? TPortMapProblem::NoRouter : TPortMapProblem::RouterNotConnected,
+                   {}};
         return nullptr;
     }
     return std::make_unique<TUpnpGateway>(options, urls, data, lanAddress);

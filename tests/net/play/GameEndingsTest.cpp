@@ -116,8 +116,9 @@ protected:
         EXPECT_FALSE(NetworkGame(x));
         EXPECT_FALSE(NetworkGame(y));
         for (TProgram* side : {&x, &y}) {
-            if (TGoPlayer* remote = side->Remote())
+            if (TGoPlayer* remote = side->Remote()) {
                 EXPECT_FALSE(remote->Waiting);
+            }
             side->Web->KeepAlive(); // asks nothing on a connection without a running game
         }
         for (TProgram* side : {&x, &y}) {
@@ -264,12 +265,14 @@ TEST_F(GameEndingsTest, EveryWayOfStartingOrLeavingEndsTheSameOnBothSides) {
                 ASSERT_TRUE(WaitUntil([&] { return !A->GameOvers.empty(); }));
                 EXPECT_EQ(A->GameOvers.size(), 1u);
                 EXPECT_EQ(A->GameOvers.front(), B->GameOvers.front());
-                if (A->GameOvers.front() == GameOverConnectionLost)
+                if (A->GameOvers.front() == GameOverConnectionLost) {
                     EXPECT_FALSE(A->Game->StopReason.Empty());
+                }
             }
             EXPECT_EQ(B->GameOvers.size(), 1u);
-            if (B->GameOvers.front() == GameOverConnectionLost)
+            if (B->GameOvers.front() == GameOverConnectionLost) {
                 EXPECT_FALSE(B->Game->StopReason.Empty());
+            }
             if (A && A->Web) {
                 ExpectNoGame(*A, *B);
             } else {

@@ -437,7 +437,8 @@ TEST_P(LoopbackWebGameTest, DirectoryRequestsCarryTheTagAndRepliesFeedThePeerLis
                     "reachable\n", "127.0.0.3");
     EXPECT_EQ(A->Web->Reachability().State, TReachability::Unknown);
     service->Answer(question, "not reachable: no answer\n", "127.0.0.3");
-    EXPECT_EQ(A->Web->Reachability(), (TReachability{TReachability::NotReachable, "no answer"}));
+    EXPECT_EQ(A->Web->Reachability().State, TReachability::NotReachable);
+    EXPECT_EQ(A->Web->Reachability().DirectoryReason, ReasonNoAnswer);
     // Another directory answer about the same address asks nothing again.
     service->Answer(url, body, "127.0.0.3");
     EXPECT_EQ(service->Fetched.size(), 3u);

@@ -210,12 +210,11 @@ TEST(SimulatedInternetTest, HomesBehindRoutersFindInviteAndPlayEachOther) {
     EXPECT_EQ(routerA.WaitFor("forwardings 2"), "forwardings 2");
     // B: its router refuses; once B has asked the directory it learns A and hears that
     // nobody can reach it.
-    EXPECT_EQ(b.WaitFor("unmapped the router refused").empty(), false) << b.Rest();
+    EXPECT_EQ(b.WaitFor("unmapped refused"), "unmapped refused") << b.Rest();
     b.Send("directory");
     EXPECT_EQ(b.WaitFor("peers 203"), "peers 203.0.113.2:1976") << b.Rest();
     const std::string reachB = b.WaitFor("reach not-reachable connection refused;");
-    EXPECT_EQ(reachB.rfind("reach not-reachable connection refused; the router refused", 0), 0u)
-        << reachB;
+    EXPECT_EQ(reachB, "reach not-reachable connection refused; router refused") << reachB;
     EXPECT_EQ(Listed(internet), std::vector<std::string>{"203.0.113.2:1976"});
 
     // B invites A at its router's address; three moves, then a line each way.

@@ -4,7 +4,7 @@
 // directory. It accepts every invitation, plays the next free point of its list whenever
 // it is its turn, and reports on standard output:
 //
-//   mapped ADDRESS PORT | unmapped PROBLEM | reach STATE REASON | peers ADDRESS:PORT...
+//   mapped ADDRESS PORT | unmapped PROBLEM | reach STATE REASONS | peers ADDRESS:PORT...
 //   invited NAME | started | moves N | talk TEXT
 //
 // Commands on standard input: "directory" (ask the directory now), "invite ADDRESS PORT",
@@ -31,6 +31,26 @@ namespace {
 
 void Say(const std::string& line) {
     std::cout << line << std::endl;
+}
+
+std::string ProblemName(const TPortMapProblem& problem) {
+    switch (problem.Kind) {
+    case TPortMapProblem::None:
+        return "none";
+    case TPortMapProblem::NoRouter:
+        return "no-router";
+    case TPortMapProblem::RouterNotConnected:
+        return "not-connected";
+    case TPortMapProblem::NoExternalAddress:
+        return "no-external-address";
+    case TPortMapProblem::Refused:
+        return "refused";
+    case TPortMapProblem::PortsTaken:
+        return "ports-taken";
+    case TPortMapProblem::BadGatewayAddress:
+        return "bad-gateway";
+    }
+    return "?";
 }
 
 } // namespace
@@ -84,12 +104,13 @@ int main(int argc, char** argv) {
     web.OnReachability = [&](TWebGameManager*) {
         const TPortMapState map = web.PortMap();
         Say(map.Mapped ? "mapped " + map.ExternalAddress + " " + std::to_string(map.ExternalPort)
-                       : "unmapped " + map.Problem);
-        const TReachability reach = web.Reachability();
+                       : "unmapped " + ProblemName(map.Problem));
+        const TReachabilityReport reach = web.Reachability();
         if (reach.State != TReachability::Unknown)
             Say(std::string("reach ") +
                 (reach.State == TReachability::Reachable ? "reachable" : "not-reachable") + " " +
-                reach.Reason);
+                reach.DirectoryReason + (reach.PortMappingOff ? "; mapping-off" : "") +
+                (reach.RouterReason ? "; router " + ProblemName(reach.RouterReason) : ""));
     };
 
     auto local = [&]() -> TGoPlayer* {

@@ -82,7 +82,7 @@ protected:
 
 TEST_P(PortMapperTest, ForwardsBothPortsAndRemovesThemAtStop) {
     auto mapper = Mapper();
-    ASSERT_TRUE(WaitFor([&] { return Last.Mapped; })) << Last.Problem;
+    ASSERT_TRUE(WaitFor([&] { return Last.Mapped; })) << Last.Problem.Detail;
     EXPECT_EQ(Last.ExternalAddress, "203.0.113.7");
     EXPECT_EQ(Last.ExternalPort, TcpPort);
     EXPECT_TRUE(Last.UdpMapped);
@@ -102,9 +102,9 @@ TEST_P(PortMapperTest, ForwardsBothPortsAndRemovesThemAtStop) {
 TEST_P(PortMapperTest, RefusingRouterLeavesNothingMappedAndSaysWhy) {
     FGateway->SetMode(TMode::Refuse);
     auto mapper = Mapper();
-    ASSERT_TRUE(WaitFor([&] { return !Last.Problem.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return static_cast<bool>(Last.Problem); }));
     EXPECT_FALSE(Last.Mapped);
-    EXPECT_NE(Last.Problem.find("refused"), std::string::npos) << Last.Problem;
+    EXPECT_EQ(Last.Problem.Kind, TPortMapProblem::Refused) << Last.Problem.Detail;
     EXPECT_TRUE(FGateway->Forwardings().empty());
 }
 
@@ -117,8 +117,9 @@ TEST_P(PortMapperTest, SilentRouterCostsOnlyTheDeadline) {
     auto mapper = Mapper();
     // Starting returns at once; the answer that nothing is forwarded follows the deadline.
     EXPECT_LT(std::chrono::steady_clock::now() - started, 100ms);
-    ASSERT_TRUE(WaitFor([&] { return !Last.Problem.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return static_cast<bool>(Last.Problem); }));
     EXPECT_FALSE(Last.Mapped);
+    EXPECT_EQ(Last.Problem.Kind, TPortMapProblem::NoRouter) << Last.Problem.Detail;
     EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
     const auto stopping = std::chrono::steady_clock::now();
     mapper->Stop();
@@ -129,7 +130,7 @@ TEST_P(PortMapperTest, RenewsBeforeTheLeaseEnds) {
     TPortMapTimes times;
     times.LeaseSeconds = 2; // renewed after one second
     auto mapper = Mapper(times);
-    ASSERT_TRUE(WaitFor([&] { return Last.Mapped; })) << Last.Problem;
+    ASSERT_TRUE(WaitFor([&] { return Last.Mapped; })) << Last.Problem.Detail;
     const int first = FGateway->MapRequests();
     EXPECT_EQ(first, 2);
     ASSERT_TRUE(WaitFor([&] { return FGateway->MapRequests() >= first + 2; }));
@@ -140,7 +141,7 @@ TEST_P(PortMapperTest, RenewsBeforeTheLeaseEnds) {
 
 TEST_P(PortMapperTest, FollowsAChangeOfTheExternalAddress) {
     auto mapper = Mapper();
-    ASSERT_TRUE(WaitFor([&] { return Last.Mapped; })) << Last.Problem;
+    ASSERT_TRUE(WaitFor([&] { return Last.Mapped; })) << Last.Problem.Detail;
     FGateway->SetExternalAddress("198.51.100.9");
     mapper->CheckNow();
     ASSERT_TRUE(WaitFor([&] { return Last.ExternalAddress == "198.51.100.9"; }));
@@ -154,7 +155,7 @@ TEST_P(PortMapperTest, TakesOverTheMappingOfAnEarlierRun) {
     FGateway->AddForwarding({"TCP", 40000, "127.0.0.1", TcpPort, "Kestrun", 0});
     FGateway->AddForwarding({"UDP", 40000, "127.0.0.1", UdpPort, "Kestrun", 0});
     auto mapper = Mapper();
-    ASSERT_TRUE(WaitFor([&] { return Last.Mapped; })) << Last.Problem;
+    ASSERT_TRUE(WaitFor([&] { return Last.Mapped; })) << Last.Problem.Detail;
     EXPECT_EQ(Last.ExternalPort, 40000);
     EXPECT_TRUE(Last.UdpMapped);
     EXPECT_EQ(Count("TCP"), 1);
@@ -165,7 +166,7 @@ TEST_P(PortMapperTest, PortOfAnotherMachineIsLeftAlone) {
     FGateway->AddForwarding({"TCP", TcpPort, "127.0.0.99", TcpPort, "Kestrun", 0});
     FGateway->AddForwarding({"UDP", TcpPort, "127.0.0.99", UdpPort, "Kestrun", 0});
     auto mapper = Mapper();
-    ASSERT_TRUE(WaitFor([&] { return Last.Mapped; })) << Last.Problem;
+    ASSERT_TRUE(WaitFor([&] { return Last.Mapped; })) << Last.Problem.Detail;
     EXPECT_NE(Last.ExternalPort, TcpPort);
     EXPECT_EQ(Count("TCP"), 2);
     mapper->Stop();
