@@ -1,3 +1,4 @@
+#include "engine/EngineProbe.h"
 #include "engine/GnuGoEngin.h"
 #include "net/play/WebGameManager.h"
 #include "platform/DesktopCheck.h"
@@ -12,6 +13,28 @@
 
 #include <QTimer>
 
+namespace {
+
+// The engine link's probe and search, as the options dialog asks for them.
+TEngineCatalog EngineCatalog() {
+    TEngineCatalog catalog;
+    catalog.Check = [](const std::vector<std::string>& words, const std::string& description) {
+        TEngineCandidate candidate;
+        const std::vector<std::string> arguments(words.begin() + 1, words.end());
+        const TEngineProbeResult probe = ProbeEngine(words.front(), arguments);
+        candidate.Accepted = probe.IsGtp;
+        candidate.Problem = probe.Problem;
+        candidate.Said = probe.Said;
+        if (probe.IsGtp)
+            candidate.Entry = EnginEntry(words.front(), arguments, description, probe);
+        return candidate;
+    };
+    catalog.FindInstalled = [] { return FindInstalledEngines(); };
+    return catalog;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     Platform::RequireDesktop("Kestrun");
     TGuardedApplication app(argc, argv);
@@ -21,6 +44,7 @@ int main(int argc, char* argv[]) {
     Platform::TMainThread::Init();
     TLanguageHelper languages;
     TfrmMain window(languages, [] { return new TGNUGoEnginPlayer; });
+    window.SetEngineCatalog(EngineCatalog());
     InstallFirstPaintProbe(window.pbxGameBoard);
     // The network (service ports, the datagram endpoint, the peer list) starts once the
     // board is on the screen: the person sees the window without waiting for it. The

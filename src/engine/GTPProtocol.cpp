@@ -9,6 +9,9 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "game/Handicap.h"
+
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -39,6 +42,11 @@ TGTPProtocol::TGTPProtocol(std::string program, std::vector<std::string> argumen
     FConsole->OnEnded = [this](TInteractiveConsole* console, const TConsoleEnd& end) {
         OnConsoleEnded(console, end);
     };
+    // Diagnostics on their own pipe can never be taken for an answer, nor hide one.
+    FConsole->SeparateDiagnostics();
+    FConsole->OnDiagnostic = [this](TInteractiveConsole* console, const std::string& chunk) {
+        OnConsoleDiagnostic(console, chunk);
+    };
     FQueue.Hold(); // nothing is written before the engine runs
 }
 
@@ -58,6 +66,7 @@ TGTPProtocol::~TGTPProtocol() {
     // which has no console from the moment the console's destruction begins.
     FConsole->OnOutput = nullptr;
     FConsole->OnEnded = nullptr;
+    FConsole->OnDiagnostic = nullptr;
     FConsole.reset();
 }
 
@@ -71,6 +80,8 @@ void TGTPProtocol::Start() {
     Send("protocol_version");
     Send("name");
     Send("version");
+    if (FAskCommands)
+        Send("list_commands");
 }
 
 void TGTPProtocol::NewGame(const TBoardSettings& settings) {
@@ -85,7 +96,13 @@ void TGTPProtocol::NewGame(const TBoardSettings& settings) {
         for (const TSetupStone& stone : settings.Setup)
             Play(stone.Colour, {stone.X, stone.Y});
     } else if (settings.Handicap >= 2 && settings.Handicap <= 9) {
-        Send("fixed_handicap " + std::to_string(settings.Handicap));
+        // An engine without "fixed_handicap" is given the same stones one by one.
+        std::string stones;
+        for (const TPoint& point : FixedHandicapStones(static_cast<int>(settings.BoardSize),
+                                                       static_cast<int>(settings.Handicap)))
+            stones += " " + PointToVertex(point);
+        SendIfListed("fixed_handicap " + std::to_string(settings.Handicap),
+                     stones.empty() ? std::string() : "set_free_handicap" + stones, true);
     }
     if (settings.Time.Timed()) {
         // The form of the time settings is chosen when they are written, after the
@@ -107,6 +124,45 @@ void TGTPProtocol::TimeLeft(std::uint8_t colour, const TTimeControl& control,
     Queue(std::move(time));
 }
 
+void TGTPProtocol::SendIfListed(const std::string& command, const std::string& otherwise,
+                                bool assumeKnown) {
+    TCommand queued{command, Tag, false, FGame};
+    queued.Needs = GetWord(command, 0);
+    queued.Otherwise = otherwise;
+    queued.AssumeKnown = assumeKnown;
+    Queue(std::move(queued));
+}
+
+bool TGTPProtocol::SendOwn(const std::string& command) {
+    if (FEnded || !FStarted || FQueue.Busy() || !FQueue.Idle())
+        return false;
+    std::string text = command;
+    // One command a line: a line break would smuggle in a second one.
+    text.erase(
+        std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }),
+        text.end());
+    if (GetWord(text, 0).empty() || GetWord(text, 0) == "quit")
+        return false;
+    TCommand own{text, Tag, false, FGame};
+    own.Own = true;
+    Queue(std::move(own));
+    return true;
+}
+
+bool TGTPProtocol::Resolve(TCommand& command) const {
+    if (command.Compose) {
+        command.Text = command.Compose();
+        command.Compose = nullptr;
+    }
+    if (command.Needs.empty())
+        return true;
+    const bool listed = FCommandsKnown ? Lists(command.Needs) : command.AssumeKnown;
+    if (!listed)
+        command.Text = command.Otherwise;
+    command.Needs.clear();
+    return !command.Text.empty();
+}
+
 std::string TGTPProtocol::GenMoveCommand(std::uint8_t colour) const {
     if (FProtocolVersion > 1)
         return colour == Black ? "genmove b" : "genmove w";
@@ -114,13 +170,19 @@ std::string TGTPProtocol::GenMoveCommand(std::uint8_t colour) const {
 }
 
 void TGTPProtocol::GenMove(std::uint8_t colour) {
-    Send(GenMoveCommand(colour));
+    TCommand command{GenMoveCommand(colour), Tag, false, FGame};
+    if (FAskCommands)
+        command.Compose = [this, colour] { return GenMoveCommand(colour); };
+    Queue(std::move(command));
 }
 
 void TGTPProtocol::Hint(std::uint8_t colour) {
     if (!FQueue.AcceptsHint())
         return;
-    Queue({GenMoveCommand(colour), Tag, true, FGame});
+    TCommand command{GenMoveCommand(colour), Tag, true, FGame};
+    if (FAskCommands)
+        command.Compose = [this, colour] { return GenMoveCommand(colour); };
+    Queue(std::move(command));
 }
 
 void TGTPProtocol::IsLegal(std::uint8_t colour, TPoint point) {
@@ -129,7 +191,10 @@ void TGTPProtocol::IsLegal(std::uint8_t colour, TPoint point) {
 
 void TGTPProtocol::Play(std::uint8_t colour, TPoint point) {
     const std::string move = std::string(ColourName(colour)) + " " + PointToVertex(point);
-    Send(FProtocolVersion == 1 ? move : "play " + move);
+    TCommand command{FProtocolVersion == 1 ? move : "play " + move, Tag, false, FGame};
+    if (FAskCommands)
+        command.Compose = [this, move] { return FProtocolVersion == 1 ? move : "play " + move; };
+    Queue(std::move(command));
 }
 
 void TGTPProtocol::Score(bool estimate) {
@@ -149,6 +214,14 @@ void TGTPProtocol::Quit() {
     Send("quit");
 }
 
+std::string TGTPProtocol::Said() const {
+    std::string said = FFraming.LastWords();
+    const std::string diagnostics = FDiagnostics.LastWords();
+    if (!diagnostics.empty())
+        said += (said.empty() ? "" : " / ") + diagnostics;
+    return said;
+}
+
 const std::string& TGTPProtocol::Current() const {
     static const std::string none;
     return FQueue.Busy() ? FQueue.InFlight().Text : none;
@@ -163,8 +236,11 @@ void TGTPProtocol::Queue(TCommand command) {
     Pump();
 }
 
-// Writes the command that went into flight, if it has not been written yet.
+// Writes the command that went into flight, if it has not been written yet; one that is
+// left out (the engine does not list it) is passed over.
 void TGTPProtocol::Pump() {
+    while (FQueue.Busy() && !FQueue.InFlight().Written && !Resolve(FQueue.InFlight()))
+        FQueue.Finish();
     if (!FQueue.Busy() || FQueue.InFlight().Written)
         return;
     TCommand& command = FQueue.InFlight();
@@ -174,6 +250,14 @@ void TGTPProtocol::Pump() {
     if (GetWord(command.Text, 0) == "quit")
         FQuitWritten = true;
     FConsole->Send(command.Text + "\r\n");
+    if (!FClosing)
+        OnTranscript(this, TTranscriptKind::Command, command.Text);
+}
+
+void TGTPProtocol::OnConsoleDiagnostic(TInteractiveConsole*, const std::string& chunk) {
+    for (const std::string& line : FDiagnostics.Append(chunk))
+        if (!FClosing && !FEnded)
+            OnTranscript(this, TTranscriptKind::Diagnostic, line);
 }
 
 void TGTPProtocol::OnConsoleOutput(TInteractiveConsole*, const std::string& chunk) {
@@ -267,8 +351,12 @@ void TGTPProtocol::Process() {
         if (!FQueue.Busy())
             continue; // output with no command in flight answers nothing
         FReply = std::move(answer);
+        OnTranscript(this, TTranscriptKind::Answer, FReply);
+        if (alive.expired())
+            return;
         try {
-            HandleResponse();
+            if (!FQueue.InFlight().Own)
+                HandleResponse();
         } catch (...) {
             // A response that cannot be read still counts as answered.
         }
@@ -287,7 +375,9 @@ void TGTPProtocol::Process() {
             reason.Command = Current();
         // What the engine said about itself last (a warning, the cause of a crash), or
         // what its launcher said about the program it could not start.
-        reason.LastWords = FFraming.LastWords();
+        reason.LastWords = FDiagnostics.LastWords();
+        if (reason.LastWords.empty())
+            reason.LastWords = FFraming.LastWords();
         OnEngineStopped(this, reason);
     }
 }
@@ -329,10 +419,21 @@ void TGTPProtocol::HandleResponse() {
                 : 0;
     } else if (command == "version") {
         FVersion = GetWord(FReply, 1, true);
-    } else if (command == "list_commands") {
-        FKgsTime = ok && Lists(FReply, "kgs-time_settings");
     } else if (command == "name") {
         FName = GetWord(FReply, 1, true);
+    } else if (command == "list_commands") {
+        FKgsTime = ok && Lists(FReply, "kgs-time_settings");
+        FCommandsKnown = ok;
+        FCommands.clear();
+        // One command a line; the first line shares the "=" of the answer.
+        std::string text = FReply.substr(1);
+        for (std::size_t begin = 0; begin < text.size();) {
+            const std::size_t end = std::min(text.find('\n', begin), text.size());
+            const std::string word = GetWord(text.substr(begin, end - begin), 0);
+            if (!word.empty())
+                FCommands.insert(word);
+            begin = end + 1;
+        }
     } else if (command == "genmove_black") {
         MoveAnswer(Black, ok, answer);
     } else if (command == "genmove_white") {

@@ -7,16 +7,17 @@
 //   command  = text "\r\n"                    e.g. "play black D4\r\n"
 //   answer   = ("=" | "?") [" " text] "\n" { line "\n" } "\n"
 //                                             the blank line ends it; "\r" is dropped,
-//                                             so "\r\n\r\n" ends it as well; lines
-//                                             before it are the engine's diagnostics
-//                                             (standard error shares the pipe)
+//                                             so "\r\n\r\n" ends it as well; other
+//                                             lines before it are ignored (the
+//                                             engine's standard error is read from a
+//                                             pipe of its own)
 //   vertex   = letter row | "pass"            letter from "ABCDEFGHJKLMNOPQRST" (no I),
 //                                             row 1 (bottom) to 19
 //   score    = ("B" | "W") "+" amount | "0"   "B+12.5": black leads by 12.5
 //
 // Commands, by protocol version (asked with "protocol_version" at the start; 0 until
 // the answer has arrived; each command is composed with the version known when it is
-// queued):
+// queued, or, after AskCommands, when it is written, by then the handshake is answered):
 //
 //   generate a move   version > 1: "genmove b" / "genmove w"
 //                     otherwise:   "genmove_black" / "genmove_white"
@@ -41,18 +42,22 @@
 // The engine program must answer "vantor-showboard"; GNU Go gets it from the adapter
 // in gnugo/ of the program folder.
 
+#include "GTPDiagnostics.h"
 #include "GTPFraming.h"
 #include "RequestQueue.h"
 #include "game/BoardTypes.h"
 #include "game/GameClock.h"
 #include "game/FinalCount.h"
+#include "game/EngineTranscripts.h"
 #include "game/GameSettings.h"
 #include "game/StopReason.h"
 #include "interactiveConsole.h"
 #include "platform/Event.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,6 +95,9 @@ public:
     // The engine could not be started or ended without "quit"; the reason tells how, the
     // command it was answering if any, and its last words.
     Platform::TEvent<TGTPProtocol*, const TStopReason& /*Reason*/> OnEngineStopped;
+    // Every command as it is written, every answer as it completes, and every line of the
+    // engine's diagnostic output (read from a pipe of its own), in the order they pass.
+    Platform::TEvent<TGTPProtocol*, TTranscriptKind, const std::string& /*Text*/> OnTranscript;
 
     // Stamped on every command queued from now on, and handed back with its answer
     // (AnswerTag), so that the owner can tell which of its requests an answer belongs to.
@@ -98,8 +106,30 @@ public:
     std::uint32_t AnswerTag() const { return FQueue.Busy() ? FQueue.InFlight().Tag : Tag; }
 
     // Starts the engine (once) and queues the handshake: "protocol_version", "name",
-    // "version"; drops commands still waiting in the queue.
+    // "version" (and "list_commands" after AskCommands); drops commands still waiting in
+    // the queue.
     void Start();
+    // The handshake also asks "list_commands"; commands that only some engines know
+    // (SendIfListed) are then sent by what the engine listed. Call before Start.
+    void AskCommands() { FAskCommands = true; }
+    // True when the engine listed the command (known only after AskCommands, once the
+    // answer has arrived).
+    bool Lists(const std::string& command) const { return FCommands.count(command) != 0; }
+    bool CommandsKnown() const { return FCommandsKnown; }
+    const std::set<std::string>& Commands() const { return FCommands; }
+    // What the engine wrote that was no answer: output outside answers, and its last
+    // diagnostic lines (for a person told why an engine was refused).
+    std::string Said() const;
+    // Queues command when the engine lists its first word, else otherwise (nothing when
+    // otherwise is empty); decided when it is its turn to be written, by then the
+    // handshake has been answered. An engine whose list is unknown gets command when
+    // assumeKnown, else otherwise.
+    void SendIfListed(const std::string& command, const std::string& otherwise = {},
+                      bool assumeKnown = false);
+    // A person's own command, for the console: refused (false) while a command is in
+    // flight or waits, or once the engine stopped. Its answer raises no event but
+    // OnTranscript.
+    bool SendOwn(const std::string& command);
     // The engine runs at the lowest scheduling priority; call before Start.
     void SetLowPriority() { FConsole->SetLowPriority(); }
     // Drops the waiting commands, does Start and queues the board set-up. A command in
@@ -150,6 +180,14 @@ private:
         bool Written = false;
         // Written instead of Text to an engine that lists kgs-time_settings.
         std::string KgsText = {};
+        // The first word of the command that the engine must list, else Otherwise is
+        // sent instead (or nothing when it is empty).
+        std::string Needs;
+        std::string Otherwise;
+        bool AssumeKnown = false;
+        bool Own = false; // a person's own command: its answer only goes to the transcript
+        // Composes the text when it is written, with the protocol version known then.
+        std::function<std::string()> Compose;
     };
 
     void Queue(TCommand command);
@@ -157,6 +195,9 @@ private:
     std::string GenMoveCommand(std::uint8_t colour) const;
     void OnConsoleOutput(TInteractiveConsole* console, const std::string& chunk);
     void OnConsoleEnded(TInteractiveConsole* console, const TConsoleEnd& end);
+    void OnConsoleDiagnostic(TInteractiveConsole* console, const std::string& chunk);
+    // Picks the text of a conditional command, or nothing when it is left out.
+    bool Resolve(TCommand& command) const;
     void ScheduleProcess();
     void Process();
     void MoveAnswer(std::uint8_t colour, bool ok, const std::string& answer);
@@ -175,6 +216,10 @@ private:
     TFinalCount FCount;
 
     TGTPFraming FFraming;
+    TGTPDiagnostics FDiagnostics;
+    bool FAskCommands = false;
+    bool FCommandsKnown = false;
+    std::set<std::string> FCommands;
     bool FStarted = false;
     bool FQuitWritten = false;
     bool FEnded = false;

@@ -1,5 +1,7 @@
 #include "GnuGoEngin.h"
 
+#include "platform/CommandLine.h"
+#include "platform/ProgramPath.h"
 #include "settings/Config.h"
 
 #include <sys/stat.h>
@@ -18,7 +20,39 @@ TGNUGoEnginPlayer::TGNUGoEnginPlayer(std::string settingsFile)
     Kind = KindEngine;
 }
 
-TGNUGoEnginPlayer::~TGNUGoEnginPlayer() = default;
+TGNUGoEnginPlayer::~TGNUGoEnginPlayer() {
+    CloseTranscript();
+}
+
+void TGNUGoEnginPlayer::CloseTranscript() {
+    if (Transcripts && FTranscriptId != 0)
+        Transcripts->Close(FTranscriptId);
+    FTranscriptId = 0;
+}
+
+std::string TGNUGoEnginPlayer::EngineName() const {
+    if (!FDescription.empty())
+        return FDescription;
+    return FProtocol ? FProtocol->Name() : std::string();
+}
+
+namespace {
+
+// The engine that referees when the entry asked for cannot: the first entry that can,
+// else the program's own GNU Go launcher.
+TGoEnginConfig RefereeEngin(const TConfig& config) {
+    for (int i = 1; i <= config.GetEnginsCount(); ++i) {
+        const TGoEnginConfig entry = config.GetEngin(i);
+        if (entry.CanReferee() && IsFile(entry.EnginFile))
+            return entry;
+    }
+    TGoEnginConfig own;
+    own.EnginFile = Platform::ProgramFolder() + "gnugo/gnugo34";
+    own.Description = "GNU Go";
+    return own;
+}
+
+} // namespace
 
 bool TGNUGoEnginPlayer::IsReady() {
     return !FProtocol || FProtocol->IsIdle();
@@ -26,17 +60,43 @@ bool TGNUGoEnginPlayer::IsReady() {
 
 bool TGNUGoEnginPlayer::Start(const TGameSettings& game, const TPlayerSettings& player) {
     TGoPlayer::Start(game, player);
-    const TGoEnginConfig engin = TConfig(FSettingsFile).GetEngin(player.EnginIndex);
+    const TConfig config(FSettingsFile);
+    TGoEnginConfig engin = config.GetEngin(player.EnginIndex);
+    if (player.Referee && !engin.CanReferee() && engin.Index > 0)
+        engin = RefereeEngin(config);
     if (!IsFile(engin.EnginFile))
         return false;
-    CreateProtocol(engin.EnginFile, player.Level);
+    FCanReferee = engin.CanReferee();
+    FDescription = engin.Description;
+    if (engin.Style == TEnginStyle::Launcher) {
+        CreateProtocol(engin.EnginFile, player.Level);
+    } else {
+        auto arguments = Platform::SplitCommandLine(engin.Arguments);
+        if (!arguments)
+            return false;
+        CreateGtpProtocol(engin.EnginFile, std::move(*arguments), player.Level);
+    }
     ResetEngine();
     return true;
+}
+
+void TGNUGoEnginPlayer::CreateGtpProtocol(const std::string& enginFile,
+                                          std::vector<std::string> arguments, int level) {
+    FProtocol.reset();
+    FProtocol = std::make_unique<TGTPProtocol>(enginFile, std::move(arguments));
+    FProtocol->AskCommands();
+    FGtpLevel = level;
+    BindProtocol();
 }
 
 void TGNUGoEnginPlayer::CreateProtocol(const std::string& enginFile, int level) {
     FProtocol.reset();
     FProtocol = std::make_unique<TGTPProtocol>(enginFile, level);
+    BindProtocol();
+}
+
+void TGNUGoEnginPlayer::BindProtocol() {
+    CloseTranscript();
     FProtocol->OnGenMove = [this](TGTPProtocol*, std::uint8_t colour, TPoint point, bool hint) {
         OnMove(this, colour, point, hint);
     };
@@ -53,6 +113,21 @@ void TGNUGoEnginPlayer::CreateProtocol(const std::string& enginFile, int level) 
     FProtocol->OnEngineStopped = [this](TGTPProtocol*, const TStopReason& reason) {
         OnGone(this, reason);
     };
+    if (Transcripts) {
+        std::weak_ptr<int> alive = FAlive;
+        FTranscriptId = Transcripts->Open(EngineName(), [this, alive](const std::string& command) {
+            return !alive.expired() && FProtocol && FProtocol->SendOwn(command);
+        });
+        FProtocol->OnTranscript = [this](TGTPProtocol* protocol, TTranscriptKind kind,
+                                         const std::string& text) {
+            if (!Transcripts)
+                return;
+            // The engine's own name, once it has told it, follows the list's description.
+            if (FDescription.empty() && !protocol->Name().empty())
+                Transcripts->Rename(FTranscriptId, protocol->Name());
+            Transcripts->Add(FTranscriptId, kind, text);
+        };
+    }
     if (FLowPriority)
         FProtocol->SetLowPriority();
     FProtocol->Start();
@@ -68,8 +143,11 @@ TGTPProtocol* TGNUGoEnginPlayer::Ask() {
 }
 
 void TGNUGoEnginPlayer::ResetEngine() {
-    if (FProtocol)
-        Ask()->NewGame(Settings);
+    if (!FProtocol)
+        return;
+    Ask()->NewGame(Settings);
+    if (FGtpLevel > 0)
+        FProtocol->SendIfListed("level " + std::to_string(FGtpLevel));
 }
 
 void TGNUGoEnginPlayer::RequestMove(std::uint8_t colour) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // The computer player, and the referee of every game: a player whose moves and rule
 // answers come from an outside GTP engine picked from the engine list of the settings.
@@ -17,7 +18,9 @@
 //   komi, handicap); the commands below queue behind that set-up.
 // - RequestMove -> OnMove(IsHint false); MovePlayed -> the engine plays the move too;
 //   CheckLegal -> OnLegal; RequestBoard -> OnBoard; RequestScore -> OnScore;
-//   RequestHint -> OnMove(IsHint true); RequestCount -> OnCount. Answers come in the order asked.
+//   (commands that go before every "genmove" are sent in RequestMove, right before it)
+//   RequestHint -> OnMove(IsHint true); RequestCount -> OnCount. Answers come in the order
+//   asked.
 // - ResetEngine, then MovePlayed per recorded move, rebuilds the engine's board after a
 //   step through the record.
 // - OnGone(Reason): the engine could not be started or ended by itself; it will answer
@@ -46,17 +49,34 @@ public:
     std::uint32_t AnswerTurn() const override;
     void RunAtLowPriority() override { FLowPriority = true; }
 
+    bool CanReferee() const override { return FCanReferee; }
+    std::string EngineName() const override;
+    int TranscriptId() const override { return FTranscriptId; }
+
     // The running engine, or nothing before a successful Start.
     TGTPProtocol* Protocol() const { return FProtocol.get(); }
 
 protected:
+    // The program's own launcher: the level goes on its command line.
     virtual void CreateProtocol(const std::string& enginFile, int level);
+    // Any GTP engine, with exactly its arguments; the level goes by "level" to an
+    // engine that lists it.
+    void CreateGtpProtocol(const std::string& enginFile, std::vector<std::string> arguments,
+                           int level);
 
 private:
     // The running engine, with Turn stamped on what is asked next.
     TGTPProtocol* Ask();
 
+    void BindProtocol();
+    void CloseTranscript();
+
     std::string FSettingsFile;
     bool FLowPriority = false;
+    bool FCanReferee = false;
+    std::string FDescription;
+    int FTranscriptId = 0;
+    int FGtpLevel = 0; // for "level", to an engine run with its own arguments
     std::unique_ptr<TGTPProtocol> FProtocol;
+    std::shared_ptr<int> FAlive = std::make_shared<int>(0);
 };

@@ -90,9 +90,22 @@ TInteractiveConsole::TInteractiveConsole(std::string program, std::vector<std::s
     }
 }
 
+void TInteractiveConsole::SeparateDiagnostics() {
+    if (FErrorRead >= 0)
+        return;
+    int error[2];
+    if (pipe2(error, O_CLOEXEC) == 0) {
+        FErrorRead = error[0];
+        FErrorWrite = error[1];
+        FErrorOpen = true;
+    }
+}
+
 TInteractiveConsole::~TInteractiveConsole() {
     Terminate();
     WaitFor();
+    CloseFd(FErrorRead);
+    CloseFd(FErrorWrite);
     CloseFd(FOutputRead);
     CloseFd(FInputWrite);
     CloseFd(FInputRead);
@@ -155,7 +168,8 @@ bool TInteractiveConsole::Spawn(int& error) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, FInputRead, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, FOutputWrite, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, FOutputWrite, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, FErrorWrite >= 0 ? FErrorWrite : FOutputWrite,
+                                     STDERR_FILENO);
 
     // A group of its own, so that ending the engine also ends what it started; no signal
     // blocked or ignored by this program carries over into the child.
@@ -188,12 +202,17 @@ bool TInteractiveConsole::Spawn(int& error) {
     return true;
 }
 
-void TInteractiveConsole::Deliver(const char* data, std::size_t count) {
+void TInteractiveConsole::Deliver(const char* data, std::size_t count, bool diagnostic) {
     if (count == 0)
         return;
     const std::string chunk(data, count);
     try {
-        Platform::TMainThread::Synchronize([&] { OnOutput(this, chunk); });
+        Platform::TMainThread::Synchronize([&] {
+            if (diagnostic)
+                OnDiagnostic(this, chunk);
+            else
+                OnOutput(this, chunk);
+        });
     } catch (...) {
         // A failing handler costs its chunk, not the exchange.
     }
@@ -203,7 +222,7 @@ bool TInteractiveConsole::DrainOutput(int limit) {
     for (int i = 0; i < limit && FOutputOpen; ++i) {
         const ssize_t n = read(FOutputRead, FBuffer, sizeof FBuffer);
         if (n > 0) {
-            Deliver(FBuffer, static_cast<std::size_t>(n));
+            Deliver(FBuffer, static_cast<std::size_t>(n), false);
         } else if (n == 0) {
             FOutputOpen = false;
         } else if (errno == EINTR) {
@@ -213,6 +232,24 @@ bool TInteractiveConsole::DrainOutput(int limit) {
         }
     }
     return true;
+}
+
+void TInteractiveConsole::DrainDiagnostics(int limit) {
+    for (int i = 0; i < limit && FErrorOpen; ++i) {
+        const ssize_t n = read(FErrorRead, FBuffer, sizeof FBuffer);
+        if (n > 0) {
+            Deliver(FBuffer, static_cast<std::size_t>(n), true);
+        } else if (n == 0) {
+            FErrorOpen = false;
+        } else if (errno == EINTR) {
+            continue;
+        } else {
+            // Diagnostics that cannot be read cost the diagnostics, not the exchange.
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                FErrorOpen = false;
+            break;
+        }
+    }
 }
 
 bool TInteractiveConsole::ChildExited() {
@@ -271,6 +308,9 @@ void TInteractiveConsole::Execute() {
     }
     CloseFd(FInputRead);
     CloseFd(FOutputWrite);
+    CloseFd(FErrorWrite);
+    if (FErrorRead >= 0)
+        SetNonBlocking(FErrorRead);
     SetNonBlocking(FOutputRead);
     SetNonBlocking(FInputWrite);
     // Readable once the child has ended.
@@ -288,7 +328,7 @@ void TInteractiveConsole::Execute() {
                 std::lock_guard guard(FQueueLock);
                 left = !WriteQueued();
             }
-            pollfd fds[4];
+            pollfd fds[5];
             nfds_t count = 0;
             fds[count++] = {WakeFd(), POLLIN, 0};
             if (childFd >= 0)
@@ -296,16 +336,21 @@ void TInteractiveConsole::Execute() {
             const int outputAt = FOutputOpen ? static_cast<int>(count) : -1;
             if (FOutputOpen)
                 fds[count++] = {FOutputRead, POLLIN, 0};
+            const int errorAt = FErrorOpen ? static_cast<int>(count) : -1;
+            if (FErrorOpen)
+                fds[count++] = {FErrorRead, POLLIN, 0};
             if (left) // the pipe is full: wait until the child has read some
                 fds[count++] = {FInputWrite, POLLOUT, 0};
             if (poll(fds, count, IdleWaitMs) < 0 && errno != EINTR)
                 break;
             if (fds[0].revents != 0)
                 ClearWake();
+            if (errorAt >= 0 && fds[errorAt].revents != 0)
+                DrainDiagnostics(1);
             if (outputAt >= 0 && fds[outputAt].revents != 0) {
                 const ssize_t n = read(FOutputRead, FBuffer, sizeof FBuffer);
                 if (n > 0) {
-                    Deliver(FBuffer, static_cast<std::size_t>(n));
+                    Deliver(FBuffer, static_cast<std::size_t>(n), false);
                 } else if (n == 0) {
                     FOutputOpen = false;
                 } else if (errno != EAGAIN && errno != EINTR) {
@@ -328,6 +373,7 @@ void TInteractiveConsole::Execute() {
         FInputReady = false; // Send queues from here on and writes nothing
     }
     // What the child wrote before it ended (or before the console was told to end).
+    DrainDiagnostics(FinalChunks);
     if (!DrainOutput(FinalChunks) && end.Kind != TConsoleEnd::ReadFailed) {
         end.Kind = TConsoleEnd::ReadFailed;
         end.Code = errno;

@@ -21,8 +21,10 @@ struct TConsoleEnd {
 
 // Runs a console program (the Go engine) as a child process, writes texts to its
 // standard input and hands everything it writes on standard output and standard error
-// (one pipe, so both arrive in the order written) to the main thread. It moves bytes
-// and knows nothing of GTP.
+// to the main thread: by default through one pipe, so both arrive in the order written;
+// after SeparateDiagnostics(), standard error comes through a pipe of its own and
+// OnDiagnostic, so nothing written there can mix with the output. It moves bytes and
+// knows nothing of GTP.
 //
 // The program is started without a shell, with its arguments kept apart, so a path
 // with blanks works. The child gets a process group of its own, and ending the console
@@ -45,6 +47,8 @@ public:
 
     Platform::TEvent<TInteractiveConsole*, const std::string& /*Chunk*/> OnOutput;
     Platform::TEvent<TInteractiveConsole*, const TConsoleEnd&> OnEnded;
+    // Chunks of standard error, after SeparateDiagnostics(); same rules as OnOutput.
+    Platform::TEvent<TInteractiveConsole*, const std::string& /*Chunk*/> OnDiagnostic;
 
     // Queues a text to be written to the child whole and after every text queued
     // before it; the caller supplies the line ending. Written at once when the child
@@ -59,6 +63,8 @@ public:
     // The child (and what it starts) runs at the lowest scheduling priority, for work
     // nobody waits for; set before Start().
     void SetLowPriority() { FLowPriority = true; }
+    // Standard error gets a pipe of its own (OnDiagnostic); call before Start().
+    void SeparateDiagnostics();
 
 protected:
     void Execute() override;
@@ -68,9 +74,11 @@ private:
     // Writes queued texts while the pipe takes them; false when some are left for
     // later. Called with FQueueLock held.
     bool WriteQueued();
-    void Deliver(const char* data, std::size_t count);
+    void Deliver(const char* data, std::size_t count, bool diagnostic);
     // Reads what is in the pipe now (at most limit chunks); false when reading failed.
     bool DrainOutput(int limit);
+    // Reads what is in the diagnostics pipe now (at most limit chunks).
+    void DrainDiagnostics(int limit);
     bool ChildExited();
     void EndChild();
     void ReapChild(TConsoleEnd& end);
@@ -82,6 +90,9 @@ private:
     int FInputRead = -1;   // child's standard input, closed in the parent once started
     int FOutputWrite = -1; // child's standard output and error, likewise
     bool FOutputOpen = true;
+    int FErrorRead = -1;  // parent's end of the child's own standard error, if separate
+    int FErrorWrite = -1; // child's end of it
+    bool FErrorOpen = false;
     std::atomic<pid_t> FChildPid{0};
     char FBuffer[ChunkSize];
     std::mutex FQueueLock; // guards the four below

@@ -17,6 +17,9 @@ struct TPlayerSettings {
     std::int32_t EnginIndex = 0; // 1-based position in the engine list, 0 for none
     std::int32_t Level = 0;
     TGoPlayer* RemotePlayer = nullptr; // an existing player of kind 3, not owned
+    // The engine serves as referee (or estimator): an entry that cannot referee gives way
+    // to one that can.
+    bool Referee = false;
 };
 
 // A stone laid on the empty board before the first move; X and Y as TPoint counts them.

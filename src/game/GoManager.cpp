@@ -6,8 +6,26 @@
 #include <chrono>
 #include <thread>
 
+namespace {
+
+// Every engine the manager makes writes its transcript to the manager's.
+TEngineFactory WithTranscripts(TEngineFactory factory,
+                               const std::shared_ptr<TEngineTranscripts>& transcripts) {
+    if (!factory)
+        return factory;
+    return [factory = std::move(factory), transcripts]() -> TGoPlayer* {
+        TGoPlayer* player = factory();
+        if (player)
+            player->Transcripts = transcripts;
+        return player;
+    };
+}
+
+} // namespace
+
 TGoManager::TGoManager(TEngineFactory engineFactory)
-    : FEngineFactory(std::move(engineFactory)), FBoard(std::make_unique<TGameBoard>()),
+    : FEngineFactory(WithTranscripts(std::move(engineFactory), FTranscripts)),
+      FBoard(std::make_unique<TGameBoard>()),
       // One factory makes every engine of the game, the estimator's too.
       FScoreEstimator([this] { return FEngineFactory ? FEngineFactory() : nullptr; }, FRecorder,
                       FRetired, [this] { return !EngineThinksForAPerson(); }) {
@@ -142,11 +160,13 @@ TGameStart TGoManager::NewGame(const TGameSettings& settings) {
         failed(settings.White);
     }
 
+    // An engine that cannot referee (any GTP engine but GNU Go's launcher) only plays;
+    // a GNU Go referee then runs beside it.
     TPlayerSettings refereeSettings;
-    if (IsEngine(Black)) {
+    if (IsEngine(Black) && Black->CanReferee()) {
         Referee = Black;
         refereeSettings = settings.Black;
-    } else if (IsEngine(White)) {
+    } else if (IsEngine(White) && White->CanReferee()) {
         Referee = White;
         refereeSettings = settings.White;
     } else {
@@ -154,6 +174,7 @@ TGameStart TGoManager::NewGame(const TGameSettings& settings) {
         refereeSettings.Kind = KindEngine;
         refereeSettings.EnginIndex = 1;
         refereeSettings.Level = 10;
+        refereeSettings.Referee = true;
         Referee = CreatePlayer(refereeSettings);
         if (Referee) {
             Referee->Colour = ::Black;
@@ -174,6 +195,7 @@ TGameStart TGoManager::NewGame(const TGameSettings& settings) {
     Count = {};
     FLastOverKind = -1;
     // The estimator runs the referee's engine and level.
+    refereeSettings.Referee = true;
     FScoreEstimator.NewGame(settings, refereeSettings, Referee->Colour);
     NextTurn();
     // The board is ready before anyone is asked: a handler of the first turn may act.
@@ -360,7 +382,7 @@ void TGoManager::LegalityAnswered(TGoPlayer* sender, std::uint8_t colour, TPoint
         if (legal)
             AcceptMove(mover, mover->Colour, point, false);
         else
-            PeerBrokeRules(mover, point);
+            MoverBrokeRules(mover, point);
         return;
     }
     AwaitingLegality = false;
@@ -379,11 +401,13 @@ void TGoManager::PlayerMoved(TGoPlayer* sender, std::uint8_t colour, TPoint poin
     // Only the player whose turn it is moves; a hint comes from the referee.
     if (!isHint && sender != (BlackToMove ? Black : White))
         return;
-    if (!isHint && sender->Kind == KindRemoteHuman && point != PassPoint) {
-        // The peer's move counts only when this side's referee takes it, like any move.
+    // The peer's move, and the move of an engine that does not referee, counts only
+    // when this side's referee takes it, like a person's click.
+    const bool checked = sender->Kind == KindRemoteHuman || (IsEngine(sender) && sender != Referee);
+    if (!isHint && checked && point != PassPoint) {
         if (!IsOnBoard(point, static_cast<int>(GameSettings.BoardSize)) || FPeerMover ||
             AwaitingLegality) {
-            PeerBrokeRules(sender, point);
+            MoverBrokeRules(sender, point);
             return;
         }
         FPeerMover = sender;
@@ -538,6 +562,18 @@ std::string PointText(TPoint point) {
 }
 
 } // namespace
+
+void TGoManager::MoverBrokeRules(TGoPlayer* sender, TPoint point) {
+    if (sender->Kind == KindRemoteHuman) {
+        PeerBrokeRules(sender, point);
+        return;
+    }
+    // An engine that does not referee played a move the referee refused: the game
+    // cannot go on the engine's board and the record alike.
+    StopReason =
+        TStopReason{TStopCode::EngineIllegalMove, sender->EngineName(), 0, PointText(point)};
+    GameOver(GameOverEngineStopped);
+}
 
 void TGoManager::PeerBrokeRules(TGoPlayer* sender, TPoint point) {
     StopReason = TStopReason{TStopCode::PeerIllegalMove, {}, 0, PointText(point)};

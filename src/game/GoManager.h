@@ -123,6 +123,8 @@ public:
     std::chrono::milliseconds CountWait{15000};
     // The engine that estimates the score, while one runs for the current game.
     TGoPlayer* Estimator() const { return FScoreEstimator.Engine(); }
+    // What passes between the program and each engine of the game, for the console.
+    TEngineTranscripts& Transcripts() const { return *FTranscripts; }
 
     // Replaces the board (the window installs its drawing board). Call before a game.
     void SetBoard(std::unique_ptr<TGameBoard> board);
@@ -204,12 +206,16 @@ private:
     void AcceptMove(TGoPlayer* sender, std::uint8_t colour, TPoint point, bool isHint);
     // The peer's move broke the rules: the game ends here, and the peer is told.
     void PeerBrokeRules(TGoPlayer* sender, TPoint point);
+    // A move the referee refused, of the peer or of an engine that does not referee.
+    void MoverBrokeRules(TGoPlayer* sender, TPoint point);
     void PositionArrived(TGoPlayer* sender, const TBoardPosition& position);
     void ScoreArrived(TGoPlayer* sender, int kind, double score);
     void LegalityAnswered(TGoPlayer* sender, std::uint8_t colour, TPoint point, bool legal);
     void PlayerGoneAway(TGoPlayer* sender, const TStopReason& reason);
     void StepShown(TGameRecorder* sender, TPoint point, const TBoardPosition& position);
 
+    // Declared before the factory, which hands it to every engine it makes.
+    std::shared_ptr<TEngineTranscripts> FTranscripts = std::make_shared<TEngineTranscripts>();
     TEngineFactory FEngineFactory;
     std::unique_ptr<TGameBoard> FBoard;
     TGameRecorder FRecorder;

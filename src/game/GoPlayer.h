@@ -3,12 +3,14 @@
 #include "BoardTypes.h"
 #include "GameClock.h"
 #include "FinalCount.h"
+#include "EngineTranscripts.h"
 #include "GameSettings.h"
 #include "StopReason.h"
 #include "platform/Event.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 // OnTurn's State: a player is asked for a move, or the game ended and nobody is.
@@ -83,6 +85,17 @@ public:
     // In a timed game, just before RequestMove: the time colour has left on its clock.
     // An engine player tells its engine; others ignore it.
     virtual void TimeLeft(std::uint8_t /*colour*/, const TClockReading& /*reading*/) {}
+
+    // After a successful Start: the player's engine answers what a referee is asked
+    // (legality, position, score); an engine that does not is only an opponent.
+    virtual bool CanReferee() const { return Kind == KindEngine; }
+    // The name a person knows the player's engine by (empty for other players).
+    virtual std::string EngineName() const { return {}; }
+    // Where an engine player writes what passes between it and its engine, set before
+    // Start; none: nothing is written.
+    std::shared_ptr<TEngineTranscripts> Transcripts;
+    // The transcript of the running engine, 0 when none.
+    virtual int TranscriptId() const { return 0; }
 };
 
 // The person at this machine: asked for a move, it waits for the click that the game

@@ -16,6 +16,7 @@ enum class TStopCode {
     PeerBadMessage,     // the peer sent what cannot be read
     PeerRefusedOurMove, // the peer's referee found our last move illegal
     PeerIllegalMove,    // Command: the peer's move that our referee refused
+    EngineIllegalMove,  // Program: the engine's name; Command: its move the referee refused
 };
 
 struct TStopReason {

@@ -4,11 +4,28 @@
 
 #include <string>
 
-// One entry of the engine list.
+// How an entry of the engine list is run ("EnginGtpN"; absent in lists of older copies).
+enum class TEnginStyle {
+    // The program's own GNU Go launcher: "<file> --mode gtp --quiet --level L"; it can
+    // referee a game.
+    Launcher = 0,
+    // Any GTP engine, run with exactly the arguments of "EnginArgsN"; the level goes by
+    // the "level" command to an engine that lists it.
+    Gtp = 1,
+    // The same, and the engine answers what a referee is asked (it listed
+    // "vantor-showboard").
+    GtpReferee = 2,
+};
+
+// One entry of the engine list. An older copy reads EnginFile and Description only.
 struct TGoEnginConfig {
     int Index = -1; // 1..9, or -1 when the entry asked for does not exist
     std::string EnginFile;
     std::string Description;
+    std::string Arguments = {}; // "EnginArgsN": the arguments as one line, see SplitCommandLine
+    TEnginStyle Style = TEnginStyle::Launcher;
+
+    bool CanReferee() const { return Style != TEnginStyle::Gtp; }
 };
 
 // One named operation per key of the settings file. Create one for each use.

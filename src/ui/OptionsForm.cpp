@@ -1,8 +1,11 @@
 #include "OptionsForm.h"
 
+#include "AddEngineForm.h"
 #include "EnginGrid.h"
+#include "EngineTexts.h"
 #include "ReviewTexts.h"
 #include "StatusTexts.h"
+#include "platform/CommandLine.h"
 #include "settings/Config.h"
 
 #include <QCheckBox>
@@ -18,6 +21,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 template <typename T> T* Named(T* widget, const char* name) {
@@ -31,8 +36,8 @@ QWidget* Page(const char* name) {
 
 } // namespace
 
-TfrmOption::TfrmOption(TLanguageHelper& languages, QWidget* parent)
-    : QDialog(parent), TMultiLanguageForm(*this, languages) {
+TfrmOption::TfrmOption(TLanguageHelper& languages, QWidget* parent, TEngineCatalog catalog)
+    : QDialog(parent), TMultiLanguageForm(*this, languages), FCatalog(std::move(catalog)) {
     setObjectName("frmOption");
     setWindowTitle("Options");
     setModal(true);
@@ -42,19 +47,25 @@ TfrmOption::TfrmOption(TLanguageHelper& languages, QWidget* parent)
     // Engines.
     tbsEngin = Page("tbsEngin");
     sgEngins = Named(new TEnginGrid(tbsEngin), "sgEngins");
-    auto* btnAdd = Named(new QPushButton("&Add", tbsEngin), "btnAdd");
-    auto* btnDelete = Named(new QPushButton("&Delete", tbsEngin), "btnDelete");
-    auto* btnAutoConfig = Named(new QPushButton("Au&tomatic config", tbsEngin), "btnAutoConfig");
-    for (QPushButton* b : {btnAdd, btnDelete, btnAutoConfig})
-        b->setEnabled(false);
+    btnAdd = Named(new QPushButton("&Add", tbsEngin), "btnAdd");
+    btnDelete = Named(new QPushButton("&Delete", tbsEngin), "btnDelete");
+    btnAutoConfig = Named(new QPushButton("Au&tomatic config", tbsEngin), "btnAutoConfig");
+    btnAdd->setEnabled(static_cast<bool>(FCatalog));
+    btnAutoConfig->setEnabled(static_cast<bool>(FCatalog));
+    lblEngineNote = Named(new QLabel(tbsEngin), "lblEngineNote");
+    lblEngineNote->setWordWrap(true);
+    lblEngineNote->setTextFormat(Qt::PlainText);
     auto* enginButtons = new QVBoxLayout;
     enginButtons->addWidget(btnAdd);
     enginButtons->addWidget(btnDelete);
     enginButtons->addWidget(btnAutoConfig);
     enginButtons->addStretch();
-    auto* enginLayout = new QHBoxLayout(tbsEngin);
-    enginLayout->addWidget(sgEngins);
-    enginLayout->addLayout(enginButtons);
+    auto* enginRow = new QHBoxLayout;
+    enginRow->addWidget(sgEngins);
+    enginRow->addLayout(enginButtons);
+    auto* enginLayout = new QVBoxLayout(tbsEngin);
+    enginLayout->addLayout(enginRow);
+    enginLayout->addWidget(lblEngineNote);
     pgcOptions->addTab(tbsEngin, "GO Engine");
 
     // Language: the same texts in every language.
@@ -159,6 +170,9 @@ TfrmOption::TfrmOption(TLanguageHelper& languages, QWidget* parent)
     connect(tkbLevel, &QSlider::valueChanged, this,
             [this](int v) { lblLevelValue->setText(QString::number(v)); });
     connect(btnOk, &QPushButton::clicked, this, &TfrmOption::btnOkClick);
+    connect(btnAdd, &QPushButton::clicked, this, &TfrmOption::btnAddClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TfrmOption::btnDeleteClick);
+    connect(btnAutoConfig, &QPushButton::clicked, this, &TfrmOption::btnAutoConfigClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     DoCreate();
 }
@@ -186,9 +200,9 @@ void TfrmOption::RelabelBoardPage() {
 
 void TfrmOption::LoadSettings() {
     const TOptionsValues v = LoadOptions(TConfig());
-    for (size_t i = 0; i < v.Engines.size(); ++i)
-        sgEngins->AddRow(QString::number(i + 1), QString::fromStdString(v.Engines[i].Description),
-                         QString::fromStdString(v.Engines[i].File));
+    FEngines.clear();
+    for (const TOptionsValues::TEngineRow& row : v.Engines)
+        AddEngine({0, row.File, row.Description, row.Arguments, row.Style});
     rdbSimplifiedChinese->setChecked(v.Language == LanguageSimplifiedChinese);
     rdbTraditionalChnese->setChecked(v.Language == LanguageTraditionalChinese);
     rdbEnglish->setChecked(v.Language == LanguageEnglish);
@@ -211,11 +225,10 @@ void TfrmOption::showEvent(QShowEvent* event) {
 TOptionsValues TfrmOption::Values() const {
     TOptionsValues v;
     for (int r = 0; r < sgEngins->rowCount(); ++r) {
-        auto text = [&](int c) {
-            const QTableWidgetItem* item = sgEngins->item(r, c);
-            return item ? item->text().toStdString() : std::string();
-        };
-        v.Engines.push_back({text(1), text(2)});
+        const QTableWidgetItem* number = sgEngins->item(r, 0);
+        const int index = number ? number->text().toInt() - 1 : -1;
+        if (index >= 0 && index < static_cast<int>(FEngines.size()))
+            v.Engines.push_back(FEngines[static_cast<std::size_t>(index)]);
     }
     v.Language = rdbSimplifiedChinese->isChecked()   ? LanguageSimplifiedChinese
                  : rdbTraditionalChnese->isChecked() ? LanguageTraditionalChinese
@@ -226,6 +239,60 @@ TOptionsValues TfrmOption::Values() const {
     v.PortMapping = ckbPortMapping->isChecked();
     v.BoardLook = rdbWoodBoard->isChecked() ? 1 : 0;
     return v;
+}
+
+bool TfrmOption::AddEngine(const TGoEnginConfig& entry) {
+    if (sgEngins->rowCount() >= TConfig::MaxEngins) {
+        lblEngineNote->setText(QString::fromStdString(EngineTexts::ListFullText()));
+        return false;
+    }
+    FEngines.push_back({entry.Description, entry.EnginFile, entry.Arguments, entry.Style});
+    // The file column shows the whole command line of an engine with its own arguments.
+    std::string line = entry.EnginFile;
+    if (entry.Style != TEnginStyle::Launcher && !entry.Arguments.empty())
+        line = Platform::JoinCommandLine({entry.EnginFile}) + " " + entry.Arguments;
+    sgEngins->AddRow(QString::number(FEngines.size()), QString::fromStdString(entry.Description),
+                     QString::fromStdString(line));
+    return true;
+}
+
+void TfrmOption::btnAddClick() {
+    if (!FCatalog)
+        return;
+    if (sgEngins->rowCount() >= TConfig::MaxEngins) {
+        lblEngineNote->setText(QString::fromStdString(EngineTexts::ListFullText()));
+        return;
+    }
+    TfrmAddEngine dialog(Languages(), FCatalog, this);
+    if (dialog.exec() == QDialog::Accepted && AddEngine(dialog.Entry()))
+        sgEngins->selectRow(sgEngins->rowCount() - 1);
+}
+
+void TfrmOption::btnDeleteClick() {
+    const int row = sgEngins->currentRow();
+    if (row >= 0 && row < sgEngins->rowCount())
+        sgEngins->removeRow(row);
+}
+
+void TfrmOption::btnAutoConfigClick() {
+    if (!FCatalog)
+        return;
+    int added = 0;
+    for (const TGoEnginConfig& found : FCatalog.FindInstalled()) {
+        // An engine already in the list (same program and arguments) is not added again.
+        const TOptionsValues values = Values();
+        const bool listed =
+            std::any_of(values.Engines.begin(), values.Engines.end(),
+                        [&](const TOptionsValues::TEngineRow& row) {
+                            return row.File == found.EnginFile && row.Arguments == found.Arguments;
+                        });
+        if (listed)
+            continue;
+        if (!AddEngine(found))
+            return; // full: the note says so
+        ++added;
+    }
+    lblEngineNote->setText(QString::fromStdString(EngineTexts::EnginesFoundText(added)));
 }
 
 void TfrmOption::btnOkClick() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineCatalog.h"
 #include "OptionsValues.h"
 #include "settings/multiLanguageForm.h"
 
@@ -19,10 +20,17 @@ class TEnginGrid;
 class TfrmOption : public QDialog, public TMultiLanguageForm {
     Q_OBJECT
 public:
-    TfrmOption(TLanguageHelper& languages, QWidget* parent = nullptr);
+    // Without a catalog, engines can be reordered but not added.
+    TfrmOption(TLanguageHelper& languages, QWidget* parent = nullptr, TEngineCatalog catalog = {});
 
     TOptionsValues Values() const;
     void btnOkClick();
+    // Opens the add dialog (modal) and adds what it accepted.
+    void btnAddClick();
+    void btnDeleteClick();
+    void btnAutoConfigClick();
+    // Adds a row for an entry; false (and a note) when the list is full.
+    bool AddEngine(const TGoEnginConfig& entry);
 
     QTabWidget* pgcOptions;
     QWidget *tbsEngin, *tbsLanguage, *tbsColor, *tbsNetworkGame, *tbsBoard;
@@ -35,6 +43,8 @@ public:
     QLabel* lblLevelValue;
     QCheckBox* ckbPortMapping;
     QPushButton *btnOk, *btnCancel;
+    QPushButton *btnAdd, *btnDelete, *btnAutoConfig;
+    QLabel* lblEngineNote;
 
 protected:
     void FormCreate() override;
@@ -44,4 +54,9 @@ private:
     void LoadSettings();
     // The board page's texts follow the interface language without a table entry.
     void RelabelBoardPage();
+
+    TEngineCatalog FCatalog;
+    // The engines by the number their row shows (number 1 at index 0); rows move and
+    // go, the entries stay until the dialog closes.
+    std::vector<TOptionsValues::TEngineRow> FEngines;
 };

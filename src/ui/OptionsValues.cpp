@@ -9,7 +9,7 @@ TOptionsValues LoadOptions(const TConfig& config) {
     const int count = config.GetEnginsCount();
     for (int i = 1; i <= std::max(count, 1); ++i) {
         const TGoEnginConfig e = config.GetEngin(i);
-        v.Engines.push_back({e.Description, e.EnginFile});
+        v.Engines.push_back({e.Description, e.EnginFile, e.Arguments, e.Style});
     }
     const int language = config.GetLanguage();
     v.Language = language == LanguageSimplifiedChinese || language == LanguageTraditionalChinese
@@ -27,7 +27,8 @@ void SaveOptions(TConfig& config, const TOptionsValues& values) {
     const int count = static_cast<int>(values.Engines.size());
     config.SetEnginsCount(count);
     for (int i = 0; i < count; ++i)
-        config.SetEngin(i + 1, {i + 1, values.Engines[i].File, values.Engines[i].Description});
+        config.SetEngin(i + 1, {i + 1, values.Engines[i].File, values.Engines[i].Description,
+                                values.Engines[i].Arguments, values.Engines[i].Style});
     config.SetLanguage(values.Language);
     config.SetWebGameState(values.Invite ? 1 : 0);
     config.SetUserName(values.UserName);

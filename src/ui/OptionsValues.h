@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/Config.h"
 #include "settings/LanguageHelper.h"
 
 #include <string>
@@ -12,6 +13,8 @@ struct TOptionsValues {
     struct TEngineRow {
         std::string Description;
         std::string File;
+        std::string Arguments = {};
+        TEnginStyle Style = TEnginStyle::Launcher;
     };
     std::vector<TEngineRow> Engines; // in list order
     int Language = LanguageEnglish;  // 2, 3 or 4

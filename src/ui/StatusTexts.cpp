@@ -130,6 +130,7 @@ enum TText {
     TextStopPeerSilent,
     TextStopPeerBadMessage,
     TextStopPeerRefusedMove,
+    TextStopEngineIllegalMove,
     TextReachable,
     TextNotReachable,
     TextReasonConnectionRefused,
@@ -423,6 +424,11 @@ constexpr TRow Rows[] = {
      {"对方的裁判认为你的上一步棋不合规则, 连接已关闭.",
       "對方的裁判認為你的上一步棋不合規則, 連接已關閉.",
       "The other player's referee found your last move illegal; the connection was closed."}},
+    {TextStopEngineIllegalMove,
+     {"围棋引擎 %1 下了 %2, 裁判判定这步不合规则, 对局结束.",
+      "圍棋引擎 %1 下了 %2, 裁判判定這步不合規則, 對局結束.",
+      "The engine %1 played %2, which the referee refused as against the rules; the game "
+      "is over."}},
     {TextReachable,
      {"可以从互联网访问本机", "可以從互聯網訪問本機", "reachable from the internet"}},
     {TextNotReachable,
@@ -621,6 +627,10 @@ std::string GameOverText(int kind, double score, const TStopReason& reason) {
     case GameOverPeerBrokeRules:
         return Text(TextPeerBrokeRules, {reason.Command});
     case GameOverEngineStopped:
+        // The engine still runs: its move ended the game, and the reason says so whole.
+        if (reason.Code == TStopCode::EngineIllegalMove)
+            return StopReasonText(reason);
+        [[fallthrough]];
     case GameOverConnectionLost:
         return reason.Empty() ? GameOverText(kind, score)
                               : GameOverText(kind, score) + "\n" + StopReasonText(reason);
@@ -935,6 +945,8 @@ std::string StopReasonText(const TStopReason& reason) {
         return Text(TextStopPeerRefusedMove);
     case TStopCode::PeerIllegalMove:
         return Text(TextPeerBrokeRules, {reason.Command});
+    case TStopCode::EngineIllegalMove:
+        return Text(TextStopEngineIllegalMove, {reason.Program, reason.Command});
     }
     if (!reason.Command.empty())
         text += Text(TextStopWhileAnswering, {reason.Command});

@@ -180,6 +180,7 @@ void TfrmMain::BuildMenus() {
                             [this] { statusBar()->setVisible(mnuViewStatusbar->isChecked()); });
     item(mnuView, "mnuViewDialog", "&Dialog Form", QKeySequence("Ctrl+D"),
          [this] { mnuViewDialogClick(); });
+    item(mnuView, "mnuViewGtpConsole", "&GTP console", {}, [this] { mnuViewGtpConsoleClick(); });
     mnuViewStoneOrder = item(mnuView, "mnuViewStoneOrder", "Show Stone &Order", {},
                              [this] { Board().SetShowStoneOrder(mnuViewStoneOrder->isChecked()); });
     separator(mnuView, "mnuViewSep1");
@@ -584,7 +585,7 @@ void TfrmMain::UpdatePlayCommands() {
 }
 
 void TfrmMain::mnuGameOptionsClick() {
-    TfrmOption dialog(Languages(), this);
+    TfrmOption dialog(Languages(), this, FEngineCatalog);
     if (dialog.exec() != QDialog::Accepted)
         return;
     FNet->UserChanged();
@@ -600,6 +601,14 @@ void TfrmMain::mnuGameOptionsClick() {
 void TfrmMain::mnuHelpAboutClick() {
     TfrmAbout dialog(this);
     dialog.exec();
+}
+
+void TfrmMain::mnuViewGtpConsoleClick() {
+    if (!FGtpConsole)
+        FGtpConsole = std::make_unique<TfrmGtpConsole>(Languages(), *FGameManager, this);
+    FGtpConsole->show();
+    FGtpConsole->raise();
+    FGtpConsole->activateWindow();
 }
 
 void TfrmMain::mnuViewDialogClick() {

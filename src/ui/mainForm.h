@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ClockDisplay.h"
+#include "EngineCatalog.h"
+#include "GtpConsoleForm.h"
 #include "NetCommands.h"
 #include "NetCommandsWindow.h"
 #include "StatusPanels.h"
@@ -56,6 +58,11 @@ public:
     void mnuViewFullscreenClick();
     void mnuHelpAboutClick();
     void mnuViewDialogClick();
+    // Shows the GTP console (made on first use).
+    void mnuViewGtpConsoleClick();
+    TfrmGtpConsole* GtpConsole() const { return FGtpConsole.get(); }
+    // Lets the options dialog add engines and find installed ones.
+    void SetEngineCatalog(TEngineCatalog catalog) { FEngineCatalog = std::move(catalog); }
     void mnuGameNewNetworkGameClick();
     void SetInviteState(bool on);
     void VisitStartPage(int chance) override;
@@ -172,4 +179,7 @@ private:
     // What the side panel last showed: the record's steps and state, and the players.
     std::array<int, 3> FShownSteps{};
     std::array<const void*, 2> FShownPlayers{};
+    TEngineCatalog FEngineCatalog;
+    // Last, so that it goes before the game manager whose transcripts it reads.
+    std::unique_ptr<TfrmGtpConsole> FGtpConsole;
 };

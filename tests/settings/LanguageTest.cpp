@@ -153,17 +153,19 @@ TEST(LanguageHelper, BuiltInTablesMatchTheirSources) {
                            {4, "ENGLISH", "English"}};
     std::vector<std::string> firstKeys;
     for (const TCase& c : cases) {
+        // The rows of the windows in the tables, every language alike.
+        constexpr std::size_t Rows = 116;
         QFile raw(QStringLiteral(":/LANGUAGE/") + c.Resource);
         ASSERT_TRUE(raw.open(QIODevice::ReadOnly)) << c.Resource;
-        EXPECT_EQ(raw.readAll().count("\r\n"), 105) << c.Resource;
+        EXPECT_EQ(raw.readAll().count("\r\n"), static_cast<qsizetype>(Rows)) << c.Resource;
 
         TLanguageHelper languages("/nonexistent/Kestrun.lan");
         languages.LoadLanguage(c.Id);
         const auto& lines = languages.Values().Lines();
-        ASSERT_EQ(lines.size(), 105u) << c.Resource;
+        ASSERT_EQ(lines.size(), Rows) << c.Resource;
         const auto source = ReadLines(std::string(KESTRUN_SOURCE_DIR) + "/src/settings/languages/" +
                                       c.Source + ".txt");
-        ASSERT_EQ(source.size(), 105u);
+        ASSERT_EQ(source.size(), Rows);
         std::vector<std::string> keys;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string key = KeyOf(lines[i]);

@@ -38,6 +38,8 @@ inline std::string Describe(const TStopReason& r) {
         return "peer refused our move";
     case TStopCode::PeerIllegalMove:
         return "peer played an illegal move: " + r.Command;
+    case TStopCode::EngineIllegalMove:
+        return engine + "played an illegal move: " + r.Command;
     }
     if (!r.Command.empty())
         text += " while answering \"" + r.Command + "\"";

@@ -12,6 +12,9 @@
 //   group = "{" { point " " } "}"     one per board line, top line first
 //   point = "X" | "O" | "."           black, white, empty
 //
+// "list_commands" gets GNU Go's list with "vantor-showboard" added as its last line, and
+// "known_command vantor-showboard" is answered "= true".
+//
 // The adapter ends when GNU Go ends (after "quit", at the end of its input, or by
 // itself) with GNU Go's exit code; GNU Go is killed if the adapter dies first.
 
@@ -146,7 +149,8 @@ bool ExpectsAnswer(const std::string& line) {
 }
 
 // Passes engine output on until the blank line that ends the answer has gone out.
-void ForwardAnswer() {
+// Passes GNU Go's answer on, or hands it over whole in `into`.
+void ForwardAnswer(std::string* into = nullptr) {
     int newlines = 0;
     for (;;) {
         if (EngineBuffer.empty() && !ReadEngine())
@@ -162,7 +166,10 @@ void ForwardAnswer() {
                 break;
             }
         }
-        WriteAll(STDOUT_FILENO, EngineBuffer.substr(0, end));
+        if (into)
+            into->append(EngineBuffer, 0, end);
+        else
+            WriteAll(STDOUT_FILENO, EngineBuffer.substr(0, end));
         EngineBuffer.erase(0, end);
         if (newlines == 2)
             return;
@@ -232,6 +239,26 @@ void SplitCommand(const std::string& line, std::string& id, std::string& name) {
 
 } // namespace
 
+// GNU Go's own list, with the command answered here: an engine list that probes the
+// launcher finds that it can referee.
+void AnswerAboutCommands(const std::string& line, const std::string& name) {
+    if (name == "known_command" && line.find(BoardCommand) != std::string::npos) {
+        std::string id, ignored;
+        SplitCommand(line, id, ignored);
+        WriteAll(STDOUT_FILENO, "=" + id + " true\n\n");
+        return;
+    }
+    if (!WriteAll(ToEngine, line))
+        EndWithEngine();
+    std::string answer;
+    ForwardAnswer(&answer);
+    if (name == "list_commands" && answer.rfind("=", 0) == 0) {
+        const std::size_t end = answer.find_last_not_of("\r\n");
+        answer = answer.substr(0, end + 1) + "\n" + BoardCommand + "\n\n";
+    }
+    WriteAll(STDOUT_FILENO, answer);
+}
+
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     StartEngine(argc, argv);
@@ -250,6 +277,10 @@ int main(int argc, char** argv) {
             SplitCommand(line, id, name);
             if (name == BoardCommand) {
                 AnswerBoard(id);
+                continue;
+            }
+            if (name == "list_commands" || name == "known_command") {
+                AnswerAboutCommands(line, name);
                 continue;
             }
             if (!WriteAll(ToEngine, line))
