@@ -154,7 +154,7 @@ TEST(LanguageHelper, BuiltInTablesMatchTheirSources) {
     std::vector<std::string> firstKeys;
     for (const TCase& c : cases) {
         // The rows of the windows in the tables, every language alike.
-        constexpr std::size_t Rows = 116;
+        constexpr std::size_t Rows = 124;
         QFile raw(QStringLiteral(":/LANGUAGE/") + c.Resource);
         ASSERT_TRUE(raw.open(QIODevice::ReadOnly)) << c.Resource;
         EXPECT_EQ(raw.readAll().count("\r\n"), static_cast<qsizetype>(Rows)) << c.Resource;
@@ -182,12 +182,12 @@ TEST(LanguageHelper, BuiltInTablesMatchTheirSources) {
     }
     // The blocks stand in their order, separated by the three x lines.
     EXPECT_EQ(firstKeys[0], "frmMain-mnuGame");
-    EXPECT_EQ(firstKeys[41], "x1");
-    EXPECT_EQ(firstKeys[42], "frmNewGame");
-    EXPECT_EQ(firstKeys[68], "x2");
-    EXPECT_EQ(firstKeys[69], "frmOption");
-    EXPECT_EQ(firstKeys[94], "x3");
-    EXPECT_EQ(firstKeys[95], "frmNewNetGame");
+    EXPECT_EQ(firstKeys[43], "x1");
+    EXPECT_EQ(firstKeys[44], "frmNewGame");
+    EXPECT_EQ(firstKeys[76], "x2");
+    EXPECT_EQ(firstKeys[77], "frmOption");
+    EXPECT_EQ(firstKeys[102], "x3");
+    EXPECT_EQ(firstKeys[103], "frmNewNetGame");
 }
 
 TEST(LanguageHelper, TellingRows) {
