@@ -382,27 +382,6 @@ void TGTPProtocol::Process() {
     }
 }
 
-namespace {
-
-// Whether an answer to "list_commands" ("= name\nname\n...") names the command.
-bool Lists(const std::string& reply, const std::string& name) {
-    std::size_t start = reply.empty() || reply[0] != '=' ? 0 : 1;
-    while (start <= reply.size()) {
-        std::size_t end = reply.find('\n', start);
-        if (end == std::string::npos)
-            end = reply.size();
-        std::string line = reply.substr(start, end - start);
-        const auto first = line.find_first_not_of(" \t");
-        const auto last = line.find_last_not_of(" \t\r");
-        if (first != std::string::npos && line.substr(first, last - first + 1) == name)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-} // namespace
-
 void TGTPProtocol::HandleResponse() {
     const std::string& current = Current();
     const std::string command = GetWord(current, 0);
@@ -422,7 +401,6 @@ void TGTPProtocol::HandleResponse() {
     } else if (command == "name") {
         FName = GetWord(FReply, 1, true);
     } else if (command == "list_commands") {
-        FKgsTime = ok && Lists(FReply, "kgs-time_settings");
         FCommandsKnown = ok;
         FCommands.clear();
         // One command a line; the first line shares the "=" of the answer.
@@ -434,6 +412,7 @@ void TGTPProtocol::HandleResponse() {
                 FCommands.insert(word);
             begin = end + 1;
         }
+        FKgsTime = ok && Lists("kgs-time_settings");
     } else if (command == "genmove_black") {
         MoveAnswer(Black, ok, answer);
     } else if (command == "genmove_white") {

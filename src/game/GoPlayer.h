@@ -1,9 +1,9 @@
 #pragma once
 
 #include "BoardTypes.h"
-#include "GameClock.h"
-#include "FinalCount.h"
 #include "EngineTranscripts.h"
+#include "FinalCount.h"
+#include "GameClock.h"
 #include "GameSettings.h"
 #include "StopReason.h"
 #include "platform/Event.h"
