@@ -2,6 +2,8 @@
 
 #include "StatusTexts.h"
 
+#include <utility>
+
 namespace EngineTexts {
 
 namespace {
@@ -25,16 +27,7 @@ std::string Pick(const TTexts& texts, std::initializer_list<std::string> values 
         text = texts.English;
         break;
     }
-    char marker = '1';
-    for (const std::string& value : values) {
-        const std::string placeholder = std::string("%") + marker++;
-        std::size_t at = 0;
-        while ((at = text.find(placeholder, at)) != std::string::npos) {
-            text.replace(at, placeholder.size(), value);
-            at += value.size();
-        }
-    }
-    return text;
+    return StatusTexts::FillPlaceholders(std::move(text), values);
 }
 
 } // namespace

@@ -80,22 +80,8 @@ int Column() {
     return static_cast<int>(StatusTexts::Language());
 }
 
-std::string Fill(const char* form, std::initializer_list<std::string> values) {
-    std::string text = form;
-    char marker = '1';
-    for (const std::string& value : values) {
-        const std::string placeholder = std::string("%") + marker++;
-        std::size_t at = 0;
-        while ((at = text.find(placeholder, at)) != std::string::npos) {
-            text.replace(at, placeholder.size(), value);
-            at += value.size();
-        }
-    }
-    return text;
-}
-
 std::string Text(TText key, std::initializer_list<std::string> values = {}) {
-    return Fill(Rows[key][Column()], values);
+    return StatusTexts::FillPlaceholders(Rows[key][Column()], values);
 }
 
 // Whole minutes as minutes, anything else in seconds.

@@ -511,11 +511,15 @@ static_assert(RowsInKeyOrder(), "one row per text, in the order of TText");
 TTextLanguage CurrentLanguage = TTextLanguage::SimplifiedChinese;
 
 std::string Text(TText key, std::initializer_list<std::string> values = {}) {
-    std::string text = Rows[key].Texts[static_cast<int>(CurrentLanguage)];
+    return FillPlaceholders(Rows[key].Texts[static_cast<int>(CurrentLanguage)], values);
+}
+
+} // namespace
+
+std::string FillPlaceholders(std::string text, std::initializer_list<std::string> values) {
     char marker = '1';
     for (const std::string& value : values) {
         const std::string placeholder = std::string("%") + marker++;
-        // Replaced from the left, one at a time, so a value holding "%2" stays as it is.
         std::size_t at = 0;
         while ((at = text.find(placeholder, at)) != std::string::npos) {
             text.replace(at, placeholder.size(), value);
@@ -524,8 +528,6 @@ std::string Text(TText key, std::initializer_list<std::string> values = {}) {
     }
     return text;
 }
-
-} // namespace
 
 TTextLanguage TextLanguageOf(int languageId) {
     switch (languageId) {

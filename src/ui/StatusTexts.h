@@ -7,6 +7,7 @@
 struct TSgfError;
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 // The texts the main window shows for the game's events: status panels, the move list,
@@ -23,6 +24,9 @@ TTextLanguage TextLanguageOf(int languageId);
 // The column the texts below come from; Simplified Chinese until set.
 void SetLanguage(TTextLanguage language);
 TTextLanguage Language();
+// form with "%1", "%2", ... replaced by values, from the left one at a time, so that a
+// value holding "%2" stays as it is. For every text table of the windows.
+std::string FillPlaceholders(std::string form, std::initializer_list<std::string> values);
 
 std::string ColourText(std::uint8_t colour);
 // The clock panel's name for a screen reader, and its last seconds: "Black 7 s".

@@ -143,7 +143,8 @@ TEST_F(GameWithEngineTest, TwoPersonsWithTheRefereeCaptureAndKo) {
     // The estimates came from a second engine beside the referee, and the newest shows.
     ASSERT_NE(Manager->Estimator(), nullptr);
     EXPECT_NE(EnginePid(Manager->Estimator()), EnginePid(Manager->Referee));
-    EXPECT_TRUE(WaitUntil([&] { return ScoredMoves == 10; }, 20000));
+    // The estimator yields to everything else, so on a busy machine it may take a while.
+    EXPECT_TRUE(WaitUntil([&] { return ScoredMoves == 10; }, 90000));
     EXPECT_LE(CountDescendants(), 4); // two launchers and their GNU Go
     // The estimator, and the GNU Go its launcher started, yield the processor to the referee.
     const pid_t estimator = EnginePid(Manager->Estimator());
