@@ -104,6 +104,8 @@ void TfrmMain::StartNetwork(const TWebGameFactory& factory) {
 TfrmMain::~TfrmMain() {
     qApp->removeEventFilter(this);
     FGameFiles.reset();
+    // The console reads the game manager's transcripts until it goes.
+    FGtpConsole.reset();
     FGameManager.reset();
     // The web game manager outlives the game manager: the game refers to its players.
     FNet.reset();
