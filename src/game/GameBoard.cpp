@@ -351,7 +351,7 @@ void TGameBoard::DrawCoordinates(QPainter& painter) {
                  (metrics.horizontalAdvance(QString::number(FBoardSize)) + 1) / 2 + 1);
     const int box = 2 * std::max(r, size);
     for (int i = 1; i <= FBoardSize; ++i) {
-        const QString letter(QChar(ColumnLetters[i - 1]));
+        const QString letter{QChar(ColumnLetters[i - 1])};
         const TPoint column = PointToPixel({i, 1});
         for (int y : {across, FHeight - across})
             painter.drawText(QRect(column.X - box / 2, y - box / 2, box, box), Qt::AlignCenter,
