@@ -63,11 +63,12 @@ int main(int argc, char* argv[]) {
     });
     window.show();
     // A game record named on the command line (a file manager's "open with") opens
-    // once the window is up, so that a message about it stands over the window.
+    // once the window is up, so that a message about it stands over the window; an
+    // unsaved game is not dropped unasked.
     const QStringList arguments = TGuardedApplication::arguments();
     if (arguments.size() > 1) {
         const std::string path = arguments.at(1).toStdString();
-        QTimer::singleShot(0, &window, [&window, path] { window.GameFiles().Open(path); });
+        QTimer::singleShot(0, &window, [&window, path] { window.GameFiles().OpenAsked(path); });
     }
     return app.exec();
 }

@@ -197,6 +197,12 @@ void TGTPProtocol::Play(std::uint8_t colour, TPoint point) {
     Queue(std::move(command));
 }
 
+void TGTPProtocol::LayPosition(const std::vector<TSetupStone>& stones) {
+    Send("clear_board");
+    for (const TSetupStone& stone : stones)
+        Play(stone.Colour, {stone.X, stone.Y});
+}
+
 void TGTPProtocol::Score(bool estimate) {
     Send(estimate ? "estimate_score" : "final_score");
 }

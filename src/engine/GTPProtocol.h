@@ -142,6 +142,9 @@ public:
     void Hint(std::uint8_t colour);
     void IsLegal(std::uint8_t colour, TPoint point);
     void Play(std::uint8_t colour, TPoint point);
+    // "clear_board", then "play" of every stone: a position laid down as it is (board
+    // size and komi stay).
+    void LayPosition(const std::vector<TSetupStone>& stones);
     void Score(bool estimate);
     // Counts the position as finished: the score and the stones taken as dead.
     void Count();

@@ -150,6 +150,11 @@ void TGNUGoEnginPlayer::ResetEngine() {
         FProtocol->SendIfListed("level " + std::to_string(FGtpLevel));
 }
 
+void TGNUGoEnginPlayer::LayPosition(const std::vector<TSetupStone>& stones) {
+    if (FProtocol)
+        Ask()->LayPosition(stones);
+}
+
 void TGNUGoEnginPlayer::RequestMove(std::uint8_t colour) {
     if (FProtocol)
         Ask()->GenMove(colour);

@@ -22,7 +22,8 @@
 //   RequestHint -> OnMove(IsHint true); RequestCount -> OnCount. Answers come in the order
 //   asked.
 // - ResetEngine, then MovePlayed per recorded move, rebuilds the engine's board after a
-//   step through the record.
+//   step through the record; LayPosition ("clear_board", then "play" per stone) lays a
+//   set-up position.
 // - OnGone(Reason): the engine could not be started or ended by itself; it will answer
 //   nothing more. Destroying the player (also from inside one of its events) ends the
 //   engine; no engine process outlives its player.
@@ -45,6 +46,7 @@ public:
 
     // Starts a new game in the running engine with the settings kept by Start.
     void ResetEngine() override;
+    void LayPosition(const std::vector<TSetupStone>& stones) override;
     // Every request goes to the engine stamped with Turn; its answer hands it back.
     std::uint32_t AnswerTurn() const override;
     void RunAtLowPriority() override { FLowPriority = true; }

@@ -16,10 +16,22 @@ void TGameRecorder::SetStart(const TBoardPosition& position) {
         Show(1);
 }
 
-int TGameRecorder::Add(std::uint8_t colour, TPoint point, const TBoardPosition& position) {
+std::vector<TSetupStone> PositionStones(const TBoardPosition& position, int boardSize) {
+    std::vector<TSetupStone> stones;
+    for (int row = 1; row <= boardSize; ++row)
+        for (int x = 1; x <= boardSize; ++x)
+            if (const std::uint8_t stone = position.At(row, x).Stone; stone != StoneEmpty)
+                stones.push_back({stone == StoneBlack ? Black : White, x, boardSize - row + 1});
+    return stones;
+}
+
+int TGameRecorder::Add(std::uint8_t colour, TPoint point, const TBoardPosition& position,
+                       bool setUp) {
     while (Count() > FCurrent)
         FSteps.pop_back();
-    FSteps.push_back(std::make_unique<TPlayStep>(TPlayStep{colour, point, position}));
+    TPlayStep step{colour, point, position};
+    step.SetUp = setUp;
+    FSteps.push_back(std::make_unique<TPlayStep>(std::move(step)));
     FCurrent = Count();
     Show(FCurrent);
     return Count();

@@ -2,6 +2,7 @@
 
 #include "BoardTypes.h"
 #include "GameClock.h"
+#include "GameSettings.h"
 #include "platform/Event.h"
 
 #include <cstdint>
@@ -16,11 +17,18 @@ struct TPlayStep {
     // In a timed game: the mover's clock after the move.
     bool Timed = false;
     TClockReading ClockAfter = {};
+    // Stones set up (a record read from a file) rather than a move: Point is PassPoint,
+    // Colour the side that does not move next, Position the position set up.
+    bool SetUp = false;
 };
+
+// Every stone of position as a set-up stone (colours of TColor), row by row.
+std::vector<TSetupStone> PositionStones(const TBoardPosition& position, int boardSize);
 
 // Every position of the current game, one step per move, and the step the board shows.
 // Step 1 is the starting position: empty, or the handicap stones; at step k black is to
-// move when k is odd, white in a handicap game.
+// move when k is odd, white in a handicap game, as long as no set-up step comes before
+// (after step k > 1 the side other than its Colour moves).
 // Stepping back and then adding a move drops the old continuation (no branches).
 class TGameRecorder {
 public:
@@ -29,7 +37,7 @@ public:
     void Reset();
     // The position before the first move (the handicap stones); shown if step 1 is.
     void SetStart(const TBoardPosition& position);
-    int Add(std::uint8_t colour, TPoint point, const TBoardPosition& position);
+    int Add(std::uint8_t colour, TPoint point, const TBoardPosition& position, bool setUp = false);
     int Count() const { return static_cast<int>(FSteps.size()); }
     int Current() const { return FCurrent; }
     // N counts from 1; nullptr when out of range.

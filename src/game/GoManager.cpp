@@ -232,6 +232,14 @@ bool TGoManager::LoadRecord(const TGameSettings& settings, const std::vector<TPl
     Passes = 0;
     for (size_t i = 1; i < steps.size(); ++i) {
         const TPlayStep& step = steps[i];
+        if (step.SetUp) {
+            // The position as it was set up; the side other than its colour moves next.
+            FRecorder.Add(step.Colour, PassPoint, step.Position, true);
+            blackNext = step.Colour != ::Black;
+            before = &step.Position;
+            Passes = 0;
+            continue;
+        }
         if ((step.Colour == ::Black) != blackNext) {
             FRecorder.Add(blackNext ? ::Black : ::White, PassPoint, *before);
             blackNext = !blackNext;
@@ -251,6 +259,13 @@ bool TGoManager::LoadRecord(const TGameSettings& settings, const std::vector<TPl
     White->Waiting = false;
     StartTurn();
     return true;
+}
+
+bool TGoManager::BlackMovesAt(int step) const {
+    const TPlayStep* shown = FRecorder.GetStep(step);
+    if (step <= 1 || !shown)
+        return !WhiteMovesFirst();
+    return shown->Colour != ::Black;
 }
 
 bool TGoManager::WhiteMovesFirst() const {
@@ -648,7 +663,7 @@ int TGoManager::Navigate(int delta, bool animate) {
     FBoard->SetDeadStones(FRecorder.Current() == FRecorder.Count() ? Count.Dead
                                                                    : std::vector<TPoint>{});
     ReplayIntoEngines();
-    BlackToMove = (FRecorder.Current() % 2 == 1) != WhiteMovesFirst();
+    BlackToMove = BlackMovesAt(FRecorder.Current());
     if (State == StateGameOver)
         return result; // looking back at a finished game asks nobody to move
     // No time is given back; a person to move thinks on their own time, an engine's
@@ -670,13 +685,9 @@ void TGoManager::ReplayIntoEngines() {
     for (TGoPlayer* player : {Black, White, thirdReferee ? Referee : nullptr})
         if (IsEngine(player))
             player->ResetEngine();
-    for (int k = 2; k <= FRecorder.Current(); ++k) {
-        const TPlayStep* step = FRecorder.GetStep(k);
-        Black->MovePlayed(step->Colour, step->Point);
-        White->MovePlayed(step->Colour, step->Point);
-        if (thirdReferee)
-            Referee->MovePlayed(step->Colour, step->Point);
-    }
+    for (TGoPlayer* player : {Black, White, thirdReferee ? Referee : nullptr})
+        if (player)
+            TellRecord(*player, FRecorder, FRecorder.Current());
     // After the game the estimator has at most the final estimate to give; it follows
     // the record only while the game can go on from the step shown.
     if (State != StateGameOver)
@@ -765,7 +776,7 @@ bool TGoManager::Resume() {
         FRecorder.Jump(FRecorder.Count() - FRecorder.Current(), false);
         ReplayIntoEngines();
     }
-    BlackToMove = (FRecorder.Current() % 2 == 1) != WhiteMovesFirst();
+    BlackToMove = BlackMovesAt(FRecorder.Current());
     Passes = 0;
     StartTurn();
     return true;

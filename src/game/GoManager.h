@@ -179,6 +179,9 @@ private:
     // The answer being raised by sender belongs to the current turn.
     bool IsCurrent(const TGoPlayer* sender) const;
     bool WhiteMovesFirst() const;
+    // Whose turn it is at a step of the record: after a move the other side's, after a
+    // set-up the side it names.
+    bool BlackMovesAt(int step) const;
     // False when a handler of its events started a new game.
     bool GameOver(int kind);
     void ReplayIntoEngines();

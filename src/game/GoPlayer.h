@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // OnTurn's State: a player is asked for a move, or the game ended and nobody is.
 inline constexpr int TurnStateGameEnded = 0;
@@ -75,6 +76,10 @@ public:
     // Engine players start a new game in their engine with the kept settings, so that
     // the manager can replay the record into it; other players ignore it.
     virtual void ResetEngine() {}
+    // Engine players clear their engine's board and lay every stone of a position (the
+    // colours of TColor): the record's set-up. Added one by one, the stones of a position
+    // whose groups all have a liberty capture nothing. Other players ignore it.
+    virtual void LayPosition(const std::vector<TSetupStone>& /*stones*/) {}
     // An engine player started after this runs its engine at the lowest priority: for
     // work that must not take the processor from the engines a person waits for.
     virtual void RunAtLowPriority() {}
@@ -113,3 +118,9 @@ public:
 // so the game core needs no link to it. Returns nullptr when it cannot; the caller owns
 // what it returns.
 using TEngineFactory = std::function<TGoPlayer*()>;
+
+class TGameRecorder;
+
+// Tells player the record's steps 2..upTo, after a ResetEngine: the moves, and from the
+// last set-up among them on, the position it set up and the moves after it.
+void TellRecord(TGoPlayer& player, const TGameRecorder& record, int upTo);

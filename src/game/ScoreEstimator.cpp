@@ -38,10 +38,7 @@ void TScoreEstimator::FollowRecord() {
         return;
     Forget();
     FEngine->ResetEngine();
-    for (int k = 2; k <= FRecord.Current(); ++k) {
-        const TPlayStep* step = FRecord.GetStep(k);
-        FEngine->MovePlayed(step->Colour, step->Point);
-    }
+    TellRecord(*FEngine, FRecord, FRecord.Current());
 }
 
 bool TScoreEstimator::AskForNewest() {
@@ -84,10 +81,7 @@ bool TScoreEstimator::StartEngine(const TPlayStep* unrecorded) {
         FRetired.Retire(std::move(FEngine));
         return false;
     }
-    for (int k = 2; k <= FRecord.Current(); ++k) {
-        const TPlayStep* step = FRecord.GetStep(k);
-        started->MovePlayed(step->Colour, step->Point);
-    }
+    TellRecord(*started, FRecord, FRecord.Current());
     if (unrecorded)
         started->MovePlayed(unrecorded->Colour, unrecorded->Point);
     return true;

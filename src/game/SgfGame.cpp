@@ -5,6 +5,35 @@
 
 #include <algorithm>
 
+TBoardPosition PositionAfterSetUp(TBoardPosition position, int boardSize, const TSgfMove& setUp) {
+    auto set = [&](const std::vector<TPoint>& points, std::uint8_t stone) {
+        for (TPoint p : points)
+            if (IsOnBoard(p, boardSize))
+                position.At(boardSize - p.Y + 1, p.X) = {stone, static_cast<std::int16_t>(-1)};
+    };
+    set(setUp.AddBlack, StoneBlack);
+    set(setUp.AddWhite, StoneWhite);
+    set(setUp.Clear, StoneEmpty);
+    return position;
+}
+
+TSgfMove SetUpBetween(const TBoardPosition& before, const TBoardPosition& after, int boardSize) {
+    TSgfMove setUp;
+    setUp.SetUp = true;
+    for (int row = 1; row <= boardSize; ++row)
+        for (int x = 1; x <= boardSize; ++x) {
+            const std::uint8_t was = before.At(row, x).Stone, now = after.At(row, x).Stone;
+            if (was == now)
+                continue;
+            const TPoint point{x, boardSize - row + 1};
+            (now == StoneBlack   ? setUp.AddBlack
+             : now == StoneWhite ? setUp.AddWhite
+                                 : setUp.Clear)
+                .push_back(point);
+        }
+    return setUp;
+}
+
 TSgfGame SgfGameFromRecord(const TGameRecorder& record, const TGameSettings& settings) {
     TSgfGame game;
     game.BoardSize = static_cast<int>(settings.BoardSize);
@@ -22,6 +51,14 @@ TSgfGame SgfGameFromRecord(const TGameRecorder& record, const TGameSettings& set
     }
     for (int k = 2; k <= record.Count(); ++k) {
         const TPlayStep* step = record.GetStep(k);
+        if (step->SetUp) {
+            game.Moves.push_back(
+                SetUpBetween(record.GetStep(k - 1)->Position, step->Position, game.BoardSize));
+            game.Moves.back().Colour = step->Colour;
+            if (settings.Time.Timed())
+                game.TimesLeft.push_back({});
+            continue;
+        }
         game.Moves.push_back({step->Colour, IsPass(step->Point) ? PassPoint : step->Point});
         if (settings.Time.Timed())
             game.TimesLeft.push_back(

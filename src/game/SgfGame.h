@@ -12,12 +12,24 @@
 #include <string>
 #include <vector>
 
-// One move of a game record file: PassPoint for a pass.
+// One move of a game record file: PassPoint for a pass. Or, with SetUp, stones set up
+// after the first move (AB, AW, AE of a node): the points that become black, white and
+// empty, each point in one list at most; Colour is then the side that does not move next
+// (PL, else the next move, says who does), so that the other side moves after it as
+// after a move; Point is PassPoint.
 struct TSgfMove {
     TColor Colour = Black;
     TPoint Point = PassPoint;
+    bool SetUp = false;
+    std::vector<TPoint> AddBlack, AddWhite, Clear;
     friend bool operator==(const TSgfMove&, const TSgfMove&) = default;
 };
+
+// The position after a set-up: position (the referee's row order) with its points
+// changed; other stones stay as they are, none is captured.
+TBoardPosition PositionAfterSetUp(TBoardPosition position, int boardSize, const TSgfMove& setUp);
+// The set-up that turns before into after (Colour left Black).
+TSgfMove SetUpBetween(const TBoardPosition& before, const TBoardPosition& after, int boardSize);
 
 // What a game record file holds of one game: its settings, the players, the result and
 // the main line of moves. Texts are UTF-8.
@@ -35,7 +47,7 @@ struct TSgfGame {
     std::string Application;
     std::vector<TPoint> HandicapStones; // black stones set up before the first move
     std::vector<TPoint> WhiteStones;    // white ones, for a position set up
-    std::vector<TSgfMove> Moves;
+    std::vector<TSgfMove> Moves;        // the main line: moves, and set-ups after the first
 
     // A game read from a file: its whole tree, the character set it was read in, the
     // node of each move of Moves and the last node before the first move. A game with a

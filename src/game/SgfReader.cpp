@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <utility>
@@ -334,31 +335,33 @@ TSgfError Interpret(const TSgfTree& tree, TSgfGame& game) {
 
     // Stones set up before the first move are the start position; AE clears a point
     // of the set-up, in the order of the file. (GNU Go's reader leaves AE out and keeps
-    // the stone.)
+    // the stone.) Set-up after the first move is a step of its own, before the move of
+    // its node if it has one.
     std::vector<TPoint> black, white;
     auto less = [](TPoint a, TPoint b) { return std::pair(a.X, a.Y) < std::pair(b.X, b.Y); };
     game.StartNode = 0;
+    std::vector<std::optional<TColor>> toMove; // PL of each set-up step, by index of Moves
     for (size_t n = 0; n < nodes.size(); ++n) {
         bool moved = false;
+        const TSgfProperty* move = nullptr;
+        TSgfMove setUp{Black, PassPoint, true, {}, {}, {}};
         for (const TSgfProperty& p : *nodes[n]) {
             if (p.Ident == "AB" || p.Ident == "AW" || p.Ident == "AE") {
                 std::vector<TPoint> points;
                 if (TSgfError e = ParsePointList(p, size, points))
                     return e;
-                if (points.empty())
-                    continue;
-                if (!game.Moves.empty())
-                    return {TSgfErrorKind::SetupStones,
-                            p.Ident,
-                            static_cast<int>(game.Moves.size()),
-                            {}};
                 for (TPoint point : points) {
-                    std::erase(black, point);
-                    std::erase(white, point);
+                    auto& b = game.Moves.empty() ? black : setUp.AddBlack;
+                    auto& w = game.Moves.empty() ? white : setUp.AddWhite;
+                    std::erase(b, point);
+                    std::erase(w, point);
+                    std::erase(setUp.Clear, point);
                     if (p.Ident == "AB")
-                        black.push_back(point);
+                        b.push_back(point);
                     else if (p.Ident == "AW")
-                        white.push_back(point);
+                        w.push_back(point);
+                    else if (!game.Moves.empty())
+                        setUp.Clear.push_back(point);
                 }
             } else if (p.Ident == "B" || p.Ident == "W") {
                 if (moved || p.Values.size() != 1)
@@ -366,18 +369,67 @@ TSgfError Interpret(const TSgfTree& tree, TSgfGame& game) {
                             p.Ident,
                             static_cast<int>(game.Moves.size()) + 1,
                             {}};
-                TSgfMove move{p.Ident == "B" ? Black : White, PassPoint};
-                if (TSgfError e = ParsePoint(p.Values.front(), size, true, move.Point)) {
-                    e.Move = static_cast<int>(game.Moves.size()) + 1;
-                    return e;
-                }
-                game.Moves.push_back(move);
-                game.MoveNodes.push_back(line[n]);
+                move = &p;
                 moved = true;
             }
         }
+        if (!setUp.AddBlack.empty() || !setUp.AddWhite.empty() || !setUp.Clear.empty()) {
+            std::optional<TColor> player;
+            if (const TSgfProperty* pl = FindProperty(*nodes[n], "PL"); pl && !pl->Values.empty()) {
+                const std::string who = Upper(Trim(pl->Values.front()));
+                if (who == "B" || who == "1")
+                    player = Black;
+                else if (who == "W" || who == "2")
+                    player = White;
+            }
+            toMove.resize(game.Moves.size() + 1);
+            toMove.back() = player;
+            game.Moves.push_back(std::move(setUp));
+            game.MoveNodes.push_back(line[n]);
+            game.TimesLeft.emplace_back();
+        }
+        if (move) {
+            TSgfMove played{move->Ident == "B" ? Black : White, PassPoint};
+            if (TSgfError e = ParsePoint(move->Values.front(), size, true, played.Point)) {
+                e.Move = static_cast<int>(game.Moves.size()) + 1;
+                return e;
+            }
+            game.Moves.push_back(played);
+            game.MoveNodes.push_back(line[n]);
+            // The mover's time left after the move, as the file's clock read it.
+            TSgfGame::TTimeLeft left;
+            const bool black = played.Colour == Black;
+            if (const TSgfProperty* time = FindProperty(*nodes[n], black ? "BL" : "WL");
+                time && !time->Values.empty() && !SimpleText(time->Values.front()).empty()) {
+                left.Known = true;
+                left.Seconds = SimpleText(time->Values.front());
+                if (const TSgfProperty* over = FindProperty(*nodes[n], black ? "OB" : "OW");
+                    over && !over->Values.empty())
+                    left.Overtime = SimpleText(over->Values.front());
+            }
+            game.TimesLeft.push_back(std::move(left));
+        }
         if (game.Moves.empty())
             game.StartNode = line[n];
+    }
+    // Times are kept only where the file tells some.
+    if (std::none_of(game.TimesLeft.begin(), game.TimesLeft.end(),
+                     [](const TSgfGame::TTimeLeft& t) { return t.Known; }))
+        game.TimesLeft.clear();
+    // Who moves after a set-up: PL, else the next move's side, else (at the end) the
+    // side that would have moved without it.
+    toMove.resize(game.Moves.size());
+    for (size_t i = game.Moves.size(); i-- > 0;) {
+        TSgfMove& step = game.Moves[i];
+        if (!step.SetUp)
+            continue;
+        TColor next = i > 0 && game.Moves[i - 1].Colour == Black ? White : Black;
+        if (toMove[i])
+            next = *toMove[i];
+        else if (i + 1 < game.Moves.size())
+            next = game.Moves[i + 1].SetUp ? (game.Moves[i + 1].Colour == Black ? White : Black)
+                                           : game.Moves[i + 1].Colour;
+        step.Colour = next == Black ? White : Black;
     }
     std::sort(black.begin(), black.end(), less);
     std::sort(white.begin(), white.end(), less);

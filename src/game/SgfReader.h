@@ -15,7 +15,8 @@
 // node. Read: SZ (9..19, square), KM, HA, RU, PB, PW, RE, DT, AP, CA; AB, AW and AE
 // before the first move as the start position (a handicap when they are two to nine
 // black stones); B and W moves, "" or "tt" (boards up to 19) for a pass. Set-up after the
-// first move of the main line is refused.
+// first move (AB, AW, AE, with PL for who moves next) is a step of the main line of its
+// own (TSgfMove::SetUp), before the move of its node.
 //
 // Text is decoded to UTF-8 before it is parsed: the person's choice of character set
 // decides, else a byte-order mark (UTF-8, UTF-16), else the CA of the root, else UTF-8

@@ -14,6 +14,14 @@ bool SamePoints(std::vector<TPoint> a, std::vector<TPoint> b) {
     return a == b;
 }
 
+bool SameStones(const TBoardPosition& a, const TBoardPosition& b, int size) {
+    for (int row = 1; row <= size; ++row)
+        for (int x = 1; x <= size; ++x)
+            if (a.At(row, x).Stone != b.At(row, x).Stone)
+                return false;
+    return true;
+}
+
 } // namespace
 
 TSgfReplay::TSgfReplay(TEngineFactory engineFactory) : FEngineFactory(std::move(engineFactory)) {}
@@ -52,11 +60,27 @@ bool TSgfReplay::Start(const TSgfGame& game) {
     }
     FRunning = true;
     FReferee->RequestBoard();
-    for (const TSgfMove& move : game.Moves) {
-        FReferee->MovePlayed(move.Colour, move.Point);
+    QueueMovesFrom(0);
+    return true;
+}
+
+void TSgfReplay::QueueMovesFrom(size_t first) {
+    // Up to the next set-up: its position is the one before it changed, known once the
+    // referee has told it.
+    for (size_t i = first; i < FGame.Moves.size() && !FGame.Moves[i].SetUp; ++i) {
+        FReferee->MovePlayed(FGame.Moves[i].Colour, FGame.Moves[i].Point);
         FReferee->RequestBoard();
     }
-    return true;
+}
+
+void TSgfReplay::QueueSetUp(size_t index) {
+    // The referee's board is cleared and every stone of the new position played: GNU Go
+    // has no command that takes a stone away.
+    FSetUpPosition =
+        PositionAfterSetUp(FSteps[index].Position, FGame.BoardSize, FGame.Moves[index]);
+    FReferee->LayPosition(PositionStones(FSetUpPosition, FGame.BoardSize));
+    FReferee->RequestBoard();
+    QueueMovesFrom(index + 1);
 }
 
 void TSgfReplay::PositionArrived(const TBoardPosition& position) {
@@ -80,10 +104,19 @@ void TSgfReplay::PositionArrived(const TBoardPosition& position) {
             Finish({TSgfErrorKind::SetupStones, FGame.WhiteStones.empty() ? "AB" : "AW", 0, {}});
             return;
         }
+    } else if (const TSgfMove& move = FGame.Moves[index - 1]; move.SetUp) {
+        // A position whose stones the referee would not all take (a group without a
+        // liberty) is not one the game can go on from.
+        if (!SameStones(position, FSetUpPosition, FGame.BoardSize)) {
+            Finish({TSgfErrorKind::SetupStones, "AB", index, {}});
+            return;
+        }
+        FSteps[index].Colour = move.Colour;
+        FSteps[index].Point = PassPoint;
+        FSteps[index].SetUp = true;
     } else {
         // The referee refuses an illegal move and its position stays as it was: a
         // legal move always leaves its stone on the point it took, which was empty.
-        const TSgfMove& move = FGame.Moves[index - 1];
         if (!IsPass(move.Point)) {
             const int row = FGame.BoardSize - move.Point.Y + 1;
             if (FSteps[index - 1].Position.At(row, move.Point.X).Stone != StoneEmpty ||
@@ -98,6 +131,8 @@ void TSgfReplay::PositionArrived(const TBoardPosition& position) {
     FSteps[index].Position = position;
     if (FPositions == static_cast<int>(FSteps.size()))
         Finish({});
+    else if (FGame.Moves[static_cast<size_t>(index)].SetUp)
+        QueueSetUp(static_cast<size_t>(index));
 }
 
 void TSgfReplay::Finish(TSgfError error) {

@@ -14,11 +14,13 @@
 // illegal move or stones that are not the handicap is refused while the current game
 // goes on untouched.
 //
-// The whole conversation is queued at once: set-up (board, komi, handicap), the set-up
-// position, then for each move the move and the position after it. The referee answers
-// in that order. A move it refused leaves the position without the mover's stone on
-// the move's point; the first such move, or a start position other than the file's
-// stones, ends the replay.
+// The conversation is queued at once up to the first set-up after the first move: set-up
+// (board, komi, handicap), the set-up position, then for each move the move and the
+// position after it. The referee answers in that order. A move it refused leaves the
+// position without the mover's stone on the move's point; the first such move, or a
+// start position other than the file's stones, ends the replay. A set-up later on waits
+// for the position before it: the position it makes is laid down whole (the board
+// cleared, every stone played) and the moves up to the next set-up are queued.
 //
 // OnDone is raised once, from the event loop (never from inside an engine's answer), so
 // its handler may destroy the replay. Destroying it earlier drops it silently.
@@ -44,6 +46,10 @@ public:
 
 private:
     void PositionArrived(const TBoardPosition& position);
+    // Queues the moves from first on, up to the next set-up.
+    void QueueMovesFrom(size_t first);
+    // The set-up of Moves[index], laid down on the position before it (step index).
+    void QueueSetUp(size_t index);
     void Finish(TSgfError error);
     void StopReferee();
 
@@ -52,7 +58,8 @@ private:
     TSgfGame FGame;
     TGameSettings FSettings;
     std::vector<TPlayStep> FSteps;
-    int FPositions = 0; // positions arrived so far
+    int FPositions = 0;            // positions arrived so far
+    TBoardPosition FSetUpPosition; // what the set-up being laid down should give
     bool FRunning = false;
     TSgfError FError;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);

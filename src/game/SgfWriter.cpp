@@ -7,6 +7,9 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 std::string Escaped(const std::string& text) {
@@ -42,6 +45,31 @@ bool NodeMove(const TSgfNode& node, int size, TSgfMove& move) {
         return true;
     }
     return false;
+}
+
+bool HoldsSetUp(const TSgfNode& node) {
+    for (const TSgfProperty& p : node.Properties)
+        if (p.Ident == "AB" || p.Ident == "AW" || p.Ident == "AE")
+            return true;
+    return false;
+}
+
+// A set-up's properties: AB, AW, AE of the points it changes and PL for the side to move.
+std::vector<TSgfProperty> SetUpProperties(const TSgfMove& setUp, int size) {
+    std::vector<TSgfProperty> properties;
+    auto add = [&](const char* ident, const std::vector<TPoint>& points) {
+        if (points.empty())
+            return;
+        TSgfProperty p{ident, {}, {}};
+        for (TPoint point : points)
+            p.Values.push_back(PointValue(point, size));
+        properties.push_back(std::move(p));
+    };
+    add("AB", setUp.AddBlack);
+    add("AW", setUp.AddWhite);
+    add("AE", setUp.Clear);
+    properties.push_back({"PL", {setUp.Colour == Black ? "W" : "B"}, {}});
+    return properties;
 }
 
 bool HoldsMoveOrSetUp(const TSgfNode& node) {
@@ -145,6 +173,17 @@ TSgfTree TSgfWriter::MergedTree(const TSgfGame& game, std::vector<int>* moveNode
     else
         SetInfo(tree, "RE", game.Result);
 
+    // The time control, unless the file's own reads the same.
+    if (game.Time.Timed() &&
+        TimeControlText::FromSgf(SimpleText(tree.Text(0, "TM")), SimpleText(tree.Text(0, "OT"))) !=
+            std::optional(game.Time)) {
+        tree.Set(0, "TM", {TimeControlText::SgfMainTime(game.Time)});
+        if (const std::string overtime = TimeControlText::SgfOvertime(game.Time); overtime.empty())
+            tree.Remove(0, "OT");
+        else
+            tree.Set(0, "OT", {overtime});
+    }
+
     // The record's moves follow the file's main line as long as they agree; where they
     // part, the record's go first and the file's stay as a variation.
     int at = game.StartNode >= 0 && static_cast<size_t>(game.StartNode) < tree.Nodes.size()
@@ -159,8 +198,26 @@ TSgfTree TSgfWriter::MergedTree(const TSgfGame& game, std::vector<int>* moveNode
         moveNodes.push_back(at);
         first = 1;
     }
+    // The node reached holds a set-up and a move after it, the move not yet taken.
+    bool moveInNode = false;
     for (size_t i = first; i < game.Moves.size(); ++i) {
         const TSgfMove& move = game.Moves[i];
+        if (std::exchange(moveInNode, false)) {
+            TSgfMove fileMove;
+            if (!move.SetUp && NodeMove(tree.Nodes[static_cast<size_t>(at)], size, fileMove) &&
+                fileMove == move) {
+                moveNodes.push_back(at);
+                continue;
+            }
+            // Another move after the set-up: a node beside it with the same set-up.
+            const int parent = tree.Nodes[static_cast<size_t>(at)].Parent;
+            const int copy = tree.AddChild(parent, true);
+            for (const TSgfProperty& p : tree.Nodes[static_cast<size_t>(at)].Properties)
+                if (p.Ident == "AB" || p.Ident == "AW" || p.Ident == "AE" || p.Ident == "PL")
+                    tree.Nodes[static_cast<size_t>(copy)].Properties.push_back(p);
+            moveNodes.back() = copy;
+            at = copy;
+        }
         // Nodes that only comment or mark are passed on the way.
         while (!tree.Nodes[static_cast<size_t>(at)].Children.empty()) {
             const int next = tree.Nodes[static_cast<size_t>(at)].Children.front();
@@ -169,6 +226,21 @@ TSgfTree TSgfWriter::MergedTree(const TSgfGame& game, std::vector<int>* moveNode
             at = next;
         }
         const std::vector<int>& children = tree.Nodes[static_cast<size_t>(at)].Children;
+        if (move.SetUp) {
+            // Set-ups come from the file: its own node, as the file wrote it.
+            if (!children.empty() &&
+                HoldsSetUp(tree.Nodes[static_cast<size_t>(children.front())])) {
+                at = children.front();
+                TSgfMove fileMove;
+                moveInNode = NodeMove(tree.Nodes[static_cast<size_t>(at)], size, fileMove);
+            } else {
+                const int node = tree.AddChild(at, true);
+                tree.Nodes[static_cast<size_t>(node)].Properties = SetUpProperties(move, size);
+                at = node;
+            }
+            moveNodes.push_back(at);
+            continue;
+        }
         TSgfMove fileMove;
         if (!children.empty() &&
             NodeMove(tree.Nodes[static_cast<size_t>(children.front())], size, fileMove)) {
@@ -187,6 +259,21 @@ TSgfTree TSgfWriter::MergedTree(const TSgfGame& game, std::vector<int>* moveNode
         tree.Set(node, move.Colour == Black ? "B" : "W", {PointValue(move.Point, size)});
         at = node;
         moveNodes.push_back(at);
+    }
+    // The mover's time left after each move, where the record knows it.
+    for (size_t i = 0; i < game.TimesLeft.size() && i < moveNodes.size(); ++i) {
+        const TSgfGame::TTimeLeft& left = game.TimesLeft[i];
+        const int node = moveNodes[i];
+        if (!left.Known || node < 0 || game.Moves[i].SetUp)
+            continue;
+        const bool black = game.Moves[i].Colour == Black;
+        if (SimpleText(tree.Text(node, black ? "BL" : "WL")) != left.Seconds)
+            tree.Set(node, black ? "BL" : "WL", {left.Seconds});
+        const char* overtime = black ? "OB" : "OW";
+        if (left.Overtime.empty())
+            tree.Remove(node, overtime);
+        else if (SimpleText(tree.Text(node, overtime)) != left.Overtime)
+            tree.Set(node, overtime, {left.Overtime});
     }
     for (const auto& [number, text] : game.Comments) {
         const int node = number == 0 ? game.StartNode
@@ -245,6 +332,12 @@ std::string TSgfWriter::Write(const TSgfGame& game) {
     for (size_t i = 0; i < game.Moves.size(); ++i) {
         const TSgfMove& move = game.Moves[i];
         out += i % 10 == 0 ? "\n;" : ";";
+        if (move.SetUp) {
+            for (const TSgfProperty& p : SetUpProperties(move, size))
+                WriteValues(out, p);
+            comment(static_cast<int>(i) + 1);
+            continue;
+        }
         out += move.Colour == Black ? "B[" : "W[";
         out += PointValue(move.Point, size) + "]";
         if (i < game.TimesLeft.size() && game.TimesLeft[i].Known) {

@@ -13,7 +13,8 @@
 //
 // AP, PB, PW, DT and RE are left out when empty, HA and AB without a handicap; AW holds
 // white set-up stones; C the game's comments. Passes are written "[]". "]" and "\" in
-// texts are escaped.
+// texts are escaped. A set-up after the first move is a node of its own: AB, AW, AE of
+// the points it changes, PL for the side to move.
 //
 // A game read from a file is written through the file's tree instead: every node,
 // variation and property is kept, those this program does not touch as the file wrote

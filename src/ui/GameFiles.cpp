@@ -95,6 +95,11 @@ void TGameFiles::Open(const std::string& path, const std::string& charset) {
     StartReplay(game, path);
 }
 
+void TGameFiles::OpenAsked(const std::string& path) {
+    if (!Loading() && MayDiscardGame())
+        Open(path);
+}
+
 void TGameFiles::StartReplay(const TSgfGame& game, const std::string& path) {
     FReplay = std::make_unique<TSgfReplay>(FEngineFactory);
     FReplay->OnDone = [this](TSgfReplay*) { ReplayDone(); };
@@ -173,8 +178,11 @@ void TGameFiles::ReplayDone() {
         const TGameRecorder& record = FManager.Recorder();
         for (int k = 2; k <= record.Count(); ++k) {
             const TPlayStep* step = record.GetStep(k);
-            MoveList::Append(FMoveList, step->Colour, IsPass(step->Point),
-                             PointToVertex(step->Point));
+            if (step->SetUp)
+                MoveList::AppendSetUp(FMoveList);
+            else
+                MoveList::Append(FMoveList, step->Colour, IsPass(step->Point),
+                                 PointToVertex(step->Point));
         }
         MoveList::MarkCurrent(FMoveList, record.Current());
     }
@@ -245,11 +253,13 @@ void TGameFiles::FillPlayersAndResult(TSgfGame& game) const {
         game.Result = FResult;
     } else if (loaded) {
         // The file's result holds while its moves are all the record has.
-        std::vector<TSgfMove> played = game.Moves;
-        std::erase_if(played, [](const TSgfMove& m) { return IsPass(m.Point); });
-        std::vector<TSgfMove> read = FLoaded.Moves;
-        std::erase_if(read, [](const TSgfMove& m) { return IsPass(m.Point); });
-        if (played == read)
+        // (A set-up is told by the file as it is, by the record as what changed.)
+        auto played = [](std::vector<TSgfMove> moves) {
+            std::erase_if(moves, [](const TSgfMove& m) { return IsPass(m.Point); });
+            return moves;
+        };
+        std::vector<TSgfMove> read = played(FLoaded.Moves);
+        if (played(game.Moves) == read)
             game.Result = FLoaded.Result;
     }
 }

@@ -44,6 +44,9 @@ public:
     // it, whatever the file says (empty: find out, trying the interface language's
     // legacy code page for a file without CA that is not UTF-8).
     void Open(const std::string& path, const std::string& charset = {});
+    // Opens a file named from outside (the program's command line) once the person let
+    // an unsaved game go (MayDiscardGame); nothing happens when they cancel.
+    void OpenAsked(const std::string& path);
     // Opens the file of the game shown again, read in charset: for names that came out
     // wrong. Nothing happens when the game shown is not from a file.
     void Reopen(const std::string& charset);

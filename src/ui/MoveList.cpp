@@ -9,9 +9,12 @@ namespace MoveList {
 
 namespace {
 
-enum TRole : int { RoleColour = Qt::UserRole, RolePass, RoleVertex, RoleNumber };
+enum TRole : int { RoleColour = Qt::UserRole, RolePass, RoleVertex, RoleNumber, RoleSetUp };
 
 QString LineText(const QListWidgetItem& item) {
+    if (item.data(RoleSetUp).toBool())
+        return QString::fromStdString(
+            ReviewTexts::NumberedLine(item.data(RoleNumber).toInt(), ReviewTexts::SetUpLine()));
     return QString::fromStdString(ReviewTexts::NumberedLine(
         item.data(RoleNumber).toInt(),
         StatusTexts::MoveText(static_cast<std::uint8_t>(item.data(RoleColour).toInt()),
@@ -26,6 +29,15 @@ void Append(QListWidget* list, std::uint8_t colour, bool isPass, const std::stri
     item->setData(RoleColour, colour);
     item->setData(RolePass, isPass);
     item->setData(RoleVertex, QString::fromStdString(vertex));
+    item->setData(RoleNumber, list->count() + 1);
+    item->setText(LineText(*item));
+    list->addItem(item);
+}
+
+void AppendSetUp(QListWidget* list) {
+    auto* item = new QListWidgetItem;
+    item->setData(RoleColour, 0);
+    item->setData(RoleSetUp, true);
     item->setData(RoleNumber, list->count() + 1);
     item->setText(LineText(*item));
     list->addItem(item);

@@ -15,6 +15,8 @@ namespace MoveList {
 
 // Adds the next move's line, numbered after the lines before it.
 void Append(QListWidget* list, std::uint8_t colour, bool isPass, const std::string& vertex);
+// Adds the line of a record step that set stones up rather than moved.
+void AppendSetUp(QListWidget* list);
 // Highlights the line of the record's step shown (none for the start) and scrolls to it.
 void MarkCurrent(QListWidget* list, int currentStep);
 // The record's step a line shows.

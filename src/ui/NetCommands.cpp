@@ -164,7 +164,10 @@ void TNetCommands::AskInvitation(const std::string& name, std::int32_t rank,
         FGameManager.State == StatePlaying || FGameManager.State == StateReviewing;
     accept = Platform::AskYesNo(StatusTexts::NetworkGameTitle(),
                                 InviteTexts::InvitationQuestion(name, rank, proposal, endsGame));
-    // The question waited for the person: a network game may have started meanwhile.
+    // An unsaved game here may be saved first; cancelling refuses the invitation. The
+    // questions waited for the person: a network game may have started meanwhile.
+    if (accept && !FGameManager.IsNetworkGame())
+        accept = FWindow.MayDiscardGame();
     if (!accept || FGameManager.IsNetworkGame()) {
         accept = false;
         return;

@@ -21,6 +21,9 @@ public:
     virtual void ClearGameDisplay() = 0;
     // Invitations are offered to the person (true) or refused unasked (false).
     virtual bool InviteState() const = 0;
+    // Before an accepted invitation replaces the game here: true when nothing unsaved
+    // would be lost, or the person saved it or let it go; false to refuse the invitation.
+    virtual bool MayDiscardGame() { return true; }
     // How often the program has run; the chance of a visit to the start page grows with it.
     virtual int RunCount() const = 0;
     // Opens the start page with the given chance in percent.

@@ -63,6 +63,10 @@ std::string NumberedLine(int number, const std::string& line) {
     return std::to_string(number) + ". " + line;
 }
 
+std::string SetUpLine() {
+    return Pick({{"摆放棋子", "擺放棋子", "Stones set up"}});
+}
+
 std::string DiscardQuestionTitle() {
     return "Kestrun";
 }

@@ -23,6 +23,8 @@ std::string FileLine(const std::string& fileName);
 std::string WindowTitle(const std::string& program, const TGameInfo& info, bool haveGame);
 // "12. " before a move line.
 std::string NumberedLine(int number, const std::string& line);
+// The move list's line of stones set up during a game read from a file.
+std::string SetUpLine();
 
 std::string DiscardQuestionTitle();
 std::string DiscardQuestion();

@@ -353,10 +353,10 @@ constexpr TRow Rows[] = {
      {"棋谱中的坐标 [%1] 不在棋盘上.", "棋譜中的坐標 [%1] 不在棋盤上.",
       "The point [%1] in the game record is off the board."}},
     {TextSgfSetupStones,
-     {"棋谱中摆放的棋子 (%1) 无法摆上棋盘 (摆在第一手之后, 或没有气), 无法打开.",
-      "棋譜中擺放的棋子 (%1) 無法擺上棋盤 (擺在第一手之後, 或沒有氣), 無法打開.",
-      "The stones placed in the game record (%1) cannot be laid on the board (placed after "
-      "the first move, or without liberties), the record cannot be opened."}},
+     {"棋谱中摆放的棋子 (%1) 无法摆上棋盘 (有棋子没有气), 无法打开.",
+      "棋譜中擺放的棋子 (%1) 無法擺上棋盤 (有棋子沒有氣), 無法打開.",
+      "The stones placed in the game record (%1) cannot be laid on the board (some have no "
+      "liberty), the record cannot be opened."}},
     {TextSgfBadMove,
      {"第 %1 手的记录有误.", "第 %1 手的記錄有誤.", "Move %1 is not recorded correctly."}},
     {TextSgfIllegalMove,

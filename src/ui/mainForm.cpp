@@ -818,11 +818,20 @@ bool TfrmMain::CloseNeedsQuestion() const {
     return FGameManager->State == StatePlaying || FGameManager->State == StateReviewing;
 }
 
+bool TfrmMain::MayDiscardGame() {
+    return FGameFiles->MayDiscardGame();
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // The question comes first: a failed save must not close a game unasked.
-    const bool close =
-        !CloseNeedsQuestion() ||
+    // The question comes first: a failed save must not close a game unasked. An unsaved
+    // game's question (save, close without saving, cancel) stands for the close question,
+    // except in a network game, which is resigned: that is asked first.
+    const bool unsaved = FGameFiles->HasUnsavedGame();
+    bool close =
+        !CloseNeedsQuestion() || (unsaved && !GameManager().IsNetworkGame()) ||
         Platform::AskYesNo(StatusTexts::CloseQuestionTitle(), StatusTexts::CloseQuestionText());
+    if (close && unsaved)
+        close = FGameFiles->MayDiscardGame();
     if (close)
         FNet->ResignBeforeClosing();
     try {

@@ -46,6 +46,7 @@ public:
     TNetCommands& Net() { return *FNet; }
     // Invitations are offered to the person (true) or refused unasked (truce).
     bool InviteState() const override { return FInviteState; }
+    bool MayDiscardGame() override;
     bool FirstStart() const { return FFirstStart; }
 
     // Commands, as the menu and the tool bar run them.

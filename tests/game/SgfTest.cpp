@@ -128,8 +128,7 @@ TEST(SgfReader, BadInputGetsAReasonAndLeavesTheGameAlone) {
         {"column just past 13", "(;SZ[13];B[dd];W[ne])", TSgfErrorKind::OffBoard},
         {"column just past 19, which is no pass", "(;SZ[19];B[ta])", TSgfErrorKind::OffBoard},
         {"set-up column just past 9", "(;SZ[9]AB[cc][jc])", TSgfErrorKind::OffBoard},
-        {"set-up after a move", "(;SZ[9];B[ee];AB[cc][gg])", TSgfErrorKind::SetupStones},
-        {"erasing after a move", "(;SZ[9];B[ee];W[cc];AE[ee])", TSgfErrorKind::SetupStones},
+        {"set-up after a move off the board", "(;SZ[9];B[ee];AB[cc][zz])", TSgfErrorKind::OffBoard},
         {"two moves in a node", "(;SZ[9];B[ee]W[dd])", TSgfErrorKind::BadMove},
         {"two points in a move", "(;SZ[9];B[ee][dd])", TSgfErrorKind::BadMove},
     };

@@ -1,5 +1,6 @@
 // The whole tree of a game record: kept when read, written back without loss, and laid
 // under a record that went on or parted from the file's main line.
+#include "game/GameRecorder.h"
 #include "game/SgfReader.h"
 #include "game/SgfReview.h"
 #include "game/SgfWriter.h"
@@ -198,6 +199,125 @@ TEST(SgfTree, SetUpBeforeTheFirstMoveIsTheStartPosition) {
     const TGameSettings free = SettingsFromSgfGame(Read("(;SZ[19]HA[3]AB[pd][dp][pp];W[dd])"));
     EXPECT_EQ(free.Handicap, 3u);
     EXPECT_EQ(free.Setup.size(), 3u);
+}
+
+TEST(SgfTree, SetUpAfterTheFirstMoveIsAStepOfItsOwn) {
+    const TSgfMove ee{Black, {5, 5}}, cc{White, {3, 7}}, dd{Black, {4, 6}};
+    auto setUp = [](TColor notToMove, std::vector<TPoint> black, std::vector<TPoint> white,
+                    std::vector<TPoint> clear) {
+        return TSgfMove{notToMove, PassPoint, true, black, white, clear};
+    };
+    const struct {
+        const char* Text;
+        std::vector<TSgfMove> Moves;
+        std::vector<int> Nodes;
+    } cases[] = {
+        // Who moves next: the next move's side, else the other side than the last mover.
+        {"(;SZ[9];B[ee];W[cc];AB[gg][gc]AW[cg];B[dd])",
+         {ee, cc, setUp(White, {{7, 3}, {7, 7}}, {{3, 3}}, {}), dd},
+         {1, 2, 3, 4}},
+        {"(;SZ[9];B[ee];AB[cc])", {ee, setUp(Black, {{3, 7}}, {}, {})}, {1, 2}},
+        // PL decides; AE clears; a point named twice in one node is what its last says.
+        {"(;SZ[9];B[ee];AE[ee]AB[cc]AW[cc]PL[B])",
+         {ee, setUp(White, {}, {{3, 7}}, {{5, 5}})},
+         {1, 2}},
+        // A node with a set-up and a move: the set-up first, whatever the order.
+        {"(;SZ[9];B[ee];W[cc]AB[gg];B[dd])",
+         {ee, setUp(Black, {{7, 3}}, {}, {}), cc, dd},
+         {1, 2, 2, 3}},
+        // Rectangles, and a set-up followed by another.
+        {"(;SZ[9];B[ee];AW[aa:ab];AB[ii]C[x];W[cc])",
+         {ee, setUp(Black, {}, {{1, 8}, {1, 9}}, {}), setUp(Black, {{9, 1}}, {}, {}), cc},
+         {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const TSgfGame game = Read(c.Text);
+        EXPECT_EQ(game.Moves, c.Moves);
+        EXPECT_EQ(game.MoveNodes, c.Nodes);
+        // Saved again unchanged: the same tree.
+        EXPECT_EQ(TSgfWriter::MergedTree(AsSaved(game)).Nodes.size(), game.Tree->Nodes.size());
+        TSgfTree merged = TSgfWriter::MergedTree(AsSaved(game));
+        TSgfTree expected = *game.Tree;
+        for (TSgfTree* tree : {&merged, &expected})
+            for (const char* ident : {"FF", "CA", "GM", "SZ", "KM", "RU"})
+                tree->Remove(0, ident);
+        EXPECT_EQ(merged, expected) << TSgfWriter::Write(AsSaved(game));
+        // The plain writer gives every set-up a node of its own that reads back the same.
+        TSgfGame plain = game;
+        plain.Tree.reset();
+        const TSgfGame again = Read(TSgfWriter::Write(plain));
+        EXPECT_EQ(again.Moves, game.Moves) << TSgfWriter::Write(plain);
+    }
+    // The record played on after a set-up that shares its node with a move: the set-up is
+    // kept for the new line too.
+    TSgfGame game = Read("(;SZ[9];B[ee];W[cc]AB[gg];B[dd])");
+    game.Moves.back() = {Black, {1, 1}};
+    game.Moves[2] = {White, {9, 9}};
+    game.Moves.pop_back();
+    game.Moves.push_back({Black, {1, 1}});
+    const TSgfGame again = Read(TSgfWriter::Write(AsSaved(game)));
+    EXPECT_EQ(again.Moves, game.Moves) << TSgfWriter::Write(AsSaved(game));
+    // The plain writer's node, from a record's steps: what changed, and PL.
+    TGameRecorder record;
+    record.Reset();
+    TBoardPosition one, two;
+    one.At(5, 5).Stone = StoneBlack;
+    two.At(1, 1).Stone = StoneWhite;
+    record.Add(Black, {5, 5}, one);
+    record.Add(Black, PassPoint, two, true);
+    TGameSettings settings;
+    settings.BoardSize = 9;
+    const TSgfGame fromRecord = SgfGameFromRecord(record, settings);
+    ASSERT_EQ(fromRecord.Moves.size(), 2u);
+    EXPECT_EQ(fromRecord.Moves[1], setUp(Black, {}, {{1, 9}}, {{5, 5}}));
+    EXPECT_NE(TSgfWriter::Write(fromRecord).find(";AW[aa]AE[ee]PL[W]"), std::string::npos)
+        << TSgfWriter::Write(fromRecord);
+}
+
+// Clock properties go through a save of a file's tree and are read back.
+TEST(SgfTree, TheTimeControlAndTheTimeLeftGoThroughTheTree) {
+    const char* text = "(;SZ[9]TM[600]OT[5x30 byo-yomi]XT[own];B[ee]BL[590.5]C[a];W[cc]WL[0]OW[3]"
+                       ";B[dd])";
+    const TSgfGame read = Read(text);
+    const TTimeControl byoYomi{TTimeSystem::ByoYomi, 600, 30, 5, 0};
+    EXPECT_EQ(read.Time, byoYomi);
+    ASSERT_EQ(read.TimesLeft.size(), 3u);
+    EXPECT_TRUE(read.TimesLeft[0].Known);
+    EXPECT_EQ(read.TimesLeft[0].Seconds, "590.5");
+    EXPECT_EQ(read.TimesLeft[1].Overtime, "3");
+    EXPECT_FALSE(read.TimesLeft[2].Known);
+    // Saved untouched, and saved with the times the game knows: the same tree, the file's
+    // own texts kept where they say the same.
+    for (bool withTimes : {false, true}) {
+        TSgfGame game = AsSaved(read);
+        if (!withTimes) {
+            game.Time = {};
+            game.TimesLeft.clear();
+        }
+        const std::string saved = TSgfWriter::Write(game);
+        const TSgfGame again = Read(saved);
+        TSgfTree expected = *read.Tree, got = *again.Tree;
+        for (TSgfTree* tree : {&expected, &got})
+            for (const char* ident : {"FF", "CA", "GM", "SZ", "KM", "RU"})
+                tree->Remove(0, ident);
+        EXPECT_EQ(got, expected) << saved;
+        EXPECT_EQ(again.Time, byoYomi);
+        EXPECT_EQ(again.TimesLeft.size(), 3u);
+    }
+    // A game that went on under its clock: its own control and times replace the file's.
+    TSgfGame game = AsSaved(read);
+    game.Time = {TTimeSystem::Canadian, 300, 600, 0, 25};
+    game.TimesLeft[2] = {true, "12", "7"};
+    game.Moves.push_back({White, {7, 7}});
+    game.TimesLeft.push_back({true, "100", ""});
+    const TSgfGame again = Read(TSgfWriter::Write(game));
+    EXPECT_EQ(again.Time, game.Time);
+    ASSERT_EQ(again.TimesLeft.size(), 4u);
+    EXPECT_EQ(again.TimesLeft[2].Seconds, "12");
+    EXPECT_EQ(again.TimesLeft[2].Overtime, "7");
+    EXPECT_EQ(again.TimesLeft[3].Seconds, "100");
+    EXPECT_EQ(again.Tree->Text(0, "XT"), "own");
 }
 
 TEST(SgfTree, ALegacyCodePageIsTriedForAFileWithoutCharset) {

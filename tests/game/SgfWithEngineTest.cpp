@@ -363,6 +363,84 @@ TEST_F(SgfWithEngineTest, SetUpStonesAreLaidAsGnuGoLaysThem) {
     }
 }
 
+// Set-up after the first move: laid down whole by the referee, kept in the record's steps,
+// and the game goes on from it with the side it names.
+TEST_F(SgfWithEngineTest, SetUpAfterTheFirstMoveIsLaidAsGnuGoLoadsIt) {
+    const struct {
+        const char* Text;
+        bool BlackNext; // after the last step
+    } files[] = {
+        {"(;SZ[9];B[ee];W[cc];AB[gg][gc]AW[cg];B[dd])", false},
+        {"(;SZ[9];B[ee];W[cc];AW[dd][ed]C[white stones];AB[ff]PL[B])", true},
+        {"(;SZ[9];B[ee];W[cc];AB[gg]B[dd];W[ff];AW[aa:ab])", true},
+        {"(;SZ[19];B[pd];W[dp];AB[qq][qp]AW[pq];AB[cc];W[dd];B[ee])", false},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.Text);
+        const std::string path = Dir.File("later.sgf");
+        std::ofstream(path, std::ios::trunc) << f.Text;
+        TSgfGame game;
+        ASSERT_FALSE(TSgfReader::ReadFile(path, game));
+        TGoManager& manager = NewManager();
+        const TSgfError error = Load(manager, game);
+        ASSERT_FALSE(error) << static_cast<int>(error.Kind) << " " << error.Detail;
+        const std::vector<std::string> answers =
+            RunGnuGo(Dir, "loadsgf " + path + "\nlist_stones black\nlist_stones white\n");
+        ASSERT_EQ(answers.size(), 4u);
+        const TGameRecorder& record = manager.Recorder();
+        EXPECT_EQ(record.Count(), static_cast<int>(game.Moves.size()) + 1);
+        EXPECT_EQ(Words(answers[1]), BoardStones(manager.Board(), StoneBlack));
+        EXPECT_EQ(Words(answers[2]), BoardStones(manager.Board(), StoneWhite));
+        EXPECT_EQ(manager.BlackToMove, f.BlackNext);
+        EXPECT_EQ(answers[0], f.BlackNext ? "black" : "white");
+
+        // Stepping back and forth shows every step's own position, the set-ups too.
+        std::vector<TBoardPosition> shown;
+        for (int k = 1; k <= record.Count(); ++k)
+            shown.push_back(record.GetStep(k)->Position);
+        manager.Navigate(-100000, false);
+        for (int k = 1; k <= record.Count(); ++k) {
+            EXPECT_EQ(record.Current(), k);
+            for (int y = 1; y <= game.BoardSize; ++y)
+                for (int x = 1; x <= game.BoardSize; ++x)
+                    EXPECT_EQ(manager.Board().Cell({x, y}).Stone,
+                              shown[static_cast<size_t>(k - 1)].At(game.BoardSize - y + 1, x).Stone)
+                        << "step " << k;
+            manager.Navigate(1, false);
+        }
+        // The referee and the engines hold the last set-up: the next move keeps every stone.
+        ASSERT_TRUE(Quiet(manager));
+        ASSERT_TRUE(Play(manager, {"J1", "H1", "G1"}));
+        auto has = [](const std::set<std::string>& all, const std::set<std::string>& some) {
+            return std::includes(all.begin(), all.end(), some.begin(), some.end());
+        };
+        EXPECT_TRUE(has(BoardStones(manager.Board(), StoneBlack), Words(answers[1])));
+        EXPECT_TRUE(has(BoardStones(manager.Board(), StoneWhite), Words(answers[2])));
+        Managers.clear();
+    }
+}
+
+// GNU Go's reader ignores AE and set-up stones on occupied points; here AE empties the
+// point and a set-up stone replaces the one there, as the format says.
+TEST_F(SgfWithEngineTest, LaterSetUpErasesAndReplacesStones) {
+    TSgfGame game;
+    ASSERT_FALSE(
+        TSgfReader::Read("(;SZ[9];B[ee];W[cc];B[dd];AE[ee][cc]AW[dd]PL[W];W[ee];B[cc])", game));
+    TGoManager& manager = NewManager();
+    const TSgfError error = Load(manager, game);
+    ASSERT_FALSE(error) << static_cast<int>(error.Kind) << " " << error.Detail;
+    EXPECT_EQ(BoardStones(manager.Board(), StoneBlack), (std::set<std::string>{"C7"}));
+    EXPECT_EQ(BoardStones(manager.Board(), StoneWhite), (std::set<std::string>{"D6", "E5"}));
+    const TPlayStep* setUp = manager.Recorder().GetStep(5);
+    ASSERT_TRUE(setUp && setUp->SetUp);
+    EXPECT_EQ(setUp->Colour, ::Black); // white moves next, on the cleared point
+    EXPECT_FALSE(manager.BlackToMove);
+    ASSERT_TRUE(Quiet(manager));
+    ASSERT_TRUE(Play(manager, {"A1"}));
+    EXPECT_EQ(BoardStones(manager.Board(), StoneWhite), (std::set<std::string>{"A1", "D6", "E5"}));
+    EXPECT_EQ(BoardStones(manager.Board(), StoneBlack), (std::set<std::string>{"C7"}));
+}
+
 // GNU Go's reader leaves AE out; here it clears the point before the referee lays the
 // rest.
 TEST_F(SgfWithEngineTest, ErasedSetUpPointsStayEmpty) {

@@ -243,9 +243,9 @@ TEST_F(GameFilesTest, BadFilesAreToldAndTheGameStays) {
         {"(;SZ[9];B[ee];W[zz])", "第 2 手的坐标 [zz] 不在棋盘上."},
         {"(;SZ[9];B[ee];W[dd];B[dd])", "第 3 手 黑棋 D6 不合规则, 棋谱没有打开."},
         {"(;SZ[9]AB[aa]AW[ba][ab];B[ee])",
-         "棋谱中摆放的棋子 (AW) 无法摆上棋盘 (摆在第一手之后, 或没有气), 无法打开."},
-        {"(;SZ[9];B[ee];AB[aa])",
-         "棋谱中摆放的棋子 (AB) 无法摆上棋盘 (摆在第一手之后, 或没有气), 无法打开."},
+         "棋谱中摆放的棋子 (AW) 无法摆上棋盘 (有棋子没有气), 无法打开."},
+        {"(;SZ[9];B[ee];AB[aa]AW[ba][ab])",
+         "棋谱中摆放的棋子 (AB) 无法摆上棋盘 (有棋子没有气), 无法打开."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);

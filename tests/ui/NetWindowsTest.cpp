@@ -101,6 +101,7 @@ protected:
         TSettings::SetDefaultFileName({});
         Platform::SetShowMessageHandler({});
         Platform::SetAskYesNoHandler({});
+        Platform::SetAskYesNoCancelHandler({});
         Platform::SetOpenUrlHandler({});
         WaitUntil([] { return CountDescendants() == 0; }, 3000);
     }
@@ -754,6 +755,43 @@ TEST_F(NetCommandsTest, AnInvitationDuringALocalGameSaysThatTheGameWillEnd) {
     EXPECT_EQ(Questions, std::vector<std::string>{"在线棋友Bo(Kestrun级别: 5)请求进行网络对局, "
                                                   "接受吗?\n接受后, 当前的对局将结束."});
     EXPECT_TRUE(Window->GameManager().IsNetworkGame());
+}
+
+TEST_F(NetCommandsTest, AnInvitationDuringAnUnsavedGameOffersToSaveItFirst) {
+    std::vector<std::string> saveQuestions;
+    Platform::TAnswer answer = Platform::TAnswer::Cancel;
+    const struct {
+        Platform::TAnswer Answer;
+        bool Accepted;
+    } cases[] = {{Platform::TAnswer::Cancel, false}, {Platform::TAnswer::No, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Answer));
+        TearDown();
+        SetUp();
+        Platform::SetAskYesNoCancelHandler([&](const std::string&, const std::string& text) {
+            saveQuestions.push_back(text);
+            return answer;
+        });
+        TGameSettings local;
+        local.Black = {KindLocalHuman, 0, 0, nullptr};
+        local.White = {KindLocalHuman, 0, 0, nullptr};
+        TGoManager& game = Window->GameManager();
+        ASSERT_TRUE(game.NewGame(local));
+        game.UserPlay({4, 4});
+        // The fake referee answers when told to.
+        for (auto* engine : {game.Referee, game.Estimator()})
+            if (engine)
+                while (static_cast<TFakeEnginePlayer*>(engine)->DeliverOne()) {
+                }
+        ASSERT_EQ(game.Recorder().Count(), 2);
+        saveQuestions.clear();
+        answer = c.Answer;
+        Answer = true; // to the invitation
+        EXPECT_EQ(Invited(*B), c.Accepted);
+        EXPECT_EQ(saveQuestions, std::vector<std::string>{"当前对局尚未保存。要先保存吗?"});
+        EXPECT_EQ(game.IsNetworkGame(), c.Accepted);
+        EXPECT_EQ(game.Recorder().Count() == 2, !c.Accepted);
+    }
 }
 
 TEST_F(NetCommandsTest, ChatLinesTravelBetweenTheTalkWindowAndThePeer) {

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -299,6 +300,79 @@ TEST_F(ReviewTest, ANewGameAsksBeforeAnUnsavedOneGoes) {
         Window->mnuGameNewClick();
         EXPECT_EQ(Questions.size(), 1u);
         EXPECT_EQ(stillTheGame(), c.Kept) << (Messages.empty() ? "" : Messages.back());
+    }
+}
+
+TEST_F(ReviewTest, StonesSetUpDuringAGameHaveALineOfTheirOwn) {
+    LoadFile(Write("later.sgf", "(;SZ[9];B[ee];W[cc];AB[gg]PL[W];W[dd])"));
+    QListWidget* list = Window->lsbRecord;
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(1)->text(), "2. 白棋落子:C7");
+    EXPECT_EQ(list->item(2)->text(), "3. 摆放棋子");
+    EXPECT_EQ(list->item(3)->text(), "4. 白棋落子:D6");
+    EXPECT_EQ(Game().Recorder().Count(), 5);
+    EXPECT_TRUE(Game().BlackToMove);
+    // Saved untouched, the file's set-up node is what it was.
+    TSgfGame saved;
+    const std::string path = Dir.File("again.sgf");
+    ASSERT_TRUE(Window->GameFiles().SaveTo(path));
+    ASSERT_FALSE(TSgfReader::ReadFile(path, saved));
+    ASSERT_EQ(saved.Moves.size(), 4u);
+    EXPECT_TRUE(saved.Moves[2].SetUp);
+    EXPECT_EQ(saved.Moves[2].AddBlack, (std::vector<TPoint>{{7, 3}}));
+}
+
+TEST_F(ReviewTest, AFileFromOutsideAndClosingTheWindowAskBeforeAnUnsavedGameGoes) {
+    const std::string other = Write("other.sgf", "(;SZ[9];B[ee])");
+    auto stillTheGame = [this] {
+        const TPlayStep* first = Game().Recorder().GetStep(2);
+        return first && first->Point == TPoint{3, 3};
+    };
+    enum TWay { CommandLine, CloseWindow };
+    const struct {
+        TWay Way;
+        Platform::TAnswer Answer;
+        const char* SaveAs; // what the save dialog answers after Yes
+        bool Kept;
+    } cases[] = {
+        {CommandLine, Platform::TAnswer::Cancel, "", true},
+        {CommandLine, Platform::TAnswer::Yes, "", true}, // the save dialog cancelled
+        {CommandLine, Platform::TAnswer::Yes, "first.sgf", false},
+        {CommandLine, Platform::TAnswer::No, "", false},
+        {CloseWindow, Platform::TAnswer::Cancel, "", true},
+        {CloseWindow, Platform::TAnswer::Yes, "", true},
+        {CloseWindow, Platform::TAnswer::Yes, "second.sgf", false},
+        {CloseWindow, Platform::TAnswer::No, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Way) + " " + std::to_string(int(c.Answer)) + " " + c.SaveAs);
+        StartPersonAgainstGnuGo();
+        Click({3, 3});
+        Questions.clear();
+        Dialogs.clear();
+        Answer = c.Answer;
+        Choices = {std::string(c.SaveAs).empty() ? "" : Dir.File(c.SaveAs)};
+        bool closed = false;
+        if (c.Way == CommandLine) {
+            Window->GameFiles().OpenAsked(other);
+            ASSERT_TRUE(Wait([this] { return !Window->GameFiles().Loading(); }));
+        } else {
+            QCloseEvent close;
+            QApplication::sendEvent(Window.get(), &close);
+            closed = close.isAccepted();
+        }
+        // One question, the unsaved game's own: it stands for the close question too.
+        ASSERT_EQ(Questions, std::vector<std::string>{"当前对局尚未保存。要先保存吗?"});
+        EXPECT_EQ(Dialogs.size(), c.Answer == Platform::TAnswer::Yes ? 1u : 0u);
+        if (c.Way == CommandLine)
+            EXPECT_EQ(stillTheGame(), c.Kept);
+        else
+            EXPECT_EQ(closed, !c.Kept);
+        if (*c.SaveAs) {
+            TSgfGame saved;
+            ASSERT_FALSE(TSgfReader::ReadFile(Dir.File(c.SaveAs), saved));
+            EXPECT_EQ(saved.Moves.front().Point, (TPoint{3, 3}));
+        }
     }
 }
 
