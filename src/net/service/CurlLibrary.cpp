@@ -10,8 +10,7 @@ namespace {
 // The name the linker would have recorded: the same library the headers describe.
 constexpr const char* LibraryName = "libcurl.so.4";
 
-template <typename TFunction>
-bool Bind(void* library, const char* name, TFunction& function) {
+template <typename TFunction> bool Bind(void* library, const char* name, TFunction& function) {
     function = reinterpret_cast<TFunction>(dlsym(library, name));
     return function != nullptr;
 }
