@@ -26,6 +26,10 @@ std::string NumberedLine(int number, const std::string& line);
 // The move list's line of stones set up during a game read from a file.
 std::string SetUpLine();
 
+// The review panel: the comment field's empty text and name, the next moves' list name.
+std::string CommentPlaceholder();
+std::string NextMovesName();
+
 std::string DiscardQuestionTitle();
 std::string DiscardQuestion();
 
