@@ -1,6 +1,6 @@
 // Game record files from anywhere: any bytes read or fail with a reason; a game read is
 // written back with its whole tree, and what was written reads back as the same game
-// and writes the same text again.
+// and writes the same text again; written without its tree, its main line reads back.
 #include "FuzzInput.h"
 
 #include "game/SgfReader.h"
@@ -31,5 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(again.WhiteStones == game.WhiteStones);
     FUZZ_CHECK(again.Tree->Nodes.size() == game.Tree->Nodes.size());
     FUZZ_CHECK(TSgfWriter::Write(again) == written);
+    // Written without its tree, the main line (set-ups after the first move too) and the
+    // times left read back the same.
+    TSgfGame plain = game;
+    plain.Tree.reset();
+    TSgfGame fromPlain;
+    FUZZ_CHECK(!TSgfReader::Read(TSgfWriter::Write(plain), fromPlain));
+    FUZZ_CHECK(fromPlain.Moves == game.Moves);
+    for (const TSgfMove& move : game.Moves)
+        if (move.SetUp)
+            PositionAfterSetUp({}, game.BoardSize, move);
     return 0;
 }
