@@ -14,7 +14,8 @@ struct TPlayStep {
     std::uint8_t Colour = Black;
     TPoint Point = PassPoint;
     TBoardPosition Position;
-    // In a timed game: the mover's clock after the move.
+    // In a timed game, or a game read from a file that tells it: the mover's clock after
+    // the move.
     bool Timed = false;
     TClockReading ClockAfter = {};
     // Stones set up (a record read from a file) rather than a move: Point is PassPoint,

@@ -247,6 +247,8 @@ bool TGoManager::LoadRecord(const TGameSettings& settings, const std::vector<TPl
         FBoard->PlaceStone(
             step.Point, {StoneOf(step.Colour), static_cast<std::int16_t>(FRecorder.Current() + 1)});
         FRecorder.Add(step.Colour, step.Point, step.Position);
+        if (step.Timed) // the file's clock
+            FRecorder.SetClockAfter(FRecorder.Current(), step.ClockAfter);
         blackNext = !blackNext;
         before = &step.Position;
         Passes = IsPass(step.Point) ? Passes + 1 : 0;

@@ -146,7 +146,9 @@ public:
     // down as the record without pauses — steps[0] holds the position before the first
     // move, each further step one move and the referee's position after it — the engines
     // replayed to the last step, and play goes on from there. A side that skipped its
-    // turn in the file is recorded as passing. False when NewGame fails.
+    // turn in the file is recorded as passing. A step with SetUp is laid down as it is
+    // (the engines are given its whole position) and the side other than its Colour moves
+    // after it. False when NewGame fails.
     bool LoadRecord(const TGameSettings& settings, const std::vector<TPlayStep>& steps);
     void UserPlay(TPoint point);
     void Hint();

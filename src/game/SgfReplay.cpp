@@ -1,5 +1,7 @@
 #include "SgfReplay.h"
 
+#include "TimeControlText.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -129,6 +131,15 @@ void TSgfReplay::PositionArrived(const TBoardPosition& position) {
         FSteps[index].Point = move.Point;
     }
     FSteps[index].Position = position;
+    // The mover's time left after the move, as the file's clock read it.
+    if (index > 0 && static_cast<size_t>(index) <= FGame.TimesLeft.size())
+        if (const TSgfGame::TTimeLeft& left = FGame.TimesLeft[static_cast<size_t>(index - 1)];
+            left.Known)
+            if (const auto reading =
+                    TimeControlText::ReadingFromSgf(FGame.Time, left.Seconds, left.Overtime)) {
+                FSteps[index].Timed = true;
+                FSteps[index].ClockAfter = *reading;
+            }
     if (FPositions == static_cast<int>(FSteps.size()))
         Finish({});
     else if (FGame.Moves[static_cast<size_t>(index)].SetUp)

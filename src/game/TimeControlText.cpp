@@ -1,6 +1,9 @@
 #include "TimeControlText.h"
 
+#include "platform/FloatText.h"
+
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace TimeControlText {
@@ -94,6 +97,28 @@ std::string SgfOvertimeLeft(const TTimeControl& control, const TClockReading& re
     if (control.System == TTimeSystem::Canadian)
         return Number(reading.Stones);
     return {};
+}
+
+std::optional<TClockReading> ReadingFromSgf(const TTimeControl& control, const std::string& seconds,
+                                            const std::string& overtime) {
+    const std::optional<double> value = Platform::TextToFloat(seconds);
+    if (!value || !std::isfinite(*value) || *value < 0 || *value > 366.0 * 24 * 3600)
+        return std::nullopt;
+    const auto ms = static_cast<std::int64_t>(std::llround(*value * 1000));
+    TClockReading reading;
+    std::size_t at = 0;
+    const std::optional<std::uint32_t> left =
+        overtime.empty() ? std::nullopt : ReadNumber(overtime, at);
+    if (!left) {
+        reading.MainMs = ms;
+        return reading;
+    }
+    reading.PeriodMs = ms;
+    if (control.System == TTimeSystem::Canadian)
+        reading.Stones = *left;
+    else
+        reading.Periods = *left;
+    return reading;
 }
 
 std::string GtpTimeSettings(const TTimeControl& control) {

@@ -22,6 +22,10 @@ std::optional<TTimeControl> FromSgf(const std::string& mainTime, const std::stri
 std::string SgfSecondsLeft(const TClockReading& reading);
 // The periods (byo-yomi) or stones (Canadian) left (OB/OW) in overtime; empty otherwise.
 std::string SgfOvertimeLeft(const TTimeControl& control, const TClockReading& reading);
+// The clock reading BL/WL and OB/OW tell under control (a reading in overtime when OB/OW
+// is given); nothing when the seconds are not a number of seconds up to a year.
+std::optional<TClockReading> ReadingFromSgf(const TTimeControl& control, const std::string& seconds,
+                                            const std::string& overtime);
 
 // GTP "time_settings main byoyomi stones". Byo-yomi is told as periods of one stone
 // (the engine then saves every period as if it were the last).

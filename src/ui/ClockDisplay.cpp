@@ -25,17 +25,23 @@ std::string Duration(std::int64_t seconds) {
     return text;
 }
 
+std::string ReadingText(std::uint8_t colour, const TClockReading& reading, TTimeSystem system);
+
 std::string SideText(const TGameClock& clock, std::uint8_t colour) {
     const TClockReading reading = clock.Reading(colour);
     const std::int64_t final = clock.Running() == colour ? FinalCountdown(clock) : -1;
     if (final >= 0)
         return StatusTexts::ClockSecondsText(colour, final);
+    return ReadingText(colour, reading, clock.Control().System);
+}
+
+std::string ReadingText(std::uint8_t colour, const TClockReading& reading, TTimeSystem system) {
     std::string text = StatusTexts::ColourText(colour) + " " +
                        Duration(reading.Expired ? 0 : SecondsUp(reading.LeftMs()));
     if (reading.InOvertime() && !reading.Expired) {
-        if (clock.Control().System == TTimeSystem::ByoYomi)
+        if (system == TTimeSystem::ByoYomi)
             text += " (" + std::to_string(reading.Periods) + ")";
-        else if (clock.Control().System == TTimeSystem::Canadian)
+        else if (system == TTimeSystem::Canadian)
             text += " /" + std::to_string(reading.Stones);
     }
     return text;
@@ -45,6 +51,15 @@ std::string SideText(const TGameClock& clock, std::uint8_t colour) {
 
 std::string PanelText(const TGameClock& clock) {
     return SideText(clock, 0) + "  " + SideText(clock, 1);
+}
+
+std::string RecordedText(const TTimeControl& control, const TClockReading* black,
+                         const TClockReading* white) {
+    TGameClock start;
+    start.Reset(control);
+    const TClockReading b = black ? *black : start.Reading(0);
+    const TClockReading w = white ? *white : start.Reading(1);
+    return ReadingText(0, b, control.System) + "  " + ReadingText(1, w, control.System);
 }
 
 std::int64_t FinalCountdown(const TGameClock& clock) {

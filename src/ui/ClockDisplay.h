@@ -15,6 +15,10 @@ inline constexpr std::int64_t FinalSeconds = 10;
 // "黑棋 9:58  白棋 10:00"; in overtime the periods "0:25 (3)" or stones "4:10 /7" left;
 // the running side in its last seconds "黑棋 7秒".
 std::string PanelText(const TGameClock& clock);
+// The same for a record's clocks as a file read them (neither runs); a side whose reading
+// is not known shows the time it starts with.
+std::string RecordedText(const TTimeControl& control, const TClockReading* black,
+                         const TClockReading* white);
 // The running side's seconds left, rounded up, while in its last FinalSeconds; -1
 // otherwise.
 std::int64_t FinalCountdown(const TGameClock& clock);

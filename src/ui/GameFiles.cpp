@@ -1,5 +1,6 @@
 #include "GameFiles.h"
 
+#include "ClockDisplay.h"
 #include "MoveList.h"
 #include "ReviewTexts.h"
 #include "StatusTexts.h"
@@ -280,6 +281,21 @@ TGameInfo TGameFiles::Info() const {
     if (PlaysFileGame())
         info.FileName = FFileName;
     return info;
+}
+
+std::string TGameFiles::RecordedClockText() const {
+    const bool loaded =
+        FManager.Black && FManager.Black == FLoadedBlack && FManager.White == FLoadedWhite;
+    if (!loaded || !FLoaded.Time.Timed() || FLoaded.TimesLeft.empty())
+        return {};
+    // Each side's last reading at or before the step shown.
+    const TClockReading* sides[2] = {nullptr, nullptr};
+    const TGameRecorder& record = FManager.Recorder();
+    for (int k = record.Current(); k >= 2 && !(sides[0] && sides[1]); --k)
+        if (const TPlayStep* step = record.GetStep(k); step && step->Timed && !step->SetUp)
+            if (const int side = step->Colour == ::Black ? 0 : 1; !sides[side])
+                sides[side] = &step->ClockAfter;
+    return ClockDisplay::RecordedText(FLoaded.Time, sides[0], sides[1]);
 }
 
 bool TGameFiles::PlaysFileGame() const {

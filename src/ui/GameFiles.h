@@ -79,6 +79,11 @@ public:
     // along it and shown at that move.
     void ChooseVariation(int step, int index);
 
+    // The clocks at the step shown of a game read from a file that tells its time
+    // control and the time left after moves (BL/WL, OB/OW): what the clock panel shows
+    // while the game is not timed here. Empty otherwise.
+    std::string RecordedClockText() const;
+
     // A file is being replayed; its game appears when that is done.
     bool Loading() const { return FReplay != nullptr; }
     // The game as it would be saved now.

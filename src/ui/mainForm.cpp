@@ -778,6 +778,11 @@ void TfrmMain::tmrTimeTimer() {
     ShowClock();
     if (GameManager().State != StateNoGame && GameManager().Clock().Timed())
         return;
+    // A game read from a file with its clocks shows them as they were at the step shown.
+    if (const std::string recorded = FGameFiles->RecordedClockText(); !recorded.empty()) {
+        SetPanelText(PanelClock, QString::fromStdString(recorded));
+        return;
+    }
     // The interface language's conventions: an English date in a Chinese window reads as
     // a slip. English follows the system's English conventions where it has them.
     static const char* const ChineseLocales[] = {"zh_CN", "zh_TW"};

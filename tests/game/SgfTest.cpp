@@ -2,9 +2,12 @@
 #include "game/Handicap.h"
 #include "game/SgfReader.h"
 #include "game/SgfWriter.h"
+#include "game/TimeControlText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -276,6 +279,34 @@ TEST(SgfWriter, ATimedGameKeepsItsTimeControlAndTheTimeLeftAfterEachMove) {
     const std::string untimed = TSgfWriter::Write(SgfGameFromRecord(record, settings));
     EXPECT_EQ(untimed.find("TM["), std::string::npos);
     EXPECT_EQ(untimed.find("BL["), std::string::npos);
+}
+
+TEST(SgfReader, TheTimeLeftReadsAsAClockReading) {
+    const TTimeControl byoYomi{TTimeSystem::ByoYomi, 600, 30, 5, 0};
+    const TTimeControl canadian{TTimeSystem::Canadian, 300, 600, 0, 25};
+    const struct {
+        TTimeControl Control;
+        const char* Seconds;
+        const char* Overtime;
+        std::optional<TClockReading> Reading;
+    } cases[] = {
+        {byoYomi, "587.5", "", TClockReading{587'500, 0, 0, 0, false}},
+        {byoYomi, "12", "3", TClockReading{0, 12'000, 3, 0, false}},
+        {canadian, "100", "7", TClockReading{0, 100'000, 0, 7, false}},
+        {byoYomi, "0", "", TClockReading{0, 0, 0, 0, false}},
+        {byoYomi, "-3", "", std::nullopt},
+        {byoYomi, "ten", "", std::nullopt},
+        {byoYomi, "1e300", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Seconds);
+        EXPECT_EQ(TimeControlText::ReadingFromSgf(c.Control, c.Seconds, c.Overtime), c.Reading);
+    }
+    // What the writer writes reads back as the reading it came from.
+    const TClockReading overtime{0, 12'250, 3, 0, false};
+    EXPECT_EQ(TimeControlText::ReadingFromSgf(byoYomi, TimeControlText::SgfSecondsLeft(overtime),
+                                              TimeControlText::SgfOvertimeLeft(byoYomi, overtime)),
+              overtime);
 }
 
 TEST(SgfWriter, AFailedSaveLeavesTheOldFile) {

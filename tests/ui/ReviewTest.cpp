@@ -322,6 +322,20 @@ TEST_F(ReviewTest, StonesSetUpDuringAGameHaveALineOfTheirOwn) {
     EXPECT_EQ(saved.Moves[2].AddBlack, (std::vector<TPoint>{{7, 3}}));
 }
 
+TEST_F(ReviewTest, AFilesClocksAreShownAtTheStepShown) {
+    LoadFile(Write("timed.sgf", "(;SZ[9]TM[600]OT[5x30 byo-yomi];B[ee]BL[590.5];W[cc]WL[20]OW[3]"
+                                ";B[dd])"));
+    Window->tmrTimeTimer();
+    EXPECT_EQ(Window->PanelText(TfrmMain::PanelClock), "黑棋 9:51  白棋 0:20 (3)");
+    Game().Navigate(-2, false);
+    Window->tmrTimeTimer();
+    EXPECT_EQ(Window->PanelText(TfrmMain::PanelClock), "黑棋 9:51  白棋 10:00");
+    // A file without clocks leaves the time of day.
+    LoadFile(Write("untimed.sgf", "(;SZ[9];B[ee];W[cc])"));
+    Window->tmrTimeTimer();
+    EXPECT_EQ(Window->PanelText(TfrmMain::PanelClock).indexOf("黑棋"), -1);
+}
+
 TEST_F(ReviewTest, AFileFromOutsideAndClosingTheWindowAskBeforeAnUnsavedGameGoes) {
     const std::string other = Write("other.sgf", "(;SZ[9];B[ee])");
     auto stillTheGame = [this] {
