@@ -19,7 +19,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # kestrun_<version>_<architecture>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Only what no library link shows: dpkg-shlibdeps adds every linked library itself.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gnugo, fonts-wqy-zenhei, qt6-wayland")
+# libcurl4 is opened at run time, so the library scan does not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gnugo, fonts-wqy-zenhei, qt6-wayland, libcurl4")
 # Qt's own translations give its standard buttons the interface's language.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 # The directory service's options are the administrator's: kept on upgrades.
