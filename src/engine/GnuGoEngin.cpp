@@ -103,6 +103,9 @@ void TGNUGoEnginPlayer::BindProtocol() {
     FProtocol->OnLegal = [this](TGTPProtocol*, std::uint8_t colour, TPoint point, bool legal) {
         OnLegal(this, colour, point, legal);
     };
+    FProtocol->OnPlayed = [this](TGTPProtocol*, std::uint8_t colour, TPoint point, bool accepted) {
+        OnPlayed(this, colour, point, accepted);
+    };
     FProtocol->OnBoard = [this](TGTPProtocol*, const TBoardPosition& position) {
         OnBoard(this, position);
     };
@@ -148,6 +151,11 @@ void TGNUGoEnginPlayer::ResetEngine() {
     Ask()->NewGame(Settings);
     if (FGtpLevel > 0)
         FProtocol->SendIfListed("level " + std::to_string(FGtpLevel));
+}
+
+void TGNUGoEnginPlayer::SendAhead(bool on) {
+    if (FProtocol)
+        FProtocol->SendAhead(on);
 }
 
 void TGNUGoEnginPlayer::RequestMove(std::uint8_t colour) {

@@ -217,10 +217,14 @@ TGameStart TGoManager::NewGame(const TGameSettings& settings) {
 }
 
 bool TGoManager::LoadRecord(const TGameSettings& settings, const std::vector<TPlayStep>& steps) {
-    if (!NewGame(settings))
-        return false;
+    // Laying a record down shows no step by step replay: no pause after a step, the
+    // new game's empty start included.
     const int delay = StepDelay;
     StepDelay = 0;
+    if (!NewGame(settings)) {
+        StepDelay = delay;
+        return false;
+    }
     FBoard->BeginUpdate();
     bool blackNext = BlackToMove; // who moves first, as NewGame decided
     const TBoardPosition* before = steps.empty() ? nullptr : &steps.front().Position;
@@ -668,8 +672,10 @@ int TGoManager::Navigate(int delta, bool animate) {
 void TGoManager::ReplayIntoEngines() {
     const bool thirdReferee = Referee && Referee != Black && Referee != White;
     for (TGoPlayer* player : {Black, White, thirdReferee ? Referee : nullptr})
-        if (IsEngine(player))
+        if (IsEngine(player)) {
             player->ResetEngine();
+            player->SendAhead(true); // the moves are known: no need to wait between them
+        }
     for (int k = 2; k <= FRecorder.Current(); ++k) {
         const TPlayStep* step = FRecorder.GetStep(k);
         Black->MovePlayed(step->Colour, step->Point);
@@ -677,6 +683,9 @@ void TGoManager::ReplayIntoEngines() {
         if (thirdReferee)
             Referee->MovePlayed(step->Colour, step->Point);
     }
+    for (TGoPlayer* player : {Black, White, thirdReferee ? Referee : nullptr})
+        if (IsEngine(player))
+            player->SendAhead(false);
     // After the game the estimator has at most the final estimate to give; it follows
     // the record only while the game can go on from the step shown.
     if (State != StateGameOver)

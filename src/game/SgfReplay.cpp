@@ -1,5 +1,7 @@
 #include "SgfReplay.h"
 
+#include "RecordBoard.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -28,7 +30,6 @@ bool TSgfReplay::Start(const TSgfGame& game) {
     FGame = game;
     FSettings = SettingsFromSgfGame(game);
     FSteps.assign(game.Moves.size() + 1, TPlayStep{});
-    FPositions = 0;
     FError = {};
     FRunning = false;
 
@@ -36,8 +37,13 @@ bool TSgfReplay::Start(const TSgfGame& game) {
     TPlayerSettings refereeSettings{KindEngine, 1, 10, nullptr};
     FReferee.reset(FEngineFactory ? FEngineFactory() : nullptr);
     if (FReferee) {
-        FReferee->OnBoard = [this](TGoPlayer*, const TBoardPosition& position) {
-            PositionArrived(position);
+        FReferee->OnBoard = [this](TGoPlayer* sender, const TBoardPosition& position) {
+            if (sender->AnswerTurn() == FTurn)
+                PositionArrived(position);
+        };
+        FReferee->OnPlayed = [this](TGoPlayer* sender, std::uint8_t, TPoint, bool accepted) {
+            if (sender->AnswerTurn() == FTurn)
+                PlayedArrived(accepted);
         };
         FReferee->OnGone = [this](TGoPlayer*, const TStopReason& reason) {
             TSgfError error{TSgfErrorKind::RefereeFailed, {}, 0, {}};
@@ -51,35 +57,131 @@ bool TSgfReplay::Start(const TSgfGame& game) {
         return false;
     }
     FRunning = true;
+    // Every move is known: nothing need wait for the answer before it.
+    FReferee->SendAhead(true);
+    if (FEveryPosition || !FReferee->AnswersMoves())
+        QueueAskingEvery();
+    else
+        QueueAskingWhereNeeded();
+    return true;
+}
+
+void TSgfReplay::QueueAskingWhereNeeded() {
+    FAskingEvery = false;
+    FReferee->Turn = ++FTurn;
+    FPlayed = 0;
+    FAsked.clear();
+    FPlan.assign(FGame.Moves.size(), TPlannedMove{});
+    TRecordBoard board(FGame.BoardSize, FGame.HandicapStones, FGame.WhiteStones);
+    for (std::size_t i = 0; i < FGame.Moves.size(); ++i) {
+        TRecordBoard::TMoveResult result = board.Play(FGame.Moves[i].Colour, FGame.Moves[i].Point);
+        FPlan[i].AskPosition = !result.Taken.empty() || i + 1 == FGame.Moves.size();
+        FPlan[i].Taken = std::move(result.Taken);
+    }
     FReferee->RequestBoard();
-    for (const TSgfMove& move : game.Moves) {
+    FAsked.push_back(0);
+    for (std::size_t i = 0; i < FGame.Moves.size(); ++i) {
+        FReferee->MovePlayed(FGame.Moves[i].Colour, FGame.Moves[i].Point);
+        if (FPlan[i].AskPosition) {
+            FReferee->RequestBoard();
+            FAsked.push_back(static_cast<int>(i) + 1);
+        }
+    }
+}
+
+void TSgfReplay::QueueAskingEvery() {
+    FAskingEvery = true;
+    FReferee->Turn = ++FTurn;
+    FPositions = 0;
+    FReferee->RequestBoard();
+    for (const TSgfMove& move : FGame.Moves) {
         FReferee->MovePlayed(move.Colour, move.Point);
         FReferee->RequestBoard();
+    }
+}
+
+void TSgfReplay::PlayedArrived(bool accepted) {
+    if (!FRunning || FAskingEvery || FPlayed >= static_cast<int>(FGame.Moves.size()))
+        return;
+    const int index = ++FPlayed;
+    const TSgfMove& move = FGame.Moves[index - 1];
+    if (!accepted) {
+        Finish({TSgfErrorKind::IllegalMove, {}, index, move});
+        return;
+    }
+    FSteps[index].Colour = move.Colour;
+    FSteps[index].Point = move.Point;
+    if (!FPlan[index - 1].AskPosition)
+        FSteps[index].Position = Expected(index);
+}
+
+TBoardPosition TSgfReplay::Expected(int index) const {
+    TBoardPosition position = FSteps[index - 1].Position;
+    const TSgfMove& move = FGame.Moves[index - 1];
+    const int size = FGame.BoardSize;
+    if (IsOnBoard(move.Point, size))
+        position.At(size - move.Point.Y + 1, move.Point.X).Stone = StoneOf(move.Colour);
+    for (TPoint taken : FPlan[index - 1].Taken)
+        position.At(size - taken.Y + 1, taken.X).Stone = StoneEmpty;
+    return position;
+}
+
+void TSgfReplay::PositionArrived(const TBoardPosition& position) {
+    if (!FRunning)
+        return;
+    if (FAskingEvery)
+        PositionOfEveryStep(position);
+    else
+        PositionWhereNeeded(position);
+}
+
+void TSgfReplay::PositionWhereNeeded(const TBoardPosition& position) {
+    if (FAsked.empty())
+        return;
+    const int index = FAsked.front();
+    FAsked.pop_front();
+    if (index == 0) {
+        if (!StartPositionHolds(position))
+            return;
+    } else if (index > FPlayed || position != Expected(index)) {
+        // The referee takes stones otherwise than expected: from here on only its own
+        // positions can be trusted.
+        FReferee->ResetEngine();
+        QueueAskingEvery();
+        return;
+    }
+    FSteps[index].Position = position;
+    if (index == static_cast<int>(FGame.Moves.size()))
+        Finish({});
+}
+
+bool TSgfReplay::StartPositionHolds(const TBoardPosition& position) {
+    // The start position must hold the file's stones: the referee's own handicap, or
+    // the set-up it was told to lay.
+    std::vector<TPoint> black, white;
+    const int size = FGame.BoardSize;
+    for (int row = 1; row <= size; ++row)
+        for (int x = 1; x <= size; ++x) {
+            const std::uint8_t stone = position.At(row, x).Stone;
+            if (stone == StoneBlack)
+                black.push_back({x, size - row + 1});
+            else if (stone == StoneWhite)
+                white.push_back({x, size - row + 1});
+        }
+    if (!SamePoints(white, FGame.WhiteStones) || !SamePoints(black, FGame.HandicapStones)) {
+        Finish({TSgfErrorKind::SetupStones, FGame.WhiteStones.empty() ? "AB" : "AW", 0, {}});
+        return false;
     }
     return true;
 }
 
-void TSgfReplay::PositionArrived(const TBoardPosition& position) {
-    if (!FRunning || FPositions >= static_cast<int>(FSteps.size()))
+void TSgfReplay::PositionOfEveryStep(const TBoardPosition& position) {
+    if (FPositions >= static_cast<int>(FSteps.size()))
         return;
     const int index = FPositions++;
     if (index == 0) {
-        // The start position must hold the file's stones: the referee's own handicap, or
-        // the set-up it was told to lay.
-        std::vector<TPoint> black, white;
-        const int size = FGame.BoardSize;
-        for (int row = 1; row <= size; ++row)
-            for (int x = 1; x <= size; ++x) {
-                const std::uint8_t stone = position.At(row, x).Stone;
-                if (stone == StoneBlack)
-                    black.push_back({x, size - row + 1});
-                else if (stone == StoneWhite)
-                    white.push_back({x, size - row + 1});
-            }
-        if (!SamePoints(white, FGame.WhiteStones) || !SamePoints(black, FGame.HandicapStones)) {
-            Finish({TSgfErrorKind::SetupStones, FGame.WhiteStones.empty() ? "AB" : "AW", 0, {}});
+        if (!StartPositionHolds(position))
             return;
-        }
     } else {
         // The referee refuses an illegal move and its position stays as it was: a
         // legal move always leaves its stone on the point it took, which was empty.
@@ -125,6 +227,7 @@ void TSgfReplay::StopReferee() {
     if (!FReferee)
         return;
     FReferee->OnBoard = nullptr;
+    FReferee->OnPlayed = nullptr;
     FReferee->OnGone = nullptr;
     FReferee.reset();
 }
