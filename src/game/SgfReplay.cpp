@@ -16,6 +16,14 @@ bool SamePoints(std::vector<TPoint> a, std::vector<TPoint> b) {
     return a == b;
 }
 
+bool SameStones(const TBoardPosition& a, const TBoardPosition& b) {
+    for (int row = 1; row <= MaxBoardSize; ++row)
+        for (int x = 1; x <= MaxBoardSize; ++x)
+            if (a.At(row, x).Stone != b.At(row, x).Stone)
+                return false;
+    return true;
+}
+
 } // namespace
 
 TSgfReplay::TSgfReplay(TEngineFactory engineFactory) : FEngineFactory(std::move(engineFactory)) {}
@@ -119,8 +127,8 @@ TBoardPosition TSgfReplay::Expected(int index) const {
     TBoardPosition position = FSteps[index - 1].Position;
     const TSgfMove& move = FGame.Moves[index - 1];
     const int size = FGame.BoardSize;
-    if (IsOnBoard(move.Point, size))
-        position.At(size - move.Point.Y + 1, move.Point.X).Stone = StoneOf(move.Colour);
+    if (IsOnBoard(move.Point, size)) // a stone read from the referee has no number
+        position.At(size - move.Point.Y + 1, move.Point.X) = {StoneOf(move.Colour), -1};
     for (TPoint taken : FPlan[index - 1].Taken)
         position.At(size - taken.Y + 1, taken.X).Stone = StoneEmpty;
     return position;
@@ -143,7 +151,7 @@ void TSgfReplay::PositionWhereNeeded(const TBoardPosition& position) {
     if (index == 0) {
         if (!StartPositionHolds(position))
             return;
-    } else if (index > FPlayed || position != Expected(index)) {
+    } else if (index > FPlayed || !SameStones(position, Expected(index))) {
         // The referee takes stones otherwise than expected: from here on only its own
         // positions can be trusted.
         FReferee->ResetEngine();

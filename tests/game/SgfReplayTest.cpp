@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -35,16 +36,28 @@ public:
         StartedWith = player;
         return StartResult;
     }
+    // Answers every move it is told (OnPlayed), as an engine player does; it takes no
+    // stones, unlike the rules the replay expects.
+    bool AnswerMoves = false;
+    int BoardsAsked = 0;
+    bool AnswersMoves() const override { return AnswerMoves; }
     bool MovePlayed(std::uint8_t colour, TPoint point) override {
         Told.emplace_back(colour, point);
-        FPending.push_back([this, colour, point] {
-            if (!IsPass(point) && !FStones.count({point.X, point.Y})) // an engine refuses it
+        Later([this, colour, point] {
+            const bool taken = !IsPass(point) && FStones.count({point.X, point.Y});
+            if (!IsPass(point) && !taken) // an engine refuses a taken point
                 FStones[{point.X, point.Y}] = colour;
+            if (AnswerMoves)
+                OnPlayed(this, colour, point, !taken);
         });
         return true;
     }
+    void ResetEngine() override {
+        Later([this] { FStones.clear(); });
+    }
     void RequestBoard() override {
-        FPending.push_back([this] {
+        ++BoardsAsked;
+        Later([this] {
             TBoardPosition position;
             const int size = static_cast<int>(Settings.BoardSize);
             for (const auto& [xy, colour] : FStones)
@@ -56,14 +69,20 @@ public:
     bool DeliverOne() {
         if (FPending.empty())
             return false;
-        auto answer = std::move(FPending.front());
+        auto [turn, answer] = std::move(FPending.front());
         FPending.pop_front();
+        // An answer belongs to the turn it was asked in.
+        FAnswerTurn = turn;
         answer();
+        FAnswerTurn.reset();
         return true;
     }
+    std::uint32_t AnswerTurn() const override { return FAnswerTurn.value_or(Turn); }
 
 private:
-    std::deque<std::function<void()>> FPending;
+    void Later(std::function<void()> answer) { FPending.emplace_back(Turn, std::move(answer)); }
+    std::optional<std::uint32_t> FAnswerTurn;
+    std::deque<std::pair<std::uint32_t, std::function<void()>>> FPending;
     std::map<std::pair<int, int>, std::uint8_t> FStones;
 };
 
@@ -83,9 +102,11 @@ class SgfReplayTest : public ::testing::Test {
 protected:
     TQueuedReferee* Engine = nullptr;
     bool StartResult = true;
+    bool AnswerMoves = false;
     std::unique_ptr<TSgfReplay> Replay = std::make_unique<TSgfReplay>([this] {
         Engine = new TQueuedReferee;
         Engine->StartResult = StartResult;
+        Engine->AnswerMoves = AnswerMoves;
         return Engine;
     });
     int Done = 0;
@@ -142,20 +163,70 @@ TEST_F(SgfReplayTest, RefusalsNameTheReason) {
          TSgfErrorKind::IllegalMove, 3},
         {"set-up that is not the referee's handicap", handicap, TSgfErrorKind::SetupStones, 0},
     };
+    for (const bool answerMoves : {false, true})
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Name);
+            SCOPED_TRACE(answerMoves ? "a referee that answers moves" : "positions only");
+            AnswerMoves = answerMoves;
+            Done = 0;
+            ASSERT_TRUE(Replay->Start(c.Game));
+            Answer();
+            ServeEvents();
+            ASSERT_EQ(Done, 1);
+            EXPECT_EQ(Replay->Error().Kind, c.Kind);
+            EXPECT_EQ(Replay->Error().Move, c.Move);
+            if (c.Move > 0) {
+                EXPECT_EQ(Replay->Error().MoveValue, c.Game.Moves[c.Move - 1]);
+            }
+            EXPECT_TRUE(Replay->Steps().empty());
+            EXPECT_EQ(TQueuedReferee::Alive, 0);
+        }
+}
+
+// A referee that answers moves is asked for positions only where a move takes stones and
+// after the last; the steps are those of asking after every move. One that takes stones
+// otherwise (this one takes none) sends the replay back to asking after every move.
+TEST_F(SgfReplayTest, PositionsAreAskedWhereStonesCanBeTaken) {
+    const std::vector<TSgfMove> quiet = {
+        {Black, {5, 5}}, {White, {3, 3}}, {Black, PassPoint}, {White, {5, 6}}, {Black, {4, 5}}};
+    // White's B2 takes black's B1 by the rules; this referee leaves it on the board.
+    const std::vector<TSgfMove> capture = {{Black, {2, 1}}, {White, {1, 1}}, {Black, {5, 5}},
+                                           {White, {3, 1}}, {Black, {5, 6}}, {White, {2, 2}},
+                                           {Black, {6, 6}}};
+    struct TCase {
+        const char* Name;
+        std::vector<TSgfMove> Moves;
+        int BoardsAsked;
+        bool Careful;
+    } cases[] = {
+        {"no stones taken", quiet, 2, false},
+        {"a capture the referee does not make", capture, 3 + 8, true},
+    };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Done = 0;
-        ASSERT_TRUE(Replay->Start(c.Game));
-        Answer();
-        ServeEvents();
-        ASSERT_EQ(Done, 1);
-        EXPECT_EQ(Replay->Error().Kind, c.Kind);
-        EXPECT_EQ(Replay->Error().Move, c.Move);
-        if (c.Move > 0) {
-            EXPECT_EQ(Replay->Error().MoveValue, c.Game.Moves[c.Move - 1]);
+        std::vector<TPlayStep> careful;
+        for (const bool answerMoves : {false, true}) {
+            AnswerMoves = answerMoves;
+            Done = 0;
+            ASSERT_TRUE(Replay->Start(Game(c.Moves)));
+            Answer();
+            ServeEvents();
+            ASSERT_EQ(Done, 1);
+            ASSERT_FALSE(Replay->Error());
+            if (!answerMoves) {
+                EXPECT_TRUE(Replay->AskedEveryPosition());
+                careful = Replay->Steps();
+                continue;
+            }
+            EXPECT_EQ(Replay->AskedEveryPosition(), c.Careful);
+            EXPECT_EQ(Engine->BoardsAsked, c.BoardsAsked);
+            ASSERT_EQ(Replay->Steps().size(), careful.size());
+            for (std::size_t k = 0; k < careful.size(); ++k) {
+                EXPECT_EQ(Replay->Steps()[k].Colour, careful[k].Colour) << k;
+                EXPECT_EQ(Replay->Steps()[k].Point, careful[k].Point) << k;
+                EXPECT_EQ(Replay->Steps()[k].Position, careful[k].Position) << k;
+            }
         }
-        EXPECT_TRUE(Replay->Steps().empty());
-        EXPECT_EQ(TQueuedReferee::Alive, 0);
     }
 }
 
