@@ -22,7 +22,8 @@ ini=$build/bin/Kestrun.ini
 [[ -f $ini ]] && cp "$ini" "$ini.bench-saved"
 printf '[Public]\nInstallation=BENCH\nEnginsCount=0\nShowStoneOrder=1\n' > "$ini"
 
-# One start: prints "<ms to first paint> <resident KiB after a second at rest>".
+# One start: prints "<ms to first paint> <resident KiB after a second at rest> <processor ms
+# to first paint>".
 measure() {
   local out start pid paint
   out=$(mktemp)
@@ -34,27 +35,31 @@ measure() {
     sleep 0.01
   done
   paint=$(awk '/first-paint/ {print $2}' "$out")
+  cpu=$(awk '/first-paint/ {print $3}' "$out")
   sleep 1
   local rss
   rss=$(awk '/VmRSS/ {print $2}' /proc/$pid/status)
   kill $pid; wait $pid 2>/dev/null || true
   rm -f "$out"
-  echo "$((paint - start)) $rss"
+  echo "$((paint - start)) $rss $cpu"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-k_ms=(); k_kb=(); b_ms=(); b_kb=()
+load=$(cut -d' ' -f1-3 /proc/loadavg)
+k_ms=(); k_kb=(); k_cpu=(); b_ms=(); b_kb=(); b_cpu=()
 for i in $(seq 1 "$runs"); do
-  read -r ms kb < <(measure "$kestrun"); k_ms+=("$ms"); k_kb+=("$kb")
-  read -r ms kb < <(measure "$bare"); b_ms+=("$ms"); b_kb+=("$kb")
+  read -r ms kb cpu < <(measure "$kestrun"); k_ms+=("$ms"); k_kb+=("$kb"); k_cpu+=("$cpu")
+  read -r ms kb cpu < <(measure "$bare"); b_ms+=("$ms"); b_kb+=("$kb"); b_cpu+=("$cpu")
 done
 rm -f "$ini"
 [[ -f $ini.bench-saved ]] && mv "$ini.bench-saved" "$ini"
 
 km=$(printf '%s\n' "${k_ms[@]}" | median); bm=$(printf '%s\n' "${b_ms[@]}" | median)
 kk=$(printf '%s\n' "${k_kb[@]}" | median); bk=$(printf '%s\n' "${b_kb[@]}" | median)
-echo "runs: $runs (medians)"
+kc=$(printf '%s\n' "${k_cpu[@]}" | median); bc=$(printf '%s\n' "${b_cpu[@]}" | median)
+echo "runs: $runs (medians); load average before: $load"
 echo "first paint:      Kestrun ${km} ms   bare Qt window ${bm} ms   ratio $(awk -v a="$km" -v b="$bm" 'BEGIN {printf "%.2f", a/b}')"
+echo "processor time:   Kestrun ${kc} ms   bare Qt window ${bc} ms   ratio $(awk -v a="$kc" -v b="$bc" 'BEGIN {printf "%.2f", a/b}')  (to the first paint; hardly stretched by a busy machine)"
 echo "memory at rest:   Kestrun ${kk} KiB  bare Qt window ${bk} KiB  ratio $(awk -v a="$kk" -v b="$bk" 'BEGIN {printf "%.2f", a/b}')"
 echo "Kestrun runs (ms): ${k_ms[*]}"

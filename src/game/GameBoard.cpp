@@ -84,9 +84,7 @@ TBoardLook LookForSurface(int surface) {
     return surface == static_cast<int>(TBoardSurface::Wood) ? WoodLook() : TBoardLook{};
 }
 
-TGameBoard::TGameBoard() {
-    RebuildBackground();
-}
+TGameBoard::TGameBoard() = default;
 
 // --- the model ---
 
@@ -102,7 +100,7 @@ void TGameBoard::Clear() {
 void TGameBoard::SetBoardSize(int size) {
     FBoardSize = std::clamp(size, MinBoardSize, MaxBoardSize);
     Clear();
-    RebuildBackground();
+    FBackgroundStale = true;
     Repaint();
 }
 
@@ -162,13 +160,13 @@ void TGameBoard::SetShowStoneOrder(bool show) {
 
 void TGameBoard::SetLook(const TBoardLook& look) {
     FLook = look;
-    RebuildBackground();
+    FBackgroundStale = true;
 }
 
 void TGameBoard::SetStonePictures(const QImage& black, const QImage& white) {
     FBlackStone = black;
     FWhiteStone = white;
-    BuildStoneSprites();
+    FSpritesStale = true;
 }
 
 void TGameBoard::Attach(TBoardCanvas canvas, const QRect& rect, double pixelRatio) {
@@ -180,7 +178,7 @@ void TGameBoard::Attach(TBoardCanvas canvas, const QRect& rect, double pixelRati
     if (ratio != FPixelRatio)
         FNumberLabels.clear(); // drawn at the old ratio
     FPixelRatio = ratio;
-    RebuildBackground();
+    FBackgroundStale = true;
 }
 
 void TGameBoard::Repaint() {
@@ -284,6 +282,7 @@ int TGameBoard::CursorPenWidth() const {
 }
 
 void TGameBoard::RebuildBackground() {
+    FBackgroundStale = false;
     if (FWidth < 1 || FHeight < 1) {
         FBackground = QImage();
         FWork = QImage();
@@ -404,6 +403,12 @@ void TGameBoard::DrawGrid(QPainter& painter) {
 }
 
 void TGameBoard::Render() {
+    // The pictures are drawn when they are first needed, not at every change of size or
+    // look: a window that is laid out several times before it shows draws them once.
+    if (FBackgroundStale)
+        RebuildBackground();
+    else if (FSpritesStale)
+        BuildStoneSprites();
     if (FWork.isNull() || FBackground.isNull())
         return;
     // A plain byte copy: both images have the same size and format. bits() detaches the
@@ -420,9 +425,9 @@ void TGameBoard::Render() {
 }
 
 void TGameBoard::BuildStoneSprites() {
+    FSpritesStale = false;
     FNumberLabels.clear(); // sized for the old stones
-    for (int digits = 1; digits < static_cast<int>(FNumberSizes.size()); ++digits)
-        FNumberSizes[digits] = NumberPixelSize(digits);
+    FNumberSizes.fill(-1); // measured when a number of that length is first drawn
     const int r = StoneRadius();
     for (int i = 0; i < 2; ++i) {
         const bool black = i == 0;
@@ -482,11 +487,26 @@ void TGameBoard::DrawShadedStone(QPainter& painter, bool black, int r) {
 int TGameBoard::NumberPixelSize(int digits) const {
     const int r = StoneRadius();
     const QString widest(std::max(digits, 1), QChar('8'));
-    for (int size = std::min(RoundHalfEven(1.2 * r), LargestNumberPixels * std::max(r, 13) / 13);
+    const double width = NumberWidthOfRadius * r;
+    const double height = NumberHeightOfRadius * r;
+    const int largest =
+        std::min(RoundHalfEven(1.2 * r), LargestNumberPixels * std::max(r, 13) / 13);
+    if (largest < SmallestTextPixels)
+        return 0;
+    const QFontMetrics top(BoardFont(largest, true));
+    const int topWidth = top.horizontalAdvance(widest);
+    const int topHeight = top.ascent() + top.descent();
+    if (topWidth <= width && topHeight <= height)
+        return largest;
+    // Text grows about in proportion to its pixel size, so the search starts just above
+    // the size the largest one predicts instead of trying every size downwards: each size
+    // measured is a font loaded.
+    const double scale = std::min(width / std::max(topWidth, 1), height / std::max(topHeight, 1));
+    for (int size = std::min(largest - 1, static_cast<int>(largest * scale) + 1);
          size >= SmallestTextPixels; --size) {
         const QFontMetrics metrics(BoardFont(size, true));
-        if (metrics.horizontalAdvance(widest) <= NumberWidthOfRadius * r &&
-            metrics.ascent() + metrics.descent() <= NumberHeightOfRadius * r)
+        if (metrics.horizontalAdvance(widest) <= width &&
+            metrics.ascent() + metrics.descent() <= height)
             return size;
     }
     return 0;
@@ -496,6 +516,8 @@ int TGameBoard::NumberSizeFor(int number) const {
     int digits = 1;
     for (int n = number; n >= 10 && digits + 1 < static_cast<int>(FNumberSizes.size()); n /= 10)
         ++digits;
+    if (FNumberSizes[digits] < 0)
+        FNumberSizes[digits] = NumberPixelSize(digits);
     return FNumberSizes[digits];
 }
 

@@ -158,8 +158,8 @@ public:
     void Render();
 
 protected:
-    // The grid depends on the size and the picture's size: redrawn only on Attach,
-    // SetBoardSize and SetLook, and copied on every render.
+    // The grid depends on the size and the picture's size: redrawn at the first render
+    // after Attach, SetBoardSize and SetLook, and copied on every render.
     virtual void RebuildBackground();
 
 private:
@@ -191,6 +191,8 @@ private:
     int FWidth = 600;
     int FHeight = 600;
     double FPixelRatio = 1;
+    bool FBackgroundStale = true;
+    bool FSpritesStale = true;
     TBoardLook FLook;
     TBoardCanvas FCanvas;
     QPoint FOrigin;
@@ -201,8 +203,9 @@ private:
     // The two stones as drawn at the current radius, and the placing numbers as drawn.
     std::array<QImage, 2> FStoneSprites;
     std::unordered_map<int, QImage> FNumberLabels;
-    // NumberPixelSize for 1 to 4 digits at the current radius (index 0 unused).
-    std::array<int, 5> FNumberSizes{};
+    // NumberPixelSize for 1 to 4 digits at the current radius (index 0 unused), -1 until
+    // first asked: measuring loads a font.
+    mutable std::array<int, 5> FNumberSizes{-1, -1, -1, -1, -1};
     int NumberSizeFor(int number) const;
 };
 

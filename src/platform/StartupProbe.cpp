@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -21,8 +22,13 @@ protected:
             // Reported after this paint has been handled, so the picture is complete.
             const bool result = QObject::eventFilter(watched, event);
             watched->removeEventFilter(this);
-            std::printf("first-paint %lld\n",
-                        static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+            // The processor time besides the clock: a busy machine stretches the one
+            // but hardly the other.
+            timespec cpu{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+            std::printf("first-paint %lld %lld\n",
+                        static_cast<long long>(QDateTime::currentMSecsSinceEpoch()),
+                        static_cast<long long>(cpu.tv_sec) * 1000 + cpu.tv_nsec / 1000000);
             std::fflush(stdout);
             deleteLater();
             return result;

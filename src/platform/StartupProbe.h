@@ -10,8 +10,8 @@ class QWidget;
 // Runs action once, from the event loop, after widget was first painted.
 void AfterFirstPaint(QWidget* widget, std::function<void()> action);
 
-// With KESTRUN_FIRST_PAINT_PROBE set, prints "first-paint <ms since the epoch>" to
-// standard output when the widget is painted for the first time.
+// With KESTRUN_FIRST_PAINT_PROBE set, prints "first-paint <ms since the epoch> <processor
+// ms used so far>" to standard output when the widget is painted for the first time.
 void InstallFirstPaintProbe(QWidget* widget);
 
 // With KESTRUN_QUIT_AFTER_FIRST_PAINT set, the application ends itself once any of its

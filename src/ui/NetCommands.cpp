@@ -12,8 +12,7 @@
 
 TNetCommands::TNetCommands(TNetCommandsWindow& window, TGoManager& gameManager,
                            std::unique_ptr<TWebGameManager> webGameManager)
-    : FWindow(window), FGameManager(gameManager), FTalk(std::make_unique<TfrmTalk>()),
-      FWebGameManager(std::move(webGameManager)) {}
+    : FWindow(window), FGameManager(gameManager), FWebGameManager(std::move(webGameManager)) {}
 
 TNetCommands::~TNetCommands() {
     // The talk window goes first: it refers to the game manager, which may be gone.
@@ -29,6 +28,15 @@ TNetCommands::~TNetCommands() {
     FWebGameManager.reset();
 }
 
+TfrmTalk& TNetCommands::Talk() const {
+    if (!FTalk) {
+        FTalk = std::make_unique<TfrmTalk>();
+        if (FWebGameManager)
+            FTalk->SetOwnName(FWebGameManager->Peers().UserName);
+    }
+    return *FTalk;
+}
+
 QString TNetCommands::PeersText(int count) {
     return QString::fromStdString(StatusTexts::PeersOnlineText(count));
 }
@@ -42,7 +50,8 @@ std::string TNetCommands::InvitationQuestion(const std::string& name, std::int32
 }
 
 void TNetCommands::RelabelPanels() {
-    FTalk->Relabel();
+    if (FTalk)
+        FTalk->Relabel();
     if (!FWebGameManager)
         return;
     FWindow.SetNetPanelText(TNetCommandsWindow::TNetPanel::Port,
@@ -105,7 +114,8 @@ void TNetCommands::UserChanged() {
     if (!FWebGameManager)
         return;
     FWebGameManager->Peers().LoadUser();
-    FTalk->SetOwnName(FWebGameManager->Peers().UserName);
+    if (FTalk)
+        FTalk->SetOwnName(FWebGameManager->Peers().UserName);
 }
 
 void TNetCommands::mnuGameNewNetworkGameClick() {
@@ -116,7 +126,7 @@ void TNetCommands::mnuGameNewNetworkGameClick() {
     }
     TfrmNewNetGame dialog(FWindow.DialogLanguages(), FWindow.DialogParent());
     dialog.SetWebGameManager(FWebGameManager.get());
-    dialog.SetTalkWindow(FTalk.get());
+    dialog.SetTalkWindow(&Talk());
     dialog.OfferAddress(FLastAddress);
     dialog.SetProposal(FLastProposal);
     FInviteDialog = &dialog;
@@ -137,7 +147,7 @@ void TNetCommands::NetworkGameStarted() {
 }
 
 void TNetCommands::OpenTalk() {
-    FTalk->show();
+    Talk().show();
     FTalk->SetGameManager(&FGameManager);
     if (FWebGameManager)
         FTalk->SetOwnName(FWebGameManager->Peers().UserName);
@@ -149,7 +159,7 @@ void TNetCommands::mnuViewDialogClick() {
                               StatusTexts::NoTalkWindowText());
         return;
     }
-    FTalk->show();
+    Talk().show();
     FTalk->raise();
     FTalk->activateWindow();
 }
@@ -175,7 +185,7 @@ void TNetCommands::AskInvitation(const std::string& name, std::int32_t rank,
     // The web game manager starts the game once this returns.
     FWindow.ClearGameDisplay();
     OpenTalk();
-    FTalk->SetPeerName(name);
+    Talk().SetPeerName(name);
 }
 
 bool TNetCommands::LeaveNetworkGame() {
@@ -194,7 +204,7 @@ void TNetCommands::ResignBeforeClosing() {
 }
 
 void TNetCommands::ChatArrived(const std::string& text) {
-    FTalk->AddMessage(false, text);
+    Talk().AddMessage(false, text);
 }
 
 void TNetCommands::TimerStep() {

@@ -33,7 +33,9 @@ public:
     TNetCommands& operator=(const TNetCommands&) = delete;
 
     TWebGameManager* WebGameManager() const { return FWebGameManager.get(); }
-    TfrmTalk& Talk() const { return *FTalk; }
+    // The talk window, made the first time it is needed: most runs never chat, and the
+    // window costs start-up time.
+    TfrmTalk& Talk() const;
     int TickCount() const { return FTickCount; }
 
     // Binds the web game manager's events and fills the port panel; once, at creation.
@@ -83,7 +85,7 @@ private:
 
     TNetCommandsWindow& FWindow;
     TGoManager& FGameManager;
-    std::unique_ptr<TfrmTalk> FTalk;
+    mutable std::unique_ptr<TfrmTalk> FTalk;
     std::unique_ptr<TWebGameManager> FWebGameManager;
     int FTickCount = 0;
     // The invitation dialog while it is open: a game accepted meanwhile closes it.

@@ -1,5 +1,7 @@
 #include "ReviewPanel.h"
 
+#include "ReviewTexts.h"
+
 #include <QEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -8,7 +10,6 @@
 TReviewPanel::TReviewPanel(QWidget* parent)
     : QWidget(parent), FComment(new QPlainTextEdit(this)), FNextMoves(new QListWidget(this)) {
     // Left unnamed: the language tables relabel named controls and would wipe the text.
-    FComment->setPlaceholderText(tr("Comment"));
     FComment->setTabChangesFocus(true);
     FComment->installEventFilter(this);
     FNextMoves->setMaximumHeight(72);
@@ -23,6 +24,14 @@ TReviewPanel::TReviewPanel(QWidget* parent)
         if (row > 0 && OnVariation) // the first is the line shown already
             OnVariation(FStep, row);
     });
+    Relabel();
+}
+
+void TReviewPanel::Relabel() {
+    const QString comment = QString::fromStdString(ReviewTexts::CommentPlaceholder());
+    FComment->setPlaceholderText(comment);
+    FComment->setAccessibleName(comment);
+    FNextMoves->setAccessibleName(QString::fromStdString(ReviewTexts::NextMovesName()));
 }
 
 void TReviewPanel::ShowStep(int step, const std::string& comment,

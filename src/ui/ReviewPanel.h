@@ -27,6 +27,9 @@ public:
     // A next move chosen: its index in the list given, the first being the record's own.
     std::function<void(int step, int index)> OnVariation;
 
+    // Writes the panel's texts in the interface language now chosen.
+    void Relabel();
+
     QPlainTextEdit* CommentEdit() const { return FComment; }
     QListWidget* NextMoveList() const { return FNextMoves; }
 

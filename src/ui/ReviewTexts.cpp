@@ -46,6 +46,14 @@ std::string FileLine(const std::string& fileName) {
     return fileName.empty() ? std::string() : Pick({{"文件: ", "檔案: ", "File: "}}) + fileName;
 }
 
+std::string CommentPlaceholder() {
+    return Pick({{"注释", "註解", "Comment"}});
+}
+
+std::string NextMovesName() {
+    return Pick({{"下一手的变化", "下一手的變化", "Next moves"}});
+}
+
 std::string WindowTitle(const std::string& program, const TGameInfo& info, bool haveGame) {
     if (!haveGame)
         return program;

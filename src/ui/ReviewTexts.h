@@ -24,6 +24,10 @@ std::string WindowTitle(const std::string& program, const TGameInfo& info, bool 
 // "12. " before a move line.
 std::string NumberedLine(int number, const std::string& line);
 
+// The review panel: the comment field's empty text and name, the next moves' list name.
+std::string CommentPlaceholder();
+std::string NextMovesName();
+
 std::string DiscardQuestionTitle();
 std::string DiscardQuestion();
 

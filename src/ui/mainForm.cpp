@@ -53,7 +53,9 @@ constexpr int MinimumBoardSide = 240;
 constexpr int MinimumSidePanelWidth = 120;
 
 QString PlainCaption(QString caption) {
-    caption.remove(QRegularExpression("\\(&.\\)"));
+    // Compiled once: the tool tips are written for every button at each change of language.
+    static const QRegularExpression accessKey("\\(&.\\)");
+    caption.remove(accessKey);
     return caption.remove('&');
 }
 
@@ -490,6 +492,8 @@ void TfrmMain::RelabelFixedTexts() {
         FNet->RelabelPanels();
     mnuHelpManual->setText(QString::fromStdString(StatusTexts::ManualCaption()));
     lsbRecord->setAccessibleName(QString::fromStdString(StatusTexts::MoveListName()));
+    if (FReviewPanel)
+        FReviewPanel->Relabel();
     pbxGameBoard->setAccessibleName(QString::fromStdString(StatusTexts::BoardName()));
     ReportBoardCursor();
 }

@@ -5,6 +5,8 @@
 #include "support/TempDir.h"
 #include "ui/AboutForm.h"
 #include "ui/EnginGrid.h"
+#include "ui/ReviewPanel.h"
+#include "ui/ReviewTexts.h"
 #include "ui/StatusTexts.h"
 #include "ui/TalkForm.h"
 #include "ui/WebPages.h"
@@ -129,6 +131,8 @@ const struct {
     {"not listed, name", [] { return AnnounceProblemText(true); }},
     {"not listed, address", [] { return AnnounceProblemText(false); }},
     {"no browser", [] { return NoBrowserText("file:///x/doc/index.html"); }},
+    {"comment placeholder", [] { return ReviewTexts::CommentPlaceholder(); }},
+    {"next moves", [] { return ReviewTexts::NextMovesName(); }},
 };
 
 TEST(InterfaceLanguage, EveryWindowTextHasItsRowInEachLanguage) {
@@ -208,6 +212,16 @@ TEST(InterfaceLanguage, TheAboutBoxAndTheEngineTableInEnglish) {
 
 QAccessibleInterface* Accessible(QObject* object) {
     return QAccessible::queryAccessibleInterface(object);
+}
+
+TEST(InterfaceLanguage, TheReviewPanelIsWordedAndNamedInTheLanguageChosen) {
+    TReviewPanel panel;
+    EXPECT_TRUE(HasChinese(panel.CommentEdit()->placeholderText()));
+    TInterfaceLanguage language(TTextLanguage::English);
+    panel.Relabel();
+    EXPECT_EQ(panel.CommentEdit()->placeholderText(), "Comment");
+    EXPECT_EQ(panel.CommentEdit()->accessibleName(), "Comment");
+    EXPECT_EQ(panel.NextMoveList()->accessibleName(), "Next moves");
 }
 
 TEST(InterfaceLanguage, TheTalkWindowIsANamedWindowForScreenReaders) {

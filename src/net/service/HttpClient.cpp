@@ -1,28 +1,19 @@
 #include "HttpClient.h"
 
+#include "CurlLibrary.h"
 #include "ProbePage.h"
 #include "platform/MainThread.h"
 #include "platform/TextTrim.h"
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
 
 namespace {
 
-// libcurl's global set-up is not safe to run while other threads use libcurl; the first
-// client is created on the main thread, before any request runs.
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct TEasyCleanup {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    void operator()(CURL* easy) const { CurlLibrary()->EasyCleanup(easy); }
 };
 struct TMultiCleanup {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    void operator()(CURLM* multi) const { CurlLibrary()->MultiCleanup(multi); }
 };
 
 struct TBodySink {
@@ -43,7 +34,9 @@ std::size_t CollectBody(char* data, std::size_t size, std::size_t count, void* u
 
 TThreadHttpClient::TThreadHttpClient(std::string url, THttpLimits limits)
     : FUrl(std::move(url)), FLimits(limits) {
-    InitCurlOnce();
+    // libcurl is opened and set up here, on the thread that makes the client (the main
+    // thread for the first one), before this client's request runs.
+    CurlLibrary();
 }
 
 TThreadHttpClient::~TThreadHttpClient() {
@@ -74,64 +67,67 @@ void TThreadHttpClient::Run() {
 }
 
 bool TThreadHttpClient::Fetch() {
-    std::unique_ptr<CURL, TEasyCleanup> easy(curl_easy_init());
-    std::unique_ptr<CURLM, TMultiCleanup> multi(curl_multi_init());
+    const TCurlLibrary* curl = CurlLibrary();
+    if (!curl)
+        return false;
+    std::unique_ptr<CURL, TEasyCleanup> easy(curl->EasyInit());
+    std::unique_ptr<CURLM, TMultiCleanup> multi(curl->MultiInit());
     if (!easy || !multi)
         return false;
     CURL* e = easy.get();
     TBodySink sink{&FBody, FLimits.MaxBodyBytes};
     FBody.clear();
-    curl_easy_setopt(e, CURLOPT_URL, FUrl.c_str());
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->EasySetopt(e, CURLOPT_URL, FUrl.c_str());
+    curl->EasySetopt(e, CURLOPT_HTTPGET, 1L);
+    curl->EasySetopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl->EasySetopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     if (FLimits.IPv4Only)
-        curl_easy_setopt(e, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+        curl->EasySetopt(e, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
+    curl->EasySetopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(FLimits.ConnectTimeout.count()));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(FLimits.TotalTimeout.count()));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CollectBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
+    curl->EasySetopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(FLimits.TotalTimeout.count()));
+    curl->EasySetopt(e, CURLOPT_WRITEFUNCTION, &CollectBody);
+    curl->EasySetopt(e, CURLOPT_WRITEDATA, &sink);
 
     // The multi interface lets the request wait on its sockets and the wake descriptor
     // together, so that stopping the client ends the request at once.
-    if (curl_multi_add_handle(multi.get(), e) != CURLM_OK)
+    if (curl->MultiAddHandle(multi.get(), e) != CURLM_OK)
         return false;
     int running = 1;
     while (!Terminated()) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+        if (curl->MultiPerform(multi.get(), &running) != CURLM_OK)
             break;
         if (running == 0)
             break;
         curl_waitfd wake{WakeFd(), CURL_WAIT_POLLIN, 0};
-        if (curl_multi_poll(multi.get(), &wake, 1, 1000, nullptr) != CURLM_OK)
+        if (curl->MultiPoll(multi.get(), &wake, 1, 1000, nullptr) != CURLM_OK)
             break;
         if (wake.revents != 0)
             ClearWake();
     }
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi.get(), &left))
+    while (CURLMsg* message = curl->MultiInfoRead(multi.get(), &left))
         if (message->msg == CURLMSG_DONE && message->easy_handle == e)
             result = message->data.result;
     long status = 0;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    curl->EasyGetinfo(e, CURLINFO_RESPONSE_CODE, &status);
     const bool ok = running == 0 && result == CURLE_OK && status > 0 && status < 400;
     if (ok) {
         char* ip = nullptr;
         long port = 0;
-        if (curl_easy_getinfo(e, CURLINFO_LOCAL_IP, &ip) == CURLE_OK && ip)
+        if (curl->EasyGetinfo(e, CURLINFO_LOCAL_IP, &ip) == CURLE_OK && ip)
             FLocalIP = ip;
-        if (curl_easy_getinfo(e, CURLINFO_LOCAL_PORT, &port) == CURLE_OK)
+        if (curl->EasyGetinfo(e, CURLINFO_LOCAL_PORT, &port) == CURLE_OK)
             FLocalPort = static_cast<int>(port);
         ip = nullptr;
-        if (curl_easy_getinfo(e, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip)
+        if (curl->EasyGetinfo(e, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip)
             FPeerIP = ip;
-        if (curl_easy_getinfo(e, CURLINFO_PRIMARY_PORT, &port) == CURLE_OK)
+        if (curl->EasyGetinfo(e, CURLINFO_PRIMARY_PORT, &port) == CURLE_OK)
             FPeerPort = static_cast<int>(port);
         FResultText = Platform::TrimBlanks(FBody);
     }
-    curl_multi_remove_handle(multi.get(), e);
+    curl->MultiRemoveHandle(multi.get(), e);
     FBody.clear();
     return ok;
 }
