@@ -62,7 +62,7 @@ TLoadTimes LoadAsTheProgram(const std::string& settingsFile) {
         std::exit(1);
     }
     const auto replayed = TClock::now();
-    if (!manager.LoadRecord(replay.Settings(), replay.Steps())) {
+    if (!manager.LoadRecord(replay.Settings(), replay.Steps(), replay.TakeReferee())) {
         std::fprintf(stderr, "the game did not start\n");
         std::exit(1);
     }

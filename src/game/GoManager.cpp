@@ -175,8 +175,14 @@ TGameStart TGoManager::NewGame(const TGameSettings& settings) {
         refereeSettings.EnginIndex = 1;
         refereeSettings.Level = 10;
         refereeSettings.Referee = true;
-        Referee = CreatePlayer(refereeSettings);
-        if (Referee) {
+        if (FGivenReferee) {
+            // Started already, with the settings of this game: see LoadRecord.
+            Referee = FOwned.emplace_back(std::move(FGivenReferee)).get();
+            Referee->Turn = FTurn;
+            Referee->Waiting = false;
+            Referee->Colour = ::Black;
+            Bind(Referee);
+        } else if ((Referee = CreatePlayer(refereeSettings))) {
             Referee->Colour = ::Black;
             if (!Referee->Start(settings, refereeSettings)) {
                 started = false;
@@ -216,12 +222,18 @@ TGameStart TGoManager::NewGame(const TGameSettings& settings) {
     return result;
 }
 
-bool TGoManager::LoadRecord(const TGameSettings& settings, const std::vector<TPlayStep>& steps) {
+bool TGoManager::LoadRecord(const TGameSettings& settings, const std::vector<TPlayStep>& steps,
+                            std::unique_ptr<TGoPlayer> referee) {
     // Laying a record down shows no step by step replay: no pause after a step, the
     // new game's empty start included.
     const int delay = StepDelay;
     StepDelay = 0;
-    if (!NewGame(settings)) {
+    FGivenReferee = std::move(referee);
+    const TGoPlayer* given = FGivenReferee.get();
+    const bool started = NewGame(settings).Started;
+    if (FGivenReferee) // not taken on: the game has an engine to referee
+        FRetired.Retire(std::move(FGivenReferee));
+    if (!started) {
         StepDelay = delay;
         return false;
     }
@@ -249,7 +261,7 @@ bool TGoManager::LoadRecord(const TGameSettings& settings, const std::vector<TPl
     }
     FBoard->EndUpdate();
     StepDelay = delay;
-    ReplayIntoEngines();
+    ReplayIntoEngines(Referee == given ? Referee : nullptr);
     BlackToMove = blackNext;
     Black->Waiting = false;
     White->Waiting = false;
@@ -669,8 +681,9 @@ int TGoManager::Navigate(int delta, bool animate) {
     return result;
 }
 
-void TGoManager::ReplayIntoEngines() {
-    const bool thirdReferee = Referee && Referee != Black && Referee != White;
+void TGoManager::ReplayIntoEngines(const TGoPlayer* upToDate) {
+    const bool thirdReferee =
+        Referee && Referee != Black && Referee != White && Referee != upToDate;
     for (TGoPlayer* player : {Black, White, thirdReferee ? Referee : nullptr})
         if (IsEngine(player)) {
             player->ResetEngine();

@@ -43,6 +43,7 @@ bool TSgfReplay::Start(const TSgfGame& game) {
 
     // The referee of a game between two people: engine 1 of the list, as NewGame makes it.
     TPlayerSettings refereeSettings{KindEngine, 1, 10, nullptr};
+    refereeSettings.Referee = true;
     FReferee.reset(FEngineFactory ? FEngineFactory() : nullptr);
     if (FReferee) {
         FReferee->OnBoard = [this](TGoPlayer* sender, const TBoardPosition& position) {
@@ -222,13 +223,28 @@ void TSgfReplay::Finish(TSgfError error) {
     auto done = [this, alive] {
         if (alive.expired())
             return;
-        StopReferee();
+        if (FError) {
+            StopReferee();
+        } else if (FReferee) {
+            // Every answer has arrived: the referee is at the last step, and stays there
+            // for the game to take on.
+            FReferee->OnBoard = nullptr;
+            FReferee->OnPlayed = nullptr;
+            FReferee->OnGone = nullptr;
+            FReferee->SendAhead(false);
+        }
         OnDone(this);
     };
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, done, Qt::QueuedConnection);
     else
         done();
+}
+
+std::unique_ptr<TGoPlayer> TSgfReplay::TakeReferee() {
+    if (FRunning || FError)
+        return nullptr;
+    return std::move(FReferee);
 }
 
 void TSgfReplay::StopReferee() {

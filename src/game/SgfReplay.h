@@ -53,6 +53,10 @@ public:
     const TSgfError& Error() const { return FError; }
     const TGameSettings& Settings() const { return FSettings; }
     const std::vector<TPlayStep>& Steps() const { return FSteps; }
+    // After OnDone without error: the referee, its engine at the last step and its events
+    // unbound, for the game manager to take on as the game's referee (LoadRecord);
+    // nothing otherwise. One not taken ends with the replay.
+    std::unique_ptr<TGoPlayer> TakeReferee();
 
 private:
     // What the referee is asked about a move, planned from the file's stones.

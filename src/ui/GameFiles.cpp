@@ -96,7 +96,15 @@ void TGameFiles::Open(const std::string& path, const std::string& charset) {
 }
 
 void TGameFiles::StartReplay(const TSgfGame& game, const std::string& path) {
-    FReplay = std::make_unique<TSgfReplay>(FEngineFactory);
+    // The replay's referee goes on as the game's: its conversation is in the console
+    // with the game's engines.
+    FReplay = std::make_unique<TSgfReplay>(
+        [factory = FEngineFactory, transcripts = FManager.SharedTranscripts()]() -> TGoPlayer* {
+            TGoPlayer* player = factory ? factory() : nullptr;
+            if (player)
+                player->Transcripts = transcripts;
+            return player;
+        });
     FReplay->OnDone = [this](TSgfReplay*) { ReplayDone(); };
     FReplayPath = path;
     FReplayed = game;
@@ -155,7 +163,7 @@ void TGameFiles::ReplayDone() {
         Tell(failed + StatusTexts::NetworkGameRunningText());
         return;
     }
-    if (!FManager.LoadRecord(replay->Settings(), replay->Steps())) {
+    if (!FManager.LoadRecord(replay->Settings(), replay->Steps(), replay->TakeReferee())) {
         Tell(failed + ErrorText({TSgfErrorKind::RefereeFailed, {}, 0, {}}));
         return;
     }

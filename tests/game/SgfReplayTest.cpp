@@ -143,7 +143,18 @@ TEST_F(SgfReplayTest, EveryMoveIsCheckedAndItsPositionKept) {
     EXPECT_EQ(steps[3].Position.At(9 - 5 + 1, 5).Stone, StoneBlack);
     EXPECT_EQ(Replay->Settings().Black.Kind, KindLocalHuman);
     EXPECT_EQ(Replay->Settings().White.Kind, KindLocalHuman);
-    EXPECT_EQ(TQueuedReferee::Alive, 0); // the referee ended with the replay
+    // The referee is kept for the game to take on, and ends with the replay otherwise.
+    EXPECT_EQ(TQueuedReferee::Alive, 1);
+    std::unique_ptr<TGoPlayer> referee = Replay->TakeReferee();
+    EXPECT_EQ(referee.get(), Engine);
+    EXPECT_FALSE(referee->OnBoard);
+    EXPECT_FALSE(Replay->TakeReferee());
+    referee.reset();
+    ASSERT_TRUE(Replay->Start(Game({{Black, {5, 5}}})));
+    Answer();
+    ServeEvents();
+    Replay.reset();
+    EXPECT_EQ(TQueuedReferee::Alive, 0);
 }
 
 TEST_F(SgfReplayTest, RefusalsNameTheReason) {
@@ -333,6 +344,35 @@ TEST_F(LoadRecordTest, TheGameGoesOnFromTheLastMove) {
     EXPECT_EQ(Estimator()->Told[6], (std::pair<std::uint8_t, TPoint>{Black, PassPoint}));
     Settle();
     EXPECT_EQ(OverKind, GameOverByPasses);
+}
+
+// The referee that checked the record goes on as the game's: no engine is started or
+// told the record again. A game with an engine of its own to referee drops it.
+TEST_F(LoadRecordTest, TheRefereeThatCheckedTheRecordRefereesTheGame) {
+    const std::vector<TSgfMove> moves{{Black, {5, 5}}, {White, {3, 3}}};
+    auto given = std::make_unique<TFakeEnginePlayer>();
+    TFakeEnginePlayer* checked = given.get();
+    ASSERT_TRUE(
+        Manager.LoadRecord(SettingsFromSgfGame(Game(moves)), Steps(moves), std::move(given)));
+    EXPECT_EQ(Manager.Referee, checked);
+    EXPECT_TRUE(Engines.empty());
+    EXPECT_EQ(checked->Starts, 0);
+    EXPECT_EQ(checked->Resets, 0);
+    EXPECT_TRUE(checked->Told.empty());
+    // It answers the game now: a click is checked by it and recorded.
+    Manager.UserPlay({7, 7});
+    Settle();
+    EXPECT_EQ(Manager.Recorder().Count(), 4);
+    EXPECT_EQ(checked->Told.size(), 1u);
+
+    TGameSettings withEngine = SettingsFromSgfGame(Game(moves));
+    withEngine.White = {KindEngine, 1, 1, nullptr};
+    auto unused = std::make_unique<TFakeEnginePlayer>();
+    const std::size_t made = Engines.size(); // the estimator's, since the click
+    ASSERT_TRUE(Manager.LoadRecord(withEngine, Steps(moves), std::move(unused)));
+    ASSERT_EQ(Engines.size(), made + 1);
+    EXPECT_EQ(Manager.Referee, Engines.back());
+    EXPECT_EQ(Engines.back()->Told.size(), 2u); // the white engine is told the record
 }
 
 TEST_F(LoadRecordTest, TheRecordCommandsStepThroughItAndAClickContinues) {

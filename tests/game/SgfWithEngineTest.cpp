@@ -136,7 +136,7 @@ protected:
         EXPECT_TRUE(WaitUntil([&done] { return done; }, 20000));
         if (replay.Error())
             return replay.Error();
-        EXPECT_TRUE(manager.LoadRecord(replay.Settings(), replay.Steps()));
+        EXPECT_TRUE(manager.LoadRecord(replay.Settings(), replay.Steps(), replay.TakeReferee()));
         return {};
     }
     TSgfError LoadFile(TGoManager& manager, const std::string& path) {
