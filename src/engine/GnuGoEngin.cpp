@@ -133,6 +133,7 @@ void TGNUGoEnginPlayer::BindProtocol() {
     }
     if (FLowPriority)
         FProtocol->SetLowPriority();
+    FProtocol->SendAhead(FSendAhead); // the handshake and set-up too, when set before Start
     FProtocol->Start();
 }
 
@@ -154,6 +155,7 @@ void TGNUGoEnginPlayer::ResetEngine() {
 }
 
 void TGNUGoEnginPlayer::SendAhead(bool on) {
+    FSendAhead = on;
     if (FProtocol)
         FProtocol->SendAhead(on);
 }

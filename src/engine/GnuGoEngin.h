@@ -75,6 +75,7 @@ private:
 
     std::string FSettingsFile;
     bool FLowPriority = false;
+    bool FSendAhead = false;
     bool FCanReferee = false;
     std::string FDescription;
     int FTranscriptId = 0;

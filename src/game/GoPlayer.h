@@ -83,7 +83,8 @@ public:
     virtual void RunAtLowPriority() {}
     // While on, an engine player writes what it is asked to its engine without waiting
     // for the answers in between (the answers keep their order): for moves that are all
-    // known, such as a record being laid down. Others ignore it.
+    // known, such as a record being laid down; set before Start, it holds for the
+    // engine's set-up too. Others ignore it.
     virtual void SendAhead(bool /*on*/) {}
     // The player raises OnPlayed for every move it is told (an engine player does).
     virtual bool AnswersMoves() const { return false; }

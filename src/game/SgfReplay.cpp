@@ -60,14 +60,16 @@ bool TSgfReplay::Start(const TSgfGame& game) {
             Finish(error);
         };
     }
+    // Every command is known from the start, the set-up's too: nothing need wait for the
+    // answer before it.
+    if (FReferee)
+        FReferee->SendAhead(true);
     if (!FReferee || !FReferee->Start(FSettings, refereeSettings)) {
         StopReferee();
         FError = {TSgfErrorKind::RefereeFailed, {}, 0, {}};
         return false;
     }
     FRunning = true;
-    // Every move is known: nothing need wait for the answer before it.
-    FReferee->SendAhead(true);
     if (FEveryPosition || !FReferee->AnswersMoves())
         QueueAskingEvery();
     else

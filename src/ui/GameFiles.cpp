@@ -296,6 +296,9 @@ void TGameFiles::KeepFileState(const std::string& path) {
 }
 
 void TGameFiles::NewGameStarted() {
+    // A file still being replayed gives way to the game started meanwhile: its late
+    // answers go nowhere, and it does not replace that game when it is done.
+    FReplay.reset();
     FFileName.clear();
     FFileBlack = FFileWhite = nullptr;
     FFileMoves.clear();
