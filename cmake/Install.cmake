@@ -1,9 +1,14 @@
 # cmake --install: the program folder goes to <prefix>/lib/kestrun, as one piece,
-# because its programs find their files beside themselves; <prefix>/bin gets relative
-# symbolic links to the programs a user starts by name, and <prefix>/share the desktop
-# entries, icons and AppStream metadata.
+# because its programs find their files beside themselves; <prefix>/games (the game) and
+# <prefix>/bin (the dictionary and the tools) get relative symbolic links to the
+# programs a user starts by name, and <prefix>/share the desktop entries, icons,
+# AppStream metadata and manual pages.
 include(GNUInstallDirs)
 set(KESTRUN_INSTALL_FOLDER lib/kestrun)
+# Where the game's command goes, as Debian places games; "bin" for a prefix whose games
+# folder is not on the user's PATH (~/.local, say).
+set(KESTRUN_INSTALL_GAMESDIR games CACHE STRING
+    "Folder under the prefix for the kestrun command (games or bin)")
 
 # Everything the installation takes from the build, for builds that make only that
 # (scripts/package.sh, the installation test).
@@ -57,21 +62,28 @@ install(FILES ${CMAKE_SOURCE_DIR}/desktop/defaults/Kestrun.ini
     DESTINATION ${KESTRUN_INSTALL_FOLDER})
 
 # Links by the names a Linux user types; relative, so the tree can be moved or packaged.
-set(KESTRUN_COMMANDS "kestrun:Kestrun" "loomvale:Loomvale" "loomvale-lookup:loomvale-lookup")
+set(KESTRUN_COMMANDS "${KESTRUN_INSTALL_GAMESDIR}:kestrun:Kestrun"
+    "${CMAKE_INSTALL_BINDIR}:loomvale:Loomvale"
+    "${CMAKE_INSTALL_BINDIR}:loomvale-lookup:loomvale-lookup")
 if(TARGET kestrun-directory)
-    list(APPEND KESTRUN_COMMANDS "kestrun-directory:kestrun-directory")
+    list(APPEND KESTRUN_COMMANDS "${CMAKE_INSTALL_BINDIR}:kestrun-directory:kestrun-directory")
 endif()
 foreach(command ${KESTRUN_COMMANDS})
     string(REPLACE ":" ";" parts ${command})
-    list(GET parts 0 link)
-    list(GET parts 1 program)
+    list(GET parts 0 folder)
+    list(GET parts 1 link)
+    list(GET parts 2 program)
     install(CODE "
-        set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+        set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${folder}\")
         file(MAKE_DIRECTORY \"\${bin}\")
         file(REMOVE \"\${bin}/${link}\")
         file(CREATE_LINK \"../${KESTRUN_INSTALL_FOLDER}/${program}\" \"\${bin}/${link}\" SYMBOLIC)
         message(STATUS \"Installing: \${bin}/${link} -> ../${KESTRUN_INSTALL_FOLDER}/${program}\")")
 endforeach()
+# Their manual pages: the game's in section 6, the others' in section 1.
+install(FILES ${CMAKE_SOURCE_DIR}/src/app/kestrun.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_SOURCE_DIR}/loomvale/loomvale.1 ${CMAKE_SOURCE_DIR}/loomvale/loomvale-lookup.1
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Menu entries, icons and AppStream metadata (made in desktop/).
 install(FILES ${CMAKE_SOURCE_DIR}/desktop/kestrun.desktop ${CMAKE_SOURCE_DIR}/desktop/loomvale.desktop

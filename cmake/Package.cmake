@@ -18,14 +18,20 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # kestrun_<version>_<architecture>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcurl4: opened at run time, so the library scan does not see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gnugo, fonts-wqy-zenhei, qt6-wayland, libminiupnpc17, libnatpmp1, libcurl4")
+# Only what no library link shows: dpkg-shlibdeps adds every linked library itself.
+# libcurl4 is opened at run time, so the library scan does not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gnugo, fonts-wqy-zenhei, qt6-wayland, libcurl4")
 # Qt's own translations give its standard buttons the interface's language.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 # The directory service's options are the administrator's: kept on upgrades.
 file(WRITE ${CMAKE_BINARY_DIR}/package-control/conffiles "/etc/default/kestrun-directory\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/package-control/conffiles)
-# Compressed manual pages and a changelog, as Debian asks.
+# Compressed manual pages, a changelog, the copyright file (debian/copyright) and
+# lintian's overrides (debian/lintian-overrides), as Debian asks.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageFinish.cmake)
+set(CPACK_KESTRUN_DEBIAN ${CMAKE_SOURCE_DIR}/debian)
+# libquennel.so is private to the programs beside it (they find it by their run path),
+# so the package needs no ldconfig: the scripts cpack writes for it come out again.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageWithoutLdconfig.cmake)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
 include(CPack)

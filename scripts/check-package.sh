@@ -3,12 +3,14 @@
 # [build folder] (default build/). Builds it with scripts/package.sh, then, installing
 # nothing:
 #   - its files: all under /usr and /etc, owned by root, no folder of the build machine;
-#     the peer directory's program, link, unit, options file and manual page in place;
+#     the game's command in /usr/games, every command's manual page, the copyright file
+#     and changelog; the peer directory's program, link, unit and options file;
 #   - its control files: the options file is a conffile; no maintainer script enables or
-#     starts the directory service (an administrator does: systemctl enable --now);
+#     starts the directory service (an administrator does: systemctl enable --now), nor
+#     runs ldconfig (the cipher library is private to the programs beside it); each
+#     dependency is named once;
 #   - the unit, unpacked, with systemd-analyze verify;
-#   - lintian (apt-get install lintian): its findings are printed, and an error fails
-#     but for the two known ones named below.
+#   - lintian (apt-get install lintian): its findings are printed, and an error fails.
 # With --install (as root): installs the package with apt-get, asks the installed
 # kestrun-directory for --help and once on a loopback port, removes the package (the
 # options file stays, as a conffile does) and purges it (the options file goes).
@@ -35,7 +37,10 @@ listing=$(dpkg-deb --contents "$deb")
 paths=$(awk '{print $6}' <<<"$listing")
 for path in ./usr/lib/kestrun/kestrun-directory ./usr/bin/kestrun-directory \
   ./usr/lib/systemd/system/kestrun-directory.service ./etc/default/kestrun-directory \
-  ./usr/share/man/man1/kestrun-directory.1.gz ./usr/share/doc/kestrun/changelog.gz; do
+  ./usr/games/kestrun ./usr/bin/loomvale ./usr/bin/loomvale-lookup \
+  ./usr/share/man/man6/kestrun.6.gz ./usr/share/man/man1/loomvale.1.gz \
+  ./usr/share/man/man1/loomvale-lookup.1.gz ./usr/share/man/man1/kestrun-directory.1.gz \
+  ./usr/share/doc/kestrun/changelog.gz ./usr/share/doc/kestrun/copyright; do
   grep -qxF "$path" <<<"$paths" || fail "not in the package: $path"
 done
 outside=$(grep -vE '^\./(usr|etc)?(/|$)' <<<"$paths" || true)
@@ -56,6 +61,11 @@ grep -qxF /etc/default/kestrun-directory "$control/DEBIAN/conffiles" ||
 if grep -lsE 'systemctl|deb-systemd' "$control"/DEBIAN/{preinst,postinst,prerm,postrm}; then
   fail "a maintainer script starts or enables the directory service"
 fi
+if grep -lsE 'ldconfig' "$control"/DEBIAN/{preinst,postinst,prerm,postrm}; then
+  fail "a maintainer script runs ldconfig"
+fi
+twice=$(dpkg-deb --field "$deb" Depends | tr ',' '\n' | awk '{print $1}' | sort | uniq -d)
+[[ -z $twice ]] || fail "named twice in Depends: $twice"
 
 # The unit in the unpacked tree, naming the program there.
 tree=$control/tree
@@ -75,10 +85,7 @@ fi
 if command -v lintian >/dev/null; then
   findings=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null || true)
   [[ -z $findings ]] && echo "lintian: no findings" || echo "$findings"
-  # Open, for the project to decide: which licence the copyright file states, and
-  # whether the programs move to /usr/games (section games) or the section changes.
-  known='no-copyright-file|package-section-games-but-contains-no-game'
-  errors=$(grep '^E:' <<<"$findings" | grep -vE "^E: kestrun: ($known)( |$)" || true)
+  errors=$(grep '^E:' <<<"$findings" || true)
   [[ -z $errors ]] || fail "lintian reports errors: $errors"
 else
   echo "lintian is not installed (apt-get install lintian): not run"
@@ -88,7 +95,10 @@ fi
 # Installed, removed, purged.
 apt-get install -y "$deb" >/dev/null
 /usr/bin/kestrun-directory --help | grep -q -- --redis || fail "kestrun-directory --help"
-[[ -f /usr/share/man/man1/kestrun-directory.1.gz ]] || fail "no manual page installed"
+for page in man6/kestrun.6.gz man1/loomvale.1.gz man1/loomvale-lookup.1.gz \
+  man1/kestrun-directory.1.gz; do
+  [[ -f /usr/share/man/$page ]] || fail "manual page not installed: $page"
+done
 log=$control/directory.log
 /usr/bin/kestrun-directory --port 0 --bind 127.0.0.1 2>"$log" &
 program=$!

@@ -3,7 +3,8 @@
 # The package lands in <build folder>/package/kestrun_<version>_amd64.deb.
 #
 # scripts/package.sh --check [build folder] also installs the package with apt-get
-# (root), starts Kestrun and Loomvale from /usr/bin offscreen as the user nobody, each
+# (root), starts Kestrun and Loomvale from /usr/games and /usr/bin offscreen as the user
+# nobody, each
 # ending itself after its first paint, checks that their settings went to the user's
 # configuration folder, and removes the package again.
 set -euo pipefail
@@ -37,7 +38,7 @@ start() {
     timeout 60 "$1"
   echo "started and ended: $1"
 }
-start /usr/bin/kestrun
+start /usr/games/kestrun
 start /usr/bin/loomvale
 for file in Kestrun.ini Loomvale.ini; do
   [[ -f $home/.config/kestrun/$file ]] || { echo "missing: ~/.config/kestrun/$file" >&2; exit 1; }

@@ -6,7 +6,9 @@
 // memory store on both servers while 200 slow clients trickle a byte every 3 seconds.
 // Every client is its own thread with a kept-alive connection; every other request
 // announces the client before listing. Clients and servers share the machine, so the
-// figures are for comparing the rows of one run, not for sizing a server.
+// figures are for comparing the rows of one run, not for sizing a server; and the rows of
+// one table size are measured in turns, a few seconds each, so that a change in the
+// machine's other load falls on all of them alike.
 #include "BoundedTaskQueue.h"
 #include "DirectoryServer.h"
 #include "DirectoryTestSupport.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -27,10 +30,28 @@ constexpr std::size_t OldServerThreads = 64;
 std::size_t ServerThreads = TServerSettings().Threads;
 constexpr int SlowClients = 200;
 
+// The answered requests of one or more turns of a row.
 struct TResult {
-    double RequestsPerSecond = 0;
-    double P99Milliseconds = 0;
+    std::vector<float> Milliseconds; // of each answered request
+    double Seconds = 0;
     long Failed = 0;
+
+    void Add(const TResult& turn) {
+        Milliseconds.insert(Milliseconds.end(), turn.Milliseconds.begin(), turn.Milliseconds.end());
+        Seconds += turn.Seconds;
+        Failed += turn.Failed;
+    }
+    double RequestsPerSecond() const {
+        return Seconds > 0 ? static_cast<double>(Milliseconds.size()) / Seconds : 0;
+    }
+    double P99Milliseconds() {
+        if (Milliseconds.empty())
+            return 0;
+        const std::size_t at = std::min(Milliseconds.size() - 1, Milliseconds.size() * 99 / 100);
+        std::nth_element(Milliseconds.begin(), Milliseconds.begin() + static_cast<long>(at),
+                         Milliseconds.end());
+        return Milliseconds[at];
+    }
 };
 
 std::string LoadAverage() {
@@ -86,17 +107,12 @@ TResult Load(int port, int clients, double seconds) {
     for (std::thread& thread : threads)
         thread.join();
 
-    std::vector<float> all;
     TResult result;
+    result.Seconds = seconds;
     for (int c = 0; c < clients; ++c) {
-        all.insert(all.end(), latencies[c].begin(), latencies[c].end());
+        result.Milliseconds.insert(result.Milliseconds.end(), latencies[c].begin(),
+                                   latencies[c].end());
         result.Failed += failed[c];
-    }
-    result.RequestsPerSecond = static_cast<double>(all.size()) / seconds;
-    if (!all.empty()) {
-        const std::size_t at = std::min(all.size() - 1, all.size() * 99 / 100);
-        std::nth_element(all.begin(), all.begin() + static_cast<long>(at), all.end());
-        result.P99Milliseconds = all[at];
     }
     return result;
 }
@@ -224,10 +240,17 @@ TResult RunOldFixedText(const std::string& text, int clients, double seconds) {
     return result;
 }
 
-void Print(std::size_t peers, const char* name, const TResult& result, const TResult& ceiling) {
-    std::printf("%8zu  %-22s %12.0f %10.2f %9.2f %8ld\n", peers, name, result.RequestsPerSecond,
-                result.P99Milliseconds, result.RequestsPerSecond / ceiling.RequestsPerSecond,
-                result.Failed);
+// One line of the table: a server with its store, measured in turns with the others.
+struct TRow {
+    const char* Name;
+    std::function<TResult(double seconds)> Run;
+    TResult Total;
+};
+
+void Print(std::size_t peers, TRow& row, const TResult& ceiling) {
+    std::printf("%8zu  %-24s %12.0f %10.2f %9.2f %8ld\n", peers, row.Name,
+                row.Total.RequestsPerSecond(), row.Total.P99Milliseconds(),
+                row.Total.RequestsPerSecond() / ceiling.RequestsPerSecond(), row.Total.Failed);
     std::fflush(stdout);
 }
 
@@ -238,9 +261,10 @@ int main(int argc, char** argv) {
     const int clients = argc > 2 ? std::atoi(argv[2]) : 50;
     if (argc > 3)
         ServerThreads = static_cast<std::size_t>(std::max(1, std::atoi(argv[3])));
-    if (seconds <= 0 || clients <= 0) {
-        std::fprintf(stderr,
-                     "usage: directory_bench [seconds per run] [clients] [server threads]\n");
+    const int turns = argc > 4 ? std::atoi(argv[4]) : 4;
+    if (seconds <= 0 || clients <= 0 || turns <= 0) {
+        std::fprintf(stderr, "usage: directory_bench [seconds per row] [clients] [server threads] "
+                             "[turns per row]\n");
         return 2;
     }
     TRedisServer redis;
@@ -248,9 +272,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "redis-server did not start\n");
         return 1;
     }
-    std::printf("%d clients, %.0f s per run, %zu server threads (before: %zu); load average %s\n",
-                clients, seconds, ServerThreads, OldServerThreads, LoadAverage().c_str());
-    std::printf("%8s  %-22s %12s %10s %9s %8s\n", "peers", "server", "requests/s", "p99 ms",
+    std::printf("%d clients, %.0f s per row in %d turns, %zu server threads (before: %zu); "
+                "load average %s\n",
+                clients, seconds, turns, ServerThreads, OldServerThreads, LoadAverage().c_str());
+    std::printf("%8s  %-24s %12s %10s %9s %8s\n", "peers", "server", "requests/s", "p99 ms",
                 "vs fixed", "failed");
 
     for (const std::size_t peers : {std::size_t{10000}, std::size_t{100000}}) {
@@ -265,17 +290,28 @@ int main(int argc, char** argv) {
         const std::string reply =
             directory.Answer({DirectoryRequestTag, std::nullopt, "127.0.0.1"});
 
-        const TResult ceiling = RunFixedText(reply, clients, seconds);
-        Print(peers, "fixed text", ceiling, ceiling);
-        Print(peers, "memory", RunDirectory(memory, clients, seconds), ceiling);
-        Print(peers, "redis", RunDirectory(shared, clients, seconds), ceiling);
-        Print(peers, "fixed text (before)", RunOldFixedText(reply, clients, seconds), ceiling);
-        Print(peers, "memory (before)", RunOldDirectory(memory, clients, seconds), ceiling);
+        std::vector<TRow> rows = {
+            {"fixed text", [&](double s) { return RunFixedText(reply, clients, s); }, {}},
+            {"memory", [&](double s) { return RunDirectory(memory, clients, s); }, {}},
+            {"redis", [&](double s) { return RunDirectory(shared, clients, s); }, {}},
+            {"fixed text (before)",
+             [&](double s) { return RunOldFixedText(reply, clients, s); },
+             {}},
+            {"memory (before)", [&](double s) { return RunOldDirectory(memory, clients, s); }, {}},
+        };
         if (peers == 100000) {
-            Print(peers, "memory, 200 slow", RunDirectory(memory, clients, seconds, true), ceiling);
-            Print(peers, "memory, 200 slow (bef.)", RunOldDirectory(memory, clients, seconds, true),
-                  ceiling);
+            rows.push_back({"memory, 200 slow",
+                            [&](double s) { return RunDirectory(memory, clients, s, true); },
+                            {}});
+            rows.push_back({"memory, 200 slow (bef.)",
+                            [&](double s) { return RunOldDirectory(memory, clients, s, true); },
+                            {}});
         }
+        for (int turn = 0; turn < turns; ++turn)
+            for (TRow& row : rows)
+                row.Total.Add(row.Run(seconds / turns));
+        for (TRow& row : rows)
+            Print(peers, row, rows.front().Total);
     }
     std::printf("load average after: %s\n", LoadAverage().c_str());
     return 0;

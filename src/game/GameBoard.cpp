@@ -184,7 +184,18 @@ void TGameBoard::Attach(TBoardCanvas canvas, const QRect& rect, double pixelRati
 void TGameBoard::Repaint() {
     if (FUpdating > 0)
         return;
+    // Without a canvas nobody sees the picture yet: it is drawn when asked for.
+    if (!FCanvas) {
+        FWorkStale = true;
+        return;
+    }
     PaintTo(FCanvas, FOrigin);
+}
+
+const QImage& TGameBoard::Picture() {
+    if (FWorkStale)
+        Render();
+    return FWork;
 }
 
 void TGameBoard::EndUpdate() {
@@ -405,6 +416,7 @@ void TGameBoard::DrawGrid(QPainter& painter) {
 void TGameBoard::Render() {
     // The pictures are drawn when they are first needed, not at every change of size or
     // look: a window that is laid out several times before it shows draws them once.
+    FWorkStale = false;
     if (FBackgroundStale)
         RebuildBackground();
     else if (FSpritesStale)

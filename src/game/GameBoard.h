@@ -130,9 +130,10 @@ public:
     void PaintTo(const TBoardCanvas& canvas, QPoint origin);
     // Renders; then, if a painter is given, copies the picture through it at origin.
     void PaintTo(QPainter* painter, QPoint origin);
-    // The last composed picture (Width x Height times the pixel ratio, which it carries
-    // as its device pixel ratio; null while the width or height is 0).
-    const QImage& Picture() const { return FWork; }
+    // The composed picture (Width x Height times the pixel ratio, which it carries as its
+    // device pixel ratio; null while the width or height is 0), composed now if the board
+    // changed while no canvas showed it.
+    const QImage& Picture();
 
     // Pixel centre of a board point; (-1, -1) for a point off the board or a collapsed
     // picture.
@@ -193,6 +194,7 @@ private:
     double FPixelRatio = 1;
     bool FBackgroundStale = true;
     bool FSpritesStale = true;
+    bool FWorkStale = true; // changed while no canvas showed it
     TBoardLook FLook;
     TBoardCanvas FCanvas;
     QPoint FOrigin;

@@ -40,14 +40,19 @@ bool IsInstallFolder(const std::string& programFolder) {
         return false;
     const std::string prefix = programFolder.substr(0, programFolder.size() - InstallFolder.size());
     std::error_code error;
-    const fs::path command = fs::path(prefix) / "bin" / "kestrun";
-    if (!fs::is_symlink(command, error))
-        return false;
-    const fs::path target = fs::canonical(command, error);
+    const fs::path program = fs::canonical(fs::path(programFolder) / "Kestrun", error);
     if (error)
         return false;
-    const fs::path program = fs::canonical(fs::path(programFolder) / "Kestrun", error);
-    return !error && target == program;
+    // The game's command is in games/ as Debian places games, or in bin/.
+    for (const char* folder : {"games", "bin"}) {
+        const fs::path command = fs::path(prefix) / folder / "kestrun";
+        if (!fs::is_symlink(command, error))
+            continue;
+        const fs::path target = fs::canonical(command, error);
+        if (!error && target == program)
+            return true;
+    }
+    return false;
 }
 
 std::string ChooseSettingsFile(const TPlaces& places, const std::string& fileName) {

@@ -25,7 +25,8 @@ struct TPlaces {
 };
 
 // Whether programFolder (with a trailing "/") is an installation of the suite:
-// <prefix>/lib/kestrun/, with <prefix>/bin/kestrun leading to the Kestrun in it.
+// <prefix>/lib/kestrun/, with <prefix>/games/kestrun or <prefix>/bin/kestrun leading to
+// the Kestrun in it.
 bool IsInstallFolder(const std::string& programFolder);
 
 // The settings file fileName ("Kestrun.ini") for a program in places.ProgramFolder.

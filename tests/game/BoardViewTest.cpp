@@ -23,15 +23,15 @@ struct TRecordingCanvas {
     }
 };
 
-QColor PixelAt(const TGameBoard& board, int x, int y) {
+QColor PixelAt(TGameBoard& board, int x, int y) {
     return board.Picture().pixelColor(x, y);
 }
 
-QColor PixelAt(const TGameBoard& board, TPoint p) {
+QColor PixelAt(TGameBoard& board, TPoint p) {
     return PixelAt(board, p.X, p.Y);
 }
 
-bool SquareHolds(const TGameBoard& board, TPoint centre, int r, QColor colour) {
+bool SquareHolds(TGameBoard& board, TPoint centre, int r, QColor colour) {
     for (int y = centre.Y - r; y < centre.Y + r; ++y)
         for (int x = centre.X - r; x < centre.X + r; ++x)
             if (board.Picture().pixelColor(x, y) == colour)

@@ -64,7 +64,7 @@ std::set<std::string> Words(const std::string& text) {
 }
 
 // The stones of one colour on the board, as vertices.
-std::set<std::string> BoardStones(const TGameBoard& board, std::uint8_t stone) {
+std::set<std::string> BoardStones(TGameBoard& board, std::uint8_t stone) {
     std::set<std::string> vertices;
     for (int y = 1; y <= board.BoardSize(); ++y)
         for (int x = 1; x <= board.BoardSize(); ++x)

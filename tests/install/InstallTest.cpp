@@ -105,10 +105,15 @@ public:
     fs::path UserSettings(const std::string& name) const { return ConfigHome() / "kestrun" / name; }
     bool AsOtherUser() const { return geteuid() == 0 && !FWritable; }
 
-    // Starts the program that bin/<command> links to, offscreen, until it ends itself.
+    // The link a user starts a program by: the game in games/, as Debian places games,
+    // the others in bin/.
+    fs::path Command(const std::string& name) const {
+        return Prefix() / (name == "kestrun" ? "games" : "bin") / name;
+    }
+
+    // Starts the program that command links to, offscreen, until it ends itself.
     TRun Start(const std::string& command) const {
-        return Run(QString::fromStdString((Prefix() / "bin" / command).string()), {},
-                   AsOtherUser());
+        return Run(QString::fromStdString(Command(command).string()), {}, AsOtherUser());
     }
 
 private:
@@ -149,7 +154,7 @@ private:
     bool FWritable;
 };
 
-TEST(Install, ProgramFolderUnderLibWithCommandLinksInBin) {
+TEST(Install, ProgramFolderUnderLibWithCommandLinksInGamesAndBin) {
     TInstalledSuite suite(true);
     const fs::path folder = suite.ProgramFolder();
     for (const char* file :
@@ -165,12 +170,12 @@ TEST(Install, ProgramFolderUnderLibWithCommandLinksInBin) {
         const char* Link;
         const char* Program;
     } links[] = {
-        {"kestrun", "Kestrun"},
-        {"loomvale", "Loomvale"},
-        {"loomvale-lookup", "loomvale-lookup"},
+        {"games/kestrun", "Kestrun"},
+        {"bin/loomvale", "Loomvale"},
+        {"bin/loomvale-lookup", "loomvale-lookup"},
     };
     for (const auto& l : links) {
-        const fs::path link = suite.Prefix() / "bin" / l.Link;
+        const fs::path link = suite.Prefix() / l.Link;
         ASSERT_TRUE(fs::is_symlink(link)) << l.Link;
         EXPECT_EQ(fs::read_symlink(link), fs::path("../lib/kestrun") / l.Program) << l.Link;
         EXPECT_EQ(fs::canonical(link), fs::canonical(folder / l.Program)) << l.Link;
@@ -230,7 +235,7 @@ TEST(Install, EachEntryStartsAnInstalledCommandWithAnInstalledIcon) {
                 EXPECT_NE(IniValue(entry, std::string(key) + language), "(missing)")
                     << c.Entry << " " << key << language;
         const std::string command = std::string(c.Exec).substr(0, std::string(c.Exec).find(' '));
-        EXPECT_TRUE(fs::is_regular_file(suite.Prefix() / "bin" / command)) << command;
+        EXPECT_TRUE(fs::is_regular_file(suite.Command(command))) << command;
 
         const fs::path icons = share / "icons/hicolor";
         for (int size : {48, 256}) {
@@ -294,7 +299,7 @@ TEST(Install, WritableInstalledFolderStillKeepsSettingsInTheUserConfigFolder) {
 
 } // namespace
 
-TEST(Install, DirectoryServiceWithItsOptionsFileAndManualPage) {
+TEST(Install, DirectoryServiceWithItsOptionsFile) {
     TInstalledSuite suite(true);
     const fs::path unitFile = suite.Prefix() / "lib/systemd/system/kestrun-directory.service";
     const fs::path options = suite.Prefix() / "etc/default/kestrun-directory";
@@ -335,14 +340,20 @@ TEST(Install, DirectoryServiceWithItsOptionsFileAndManualPage) {
         RunTool(QString::fromStdString(program.string()), arguments + QStringList{"--help"});
     EXPECT_EQ(help.ExitCode, 0) << help.Out;
     EXPECT_NE(help.Out.find("--max-per-source"), std::string::npos);
+}
 
-    // The manual page, rendered without a warning.
-    const fs::path page = suite.Prefix() / "share/man/man1/kestrun-directory.1";
-    ASSERT_TRUE(fs::is_regular_file(page));
-    const TRun manual =
-        RunTool("groff", {"-man", "-Tutf8", "-ww", "-z", QString::fromStdString(page.string())});
-    if (manual.ExitCode != -1) {
-        EXPECT_EQ(manual.ExitCode, 0);
-        EXPECT_EQ(manual.Out, "");
+// Every command has its manual page (the game's in section 6), rendered without a warning.
+TEST(Install, ManualPageOfEveryCommand) {
+    TInstalledSuite suite(true);
+    for (const char* page : {"man6/kestrun.6", "man1/loomvale.1", "man1/loomvale-lookup.1",
+                             "man1/kestrun-directory.1"}) {
+        const fs::path file = suite.Prefix() / "share/man" / page;
+        ASSERT_TRUE(fs::is_regular_file(file)) << page;
+        const TRun manual = RunTool(
+            "groff", {"-man", "-Tutf8", "-ww", "-z", QString::fromStdString(file.string())});
+        if (manual.ExitCode != -1) {
+            EXPECT_EQ(manual.ExitCode, 0) << page;
+            EXPECT_EQ(manual.Out, "") << page;
+        }
     }
 }

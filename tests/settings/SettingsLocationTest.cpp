@@ -114,15 +114,19 @@ TEST(SettingsLocation, TheInstalledCopyKeepsTheFileInTheUserFolderEvenWhenItMayW
 TEST(SettingsLocation, AnInstallFolderIsTheOneTheCommandLeadsTo) {
     namespace fs = std::filesystem;
     const struct {
-        const char* Folder; // the program's folder under the temporary prefix
-        const char* Link;   // where bin/kestrun points, relative to bin; none: no link
+        const char* Folder;     // the program's folder under the temporary prefix
+        const char* LinkFolder; // where the kestrun command is
+        const char* Link;       // where the command points, relative to its folder
         bool Installed;
     } cases[] = {
-        {"lib/kestrun/", "../lib/kestrun/Kestrun", true},
-        {"lib/kestrun/", nullptr, false},                  // an unpacked tree, no command
-        {"lib/kestrun/", "../other/Kestrun", false},       // the command runs another copy
-        {"opt/kestrun/", "../opt/kestrun/Kestrun", false}, // not an installation's layout
-        {"build/", "../build/Kestrun", false},
+        {"lib/kestrun/", "games", "../lib/kestrun/Kestrun", true},
+        {"lib/kestrun/", "bin", "../lib/kestrun/Kestrun", true},
+        {"lib/kestrun/", "bin", nullptr, false},              // an unpacked tree, no command
+        {"lib/kestrun/", "games", "../other/Kestrun", false}, // another copy's command
+        {"lib/kestrun/", "bin", "../other/Kestrun", false},
+        {"lib/kestrun/", "sbin", "../lib/kestrun/Kestrun", false}, // not where commands go
+        {"opt/kestrun/", "bin", "../opt/kestrun/Kestrun", false},  // not an installation's layout
+        {"build/", "bin", "../build/Kestrun", false},
     };
     for (const auto& c : cases) {
         TTempDir prefix;
@@ -132,11 +136,11 @@ TEST(SettingsLocation, AnInstallFolderIsTheOneTheCommandLeadsTo) {
         Write(folder + "Kestrun", "program");
         Write(prefix.Path() + "/other/Kestrun", "program");
         if (c.Link) {
-            fs::create_directories(prefix.Path() + "/bin");
-            fs::create_symlink(c.Link, prefix.Path() + "/bin/kestrun");
+            fs::create_directories(prefix.Path() + "/" + c.LinkFolder);
+            fs::create_symlink(c.Link, prefix.Path() + "/" + c.LinkFolder + "/kestrun");
         }
         EXPECT_EQ(IsInstallFolder(folder), c.Installed)
-            << c.Folder << " " << (c.Link ? c.Link : "-");
+            << c.Folder << " " << c.LinkFolder << "/kestrun -> " << (c.Link ? c.Link : "-");
     }
 }
 

@@ -82,25 +82,18 @@ std::string TDirectory::Answer(const TDirectoryRequest& request) {
         const std::string key = PeerKey(announced->Address, announced->Port);
         if (key != source)
             leaveOut.push_back(key);
-        const std::optional<std::vector<std::string>> listed =
+        const std::optional<std::string> listed =
             enciphered.empty()
                 ? std::nullopt
-                : FStore.RememberAndRecent(key, enciphered, now, FSettings.Limit, leaveOut);
+                : FStore.RememberAndListing(key, enciphered, now, FSettings.Limit, leaveOut);
         if (!listed) {
             if (FLog)
                 FLog->Note("peer table not reachable");
             return {};
         }
-        return ReplyBody(*listed);
+        return std::move(*listed);
     }
-    return ReplyBody(FStore.Recent(now, FSettings.Limit, leaveOut));
-}
-
-std::string TDirectory::ReplyBody(const std::vector<std::string>& items) {
-    std::string body;
-    for (const std::string& item : items)
-        body += DirectoryReplyItem(item) + "\n";
-    return body;
+    return FStore.Listing(now, FSettings.Limit, leaveOut);
 }
 
 std::optional<TAnnouncedPeer> TDirectory::ReadAnnouncement(const std::string& peerInfo,

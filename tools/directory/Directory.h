@@ -74,8 +74,6 @@ public:
     static std::string ListedPeerText(const TAnnouncedPeer& peer, TDirectoryTime seen);
 
 private:
-    static std::string ReplyBody(const std::vector<std::string>& items);
-
     // Making a cipher builds its tables, which costs more than a peer text's worth of
     // ciphering; each request borrows one that is ready.
     std::unique_ptr<TVantorDES> BorrowCipher() const;

@@ -15,7 +15,7 @@ enum class TColourWish : std::uint8_t {
 // inviter's colour. A board size of 0 is no proposal: the invited side plays its default
 // network game (19 lines, komi 3.5, colours drawn).
 struct TGameProposal {
-    TBoardSettings Settings{0, 0, 0, 0, {}};
+    TBoardSettings Settings{0, 0, 0, 0, {}, {}};
     TColourWish Colour = TColourWish::Random;
 
     bool Empty() const { return Settings.BoardSize == 0; }

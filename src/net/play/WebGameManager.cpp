@@ -450,7 +450,7 @@ void TWebGameManager::InvitationArrived(TKestrunProtocol*, const std::string& na
         // One game at a time: our own invitation elsewhere is given up.
         WithdrawInvite(TInviteOutcome::OtherGame);
         // The inviter's proposal, or else the defaults of a network game.
-        settings = proposal.Empty() ? TBoardSettings{0, 0, 0, 0, {}} : proposal.Settings;
+        settings = proposal.Empty() ? TBoardSettings{0, 0, 0, 0, {}, {}} : proposal.Settings;
         std::random_device device;
         bool remoteIsWhite = std::uniform_int_distribution<int>(0, 999)(device) < 500;
         if (proposal.Colour != TColourWish::Random && !proposal.Empty())

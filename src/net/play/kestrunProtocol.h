@@ -122,7 +122,7 @@ struct TProtocolMessage {
     std::uint8_t Command = 0;
     std::int32_t Sequence = 0;
     std::int64_t SenderId = 0;
-    TBoardSettings Settings{0, 0, 0, 0, {}};
+    TBoardSettings Settings{0, 0, 0, 0, {}, {}};
     std::uint8_t ColourWish = 0; // an Invite's TColourWish
     TPoint MovePoint{0, 0};
     std::uint8_t Colour = 0;

@@ -70,6 +70,81 @@ TEST(Announcement, UsesTheKeyItIsGiven) {
     EXPECT_FALSE(directory.ReadAnnouncement(Announcement(peer), "127.0.0.1"));
 }
 
+// The memory store keeps each entry as its reply line. Whatever it holds, a listing must
+// be the very bytes the directory wrote before: each listed item through
+// DirectoryReplyItem, then a line feed, in the order of Recent.
+TEST(Listing, IsTheItemsWrittenOneALineAsBefore) {
+    using namespace std::chrono_literals;
+    struct TRemembered {
+        std::string Address;
+        std::string Item;
+        TDirectoryTime Seen;
+    };
+    const TDirectoryTime start = std::chrono::system_clock::now();
+    const std::string longest(DirectoryItemTextMaximum, 'F');
+    // Oldest first; "1.0.0.2" comes again with another item, "1.0.0.1" has expired.
+    const std::vector<TRemembered> table = {
+        {"1.0.0.1", "0123456789ABCDEF", start},
+        {"1.0.0.2", "FEDCBA9876543210", start + PeerLifetime - 5min},
+        {"1.0.0.3", longest, start + PeerLifetime - 4min},
+        {"127.0.0.1:1976", "00", start + PeerLifetime - 3min},
+        {"1.0.0.2", "AAAABBBBCCCCDDDD", start + PeerLifetime - 2min},
+        {"1.0.0.4", "", start + PeerLifetime - 1min},
+    };
+    const TDirectoryTime now = start + PeerLifetime + 1s;
+
+    struct TCase {
+        std::size_t Limit;
+        std::vector<std::string> LeaveOut;
+        std::vector<std::string> Items; // expected, most recent first
+    };
+    const TCase cases[] = {
+        {50, {}, {"", "AAAABBBBCCCCDDDD", "00", longest}},
+        {2, {}, {"", "AAAABBBBCCCCDDDD"}},
+        {0, {}, {}},
+        {50, {"1.0.0.2", "127.0.0.1:1976"}, {"", longest}},
+        {1, {"1.0.0.4"}, {"AAAABBBBCCCCDDDD"}},
+        {50, {"1.0.0.9"}, {"", "AAAABBBBCCCCDDDD", "00", longest}},
+    };
+    TMemoryPeerStore store(10);
+    for (const TRemembered& entry : table)
+        store.Remember(entry.Address, entry.Item, entry.Seen);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("limit " + std::to_string(c.Limit) + ", " + std::to_string(c.LeaveOut.size()) +
+                     " left out");
+        std::string before;
+        for (const std::string& item : c.Items)
+            before += DirectoryReplyItem(item) + "\n";
+        EXPECT_EQ(store.Recent(now, c.Limit, c.LeaveOut), c.Items);
+        EXPECT_EQ(store.Listing(now, c.Limit, c.LeaveOut), before);
+        EXPECT_EQ(ListingBody(c.Items), before);
+    }
+    EXPECT_EQ(ListingLine("AB"), "[3AB]\n");
+    EXPECT_EQ(store.Listing(start + PeerLifetime * 2, 50, {}), "");
+
+    // Remembering and listing in one: the new entry first, the asker left out.
+    const std::optional<std::string> listed =
+        store.RememberAndListing("1.0.0.5", "5555", now, 3, {"1.0.0.4"});
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(*listed, "[35555]\n[3AAAABBBBCCCCDDDD]\n[300]\n");
+}
+
+// A directory's reply is its store's listing, with or without an announcement.
+TEST(Listing, IsTheDirectorysReply) {
+    TMemoryPeerStore store(10);
+    TTestClock clock;
+    TDirectory directory({}, store, clock.AsClock());
+    const TPeer a = MakePeer("a", 1, "1.2.3.4", 1976);
+    const TPeer b = MakePeer("b", 2, "5.6.7.8", 1977);
+    directory.Answer({DirectoryRequestTag, Announcement(a), "1.2.3.4"});
+    const std::string answered =
+        directory.Answer({DirectoryRequestTag, Announcement(b), "5.6.7.8"});
+    EXPECT_EQ(answered, store.Listing(clock.Now(), 50, {"5.6.7.8"}));
+    EXPECT_EQ(directory.Answer({DirectoryRequestTag, std::nullopt, "9.9.9.9"}),
+              ListingBody(store.Recent(clock.Now(), 50, {})));
+    EXPECT_EQ(Addresses(ReadReply(answered)), std::vector<std::string>{"1.2.3.4"});
+}
+
 TEST(PublicAddress, KnowsTheAddressesNotReachableFromTheInternet) {
     struct TCase {
         const char* Address;
