@@ -2,7 +2,7 @@
 
 // GTP client: drives one Go engine over the Go Text Protocol.
 //
-// Wire format (one command in flight at a time):
+// Wire format (one command in flight at a time, unless sent ahead; see below):
 //
 //   command  = text "\r\n"                    e.g. "play black D4\r\n"
 //   answer   = ("=" | "?") [" " text] "\n" { line "\n" } "\n"
