@@ -1,9 +1,11 @@
 // What loading a game record costs: a 300-move 19x19 game (game300.sgf beside this file)
-// opened as the program opens it — read and decoded, replayed move by move through a
-// referee of its own (legality, move, position), laid down as the record and the game's
-// own referee replayed to the last move — against GNU Go reading the same file by itself
-// ("loadsgf", then the stones). Both start their engine process inside the timing; the
-// rounds alternate which side goes first.
+// opened as the program opens it — read and decoded, put to a referee of its own (every
+// move checked, the position asked where a move can take stones), laid down as the
+// record, and that referee taken on as the game's — against GNU Go reading the same file
+// by itself ("loadsgf", then the stones). Both start their engine process inside the
+// timing; the rounds alternate which side goes first. The goal: at most 3 times GNU Go's
+// own time. The machine's load average is printed with the figures: on a busy machine
+// both sides wait for the processor, the start of a process most.
 //
 //   sgf_bench [rounds]     (default 5)
 
@@ -62,7 +64,7 @@ TLoadTimes LoadAsTheProgram(const std::string& settingsFile) {
         std::exit(1);
     }
     const auto replayed = TClock::now();
-    if (!manager.LoadRecord(replay.Settings(), replay.Steps())) {
+    if (!manager.LoadRecord(replay.Settings(), replay.Steps(), replay.TakeReferee())) {
         std::fprintf(stderr, "the game did not start\n");
         std::exit(1);
     }
@@ -151,7 +153,11 @@ int main(int argc, char* argv[]) {
                 total, median(&TLoadTimes::Read), median(&TLoadTimes::Replay),
                 median(&TLoadTimes::LayDown), median(&TLoadTimes::RefereeReady));
     std::printf("  GNU Go loadsgf      %.3f s\n", gnugo);
-    std::printf("  ratio               %.2f  (target: the load under 1 s: %s)\n", total / gnugo,
-                total < 1.0 ? "met" : "missed");
+    const double ratio = total / gnugo;
+    std::printf("  ratio               %.2f  (goal: at most 3: %s)\n", ratio,
+                ratio <= 3.0 ? "met" : "missed");
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3)
+        std::printf("  load average        %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     return 0;
 }

@@ -238,24 +238,39 @@ void TGTPProtocol::Send(const std::string& command) {
 }
 
 void TGTPProtocol::Queue(TCommand command) {
+    command.Ahead = FSendAhead && !command.Own && command.Needs.empty();
     FQueue.Push(std::move(command));
     Pump();
 }
 
 // Writes the command that went into flight, if it has not been written yet; one that is
-// left out (the engine does not list it) is passed over.
+// left out (the engine does not list it) is passed over. Commands sent ahead follow it
+// in the same write, behind other such commands only.
 void TGTPProtocol::Pump() {
     while (FQueue.Busy() && !FQueue.InFlight().Written && !Resolve(FQueue.InFlight()))
         FQueue.Finish();
-    if (!FQueue.Busy() || FQueue.InFlight().Written)
+    if (!FQueue.Busy())
         return;
-    TCommand& command = FQueue.InFlight();
+    std::string out;
+    if (!FQueue.InFlight().Written)
+        Write(FQueue.InFlight(), out);
+    while (FQueue.InFlight().Ahead && FQueue.InFlightCount() < MaxAhead && FQueue.NextWaiting() &&
+           FQueue.NextWaiting()->Ahead && FQueue.TakeAhead()) {
+        TCommand& command = FQueue.LastInFlight();
+        Resolve(command); // composes it; nothing sent ahead is left out
+        Write(command, out);
+    }
+    if (!out.empty())
+        FConsole->Send(out);
+}
+
+void TGTPProtocol::Write(TCommand& command, std::string& out) {
     command.Written = true;
     if (FKgsTime && !command.KgsText.empty())
         command.Text = command.KgsText;
     if (GetWord(command.Text, 0) == "quit")
         FQuitWritten = true;
-    FConsole->Send(command.Text + "\r\n");
+    out += command.Text + "\r\n";
     if (!FClosing)
         OnTranscript(this, TTranscriptKind::Command, command.Text);
 }
@@ -285,7 +300,8 @@ void TGTPProtocol::OnConsoleOutput(TInteractiveConsole*, const std::string& chun
     // Being destroyed: answers only move the queue on, towards "quit".
     std::string answer;
     while (FFraming.TakeAnswer(answer)) {
-        FFraming.DropPending();
+        if (FQueue.InFlightCount() <= 1)
+            FFraming.DropPending();
         FQueue.Finish();
         Pump();
     }
@@ -352,8 +368,10 @@ void TGTPProtocol::Process() {
     const std::weak_ptr<int> alive = FAlive;
     std::string answer;
     while (FFraming.TakeAnswer(answer)) {
-        // What follows the answer answers nothing: one command is in flight at a time.
-        FFraming.DropPending();
+        // With one command in flight, what follows its answer answers nothing; with
+        // commands sent ahead, it holds their answers.
+        if (FQueue.InFlightCount() <= 1)
+            FFraming.DropPending();
         if (!FQueue.Busy())
             continue; // output with no command in flight answers nothing
         FReply = std::move(answer);
@@ -447,6 +465,14 @@ void TGTPProtocol::HandleResponse() {
         else
             count = {}; // no count: nothing of it holds
         OnCount(this, count);
+    } else if (command == "play" || command == "black" || command == "white") {
+        // "play black D4", or "black D4" for an engine of protocol version 1.
+        const bool versionOne = command != "play";
+        const std::string colour = versionOne ? command : GetWord(current, 1);
+        const bool black =
+            !colour.empty() && std::toupper(static_cast<unsigned char>(colour[0])) == 'B';
+        OnPlayed(this, black ? Black : White, VertexToPoint(GetWord(current, versionOne ? 1 : 2)),
+                 ok);
     } else if (command == "vantor-showboard") {
         OnBoard(this, ReadBoard(GetWord(FReply, 1, true)));
     }

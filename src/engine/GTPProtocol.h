@@ -2,7 +2,7 @@
 
 // GTP client: drives one Go engine over the Go Text Protocol.
 //
-// Wire format (one command in flight at a time):
+// Wire format (one command in flight at a time, unless sent ahead; see below):
 //
 //   command  = text "\r\n"                    e.g. "play black D4\r\n"
 //   answer   = ("=" | "?") [" " text] "\n" { line "\n" } "\n"
@@ -41,6 +41,11 @@
 //
 // The engine program must answer "vantor-showboard"; GNU Go gets it from the adapter
 // in gnugo/ of the program folder.
+//
+// Commands queued with SendAhead on (a record whose moves are all known) are written
+// behind each other without waiting for the answers between them; the engine reads
+// its input in order and answers in that order, so each answer still pairs with its
+// command. Any other command waits until everything in flight has been answered.
 
 #include "GTPDiagnostics.h"
 #include "GTPFraming.h"
@@ -89,6 +94,9 @@ public:
     Platform::TEvent<TGTPProtocol*, const TBoardPosition&> OnBoard;
     Platform::TEvent<TGTPProtocol*, int /*Kind*/, double /*Score*/> OnScore;
     Platform::TEvent<TGTPProtocol*, std::uint8_t /*Colour*/, TPoint, bool /*Legal*/> OnLegal;
+    // The engine's answer to a move it was told ("play"): Accepted false when it refused
+    // the move as illegal.
+    Platform::TEvent<TGTPProtocol*, std::uint8_t /*Colour*/, TPoint, bool /*Accepted*/> OnPlayed;
     // The count of the final position: Counted false when the engine refused either
     // question.
     Platform::TEvent<TGTPProtocol*, const TFinalCount&> OnCount;
@@ -154,6 +162,10 @@ public:
     void Quit();
     // True when no command waits in the queue (one may still be in flight).
     bool IsIdle() const { return FQueue.Idle(); }
+    // While on, commands queued go to the engine without waiting for the answers to the
+    // commands before them that were queued so too (at most MaxAhead in flight).
+    void SendAhead(bool on) { FSendAhead = on; }
+    static constexpr std::size_t MaxAhead = 512;
 
     // Appends a command to the queue and writes it when the engine is free.
     void Send(const std::string& command);
@@ -188,13 +200,16 @@ private:
         std::string Needs;
         std::string Otherwise;
         bool AssumeKnown = false;
-        bool Own = false; // a person's own command: its answer only goes to the transcript
+        bool Own = false;   // a person's own command: its answer only goes to the transcript
+        bool Ahead = false; // may be written before the answers to the commands in flight
         // Composes the text when it is written, with the protocol version known then.
         std::function<std::string()> Compose;
     };
 
     void Queue(TCommand command);
     void Pump();
+    // Appends the command's text to what is written next.
+    void Write(TCommand& command, std::string& out);
     std::string GenMoveCommand(std::uint8_t colour) const;
     void OnConsoleOutput(TInteractiveConsole* console, const std::string& chunk);
     void OnConsoleEnded(TInteractiveConsole* console, const TConsoleEnd& end);
@@ -221,6 +236,7 @@ private:
     TGTPFraming FFraming;
     TGTPDiagnostics FDiagnostics;
     bool FAskCommands = false;
+    bool FSendAhead = false;
     bool FCommandsKnown = false;
     std::set<std::string> FCommands;
     bool FStarted = false;

@@ -103,6 +103,9 @@ void TGNUGoEnginPlayer::BindProtocol() {
     FProtocol->OnLegal = [this](TGTPProtocol*, std::uint8_t colour, TPoint point, bool legal) {
         OnLegal(this, colour, point, legal);
     };
+    FProtocol->OnPlayed = [this](TGTPProtocol*, std::uint8_t colour, TPoint point, bool accepted) {
+        OnPlayed(this, colour, point, accepted);
+    };
     FProtocol->OnBoard = [this](TGTPProtocol*, const TBoardPosition& position) {
         OnBoard(this, position);
     };
@@ -130,6 +133,7 @@ void TGNUGoEnginPlayer::BindProtocol() {
     }
     if (FLowPriority)
         FProtocol->SetLowPriority();
+    FProtocol->SendAhead(FSendAhead); // the handshake and set-up too, when set before Start
     FProtocol->Start();
 }
 
@@ -153,6 +157,12 @@ void TGNUGoEnginPlayer::ResetEngine() {
 void TGNUGoEnginPlayer::LayPosition(const std::vector<TSetupStone>& stones) {
     if (FProtocol)
         Ask()->LayPosition(stones);
+}
+
+void TGNUGoEnginPlayer::SendAhead(bool on) {
+    FSendAhead = on;
+    if (FProtocol)
+        FProtocol->SendAhead(on);
 }
 
 void TGNUGoEnginPlayer::RequestMove(std::uint8_t colour) {

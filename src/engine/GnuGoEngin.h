@@ -50,6 +50,8 @@ public:
     // Every request goes to the engine stamped with Turn; its answer hands it back.
     std::uint32_t AnswerTurn() const override;
     void RunAtLowPriority() override { FLowPriority = true; }
+    void SendAhead(bool on) override;
+    bool AnswersMoves() const override { return FProtocol != nullptr; }
 
     bool CanReferee() const override { return FCanReferee; }
     std::string EngineName() const override;
@@ -75,6 +77,7 @@ private:
 
     std::string FSettingsFile;
     bool FLowPriority = false;
+    bool FSendAhead = false;
     bool FCanReferee = false;
     std::string FDescription;
     int FTranscriptId = 0;

@@ -175,8 +175,14 @@ TGameStart TGoManager::NewGame(const TGameSettings& settings) {
         refereeSettings.EnginIndex = 1;
         refereeSettings.Level = 10;
         refereeSettings.Referee = true;
-        Referee = CreatePlayer(refereeSettings);
-        if (Referee) {
+        if (FGivenReferee) {
+            // Started already, with the settings of this game: see LoadRecord.
+            Referee = FOwned.emplace_back(std::move(FGivenReferee)).get();
+            Referee->Turn = FTurn;
+            Referee->Waiting = false;
+            Referee->Colour = ::Black;
+            Bind(Referee);
+        } else if ((Referee = CreatePlayer(refereeSettings))) {
             Referee->Colour = ::Black;
             if (!Referee->Start(settings, refereeSettings)) {
                 started = false;
@@ -216,11 +222,21 @@ TGameStart TGoManager::NewGame(const TGameSettings& settings) {
     return result;
 }
 
-bool TGoManager::LoadRecord(const TGameSettings& settings, const std::vector<TPlayStep>& steps) {
-    if (!NewGame(settings))
-        return false;
+bool TGoManager::LoadRecord(const TGameSettings& settings, const std::vector<TPlayStep>& steps,
+                            std::unique_ptr<TGoPlayer> referee) {
+    // Laying a record down shows no step by step replay: no pause after a step, the
+    // new game's empty start included.
     const int delay = StepDelay;
     StepDelay = 0;
+    FGivenReferee = std::move(referee);
+    const TGoPlayer* given = FGivenReferee.get();
+    const bool started = NewGame(settings).Started;
+    if (FGivenReferee) // not taken on: the game has an engine to referee
+        FRetired.Retire(std::move(FGivenReferee));
+    if (!started) {
+        StepDelay = delay;
+        return false;
+    }
     FBoard->BeginUpdate();
     bool blackNext = BlackToMove; // who moves first, as NewGame decided
     const TBoardPosition* before = steps.empty() ? nullptr : &steps.front().Position;
@@ -255,7 +271,7 @@ bool TGoManager::LoadRecord(const TGameSettings& settings, const std::vector<TPl
     }
     FBoard->EndUpdate();
     StepDelay = delay;
-    ReplayIntoEngines();
+    ReplayIntoEngines(Referee == given ? Referee : nullptr);
     BlackToMove = blackNext;
     Black->Waiting = false;
     White->Waiting = false;
@@ -682,14 +698,20 @@ int TGoManager::Navigate(int delta, bool animate) {
     return result;
 }
 
-void TGoManager::ReplayIntoEngines() {
-    const bool thirdReferee = Referee && Referee != Black && Referee != White;
+void TGoManager::ReplayIntoEngines(const TGoPlayer* upToDate) {
+    const bool thirdReferee =
+        Referee && Referee != Black && Referee != White && Referee != upToDate;
     for (TGoPlayer* player : {Black, White, thirdReferee ? Referee : nullptr})
-        if (IsEngine(player))
+        if (IsEngine(player)) {
             player->ResetEngine();
+            player->SendAhead(true); // the moves are known: no need to wait between them
+        }
     for (TGoPlayer* player : {Black, White, thirdReferee ? Referee : nullptr})
         if (player)
             TellRecord(*player, FRecorder, FRecorder.Current());
+    for (TGoPlayer* player : {Black, White, thirdReferee ? Referee : nullptr})
+        if (IsEngine(player))
+            player->SendAhead(false);
     // After the game the estimator has at most the final estimate to give; it follows
     // the record only while the game can go on from the step shown.
     if (State != StateGameOver)

@@ -125,6 +125,8 @@ public:
     TGoPlayer* Estimator() const { return FScoreEstimator.Engine(); }
     // What passes between the program and each engine of the game, for the console.
     TEngineTranscripts& Transcripts() const { return *FTranscripts; }
+    // The same, for engines made elsewhere that may later play in this manager's games.
+    std::shared_ptr<TEngineTranscripts> SharedTranscripts() const { return FTranscripts; }
 
     // Replaces the board (the window installs its drawing board). Call before a game.
     void SetBoard(std::unique_ptr<TGameBoard> board);
@@ -149,7 +151,13 @@ public:
     // turn in the file is recorded as passing. A step with SetUp is laid down as it is
     // (the engines are given its whole position) and the side other than its Colour moves
     // after it. False when NewGame fails.
-    bool LoadRecord(const TGameSettings& settings, const std::vector<TPlayStep>& steps);
+    //
+    // referee: an engine player already started with settings and told every move of
+    // steps (the one that checked the record), events unbound; it becomes the game's
+    // referee when the game needs one of its own, so that no engine is started and told
+    // the record again. Dropped otherwise.
+    bool LoadRecord(const TGameSettings& settings, const std::vector<TPlayStep>& steps,
+                    std::unique_ptr<TGoPlayer> referee = nullptr);
     void UserPlay(TPoint point);
     void Hint();
     // In a network game the person at this machine resigns, on either turn, and the peer
@@ -186,7 +194,8 @@ private:
     bool BlackMovesAt(int step) const;
     // False when a handler of its events started a new game.
     bool GameOver(int kind);
-    void ReplayIntoEngines();
+    // upToDate: an engine that holds the step shown already and is not told it again.
+    void ReplayIntoEngines(const TGoPlayer* upToDate = nullptr);
     // The score estimate after a move (the move already told to the other players).
     void EstimateAfter(std::uint8_t colour, TPoint point);
     bool EngineThinksForAPerson() const;
@@ -227,6 +236,8 @@ private:
     // The players this manager made; Black, White and Referee point into it or at a
     // remote player.
     std::vector<std::unique_ptr<TGoPlayer>> FOwned;
+    // The referee LoadRecord was given, until NewGame takes it on.
+    std::unique_ptr<TGoPlayer> FGivenReferee;
     TRetiredPlayers FRetired;
     std::uint32_t FTurn = 0;
     // A handicap game waits for the referee's position after its set-up.

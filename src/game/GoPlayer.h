@@ -56,6 +56,9 @@ public:
     // The player can take no further part in the game (an engine that ended or could
     // not be started), and why. Raised at most once.
     Platform::TEvent<TGoPlayer*, const TStopReason& /*Reason*/> OnGone;
+    // An engine player's engine answered a move it was told (MovePlayed): Accepted false
+    // when it refused the move as illegal. Other players raise nothing.
+    Platform::TEvent<TGoPlayer*, std::uint8_t /*Colour*/, TPoint, bool /*Accepted*/> OnPlayed;
 
     virtual bool IsReady() { return true; }
     virtual bool Start(const TGameSettings& game, const TPlayerSettings& player);
@@ -83,6 +86,13 @@ public:
     // An engine player started after this runs its engine at the lowest priority: for
     // work that must not take the processor from the engines a person waits for.
     virtual void RunAtLowPriority() {}
+    // While on, an engine player writes what it is asked to its engine without waiting
+    // for the answers in between (the answers keep their order): for moves that are all
+    // known, such as a record being laid down; set before Start, it holds for the
+    // engine's set-up too. Others ignore it.
+    virtual void SendAhead(bool /*on*/) {}
+    // The player raises OnPlayed for every move it is told (an engine player does).
+    virtual bool AnswersMoves() const { return false; }
     // The game manager lets go of the player: the game it played in is over or replaced.
     virtual void Released() { Waiting = false; }
     // The player's move broke the rules (the referee refused it); the game ends.

@@ -15,6 +15,7 @@ void TRetiredPlayers::Unbind(TGoPlayer& player) {
     player.OnLegal = nullptr;
     player.OnGone = nullptr;
     player.OnCount = nullptr;
+    player.OnPlayed = nullptr;
     // Its opponent is freed with this game: a peer's late message must not reach it.
     player.Opponent = nullptr;
 }

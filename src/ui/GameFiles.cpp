@@ -102,7 +102,15 @@ void TGameFiles::OpenAsked(const std::string& path) {
 }
 
 void TGameFiles::StartReplay(const TSgfGame& game, const std::string& path) {
-    FReplay = std::make_unique<TSgfReplay>(FEngineFactory);
+    // The replay's referee goes on as the game's: its conversation is in the console
+    // with the game's engines.
+    FReplay = std::make_unique<TSgfReplay>(
+        [factory = FEngineFactory, transcripts = FManager.SharedTranscripts()]() -> TGoPlayer* {
+            TGoPlayer* player = factory ? factory() : nullptr;
+            if (player)
+                player->Transcripts = transcripts;
+            return player;
+        });
     FReplay->OnDone = [this](TSgfReplay*) { ReplayDone(); };
     FReplayPath = path;
     FReplayed = game;
@@ -161,7 +169,7 @@ void TGameFiles::ReplayDone() {
         Tell(failed + StatusTexts::NetworkGameRunningText());
         return;
     }
-    if (!FManager.LoadRecord(replay->Settings(), replay->Steps())) {
+    if (!FManager.LoadRecord(replay->Settings(), replay->Steps(), replay->TakeReferee())) {
         Tell(failed + ErrorText({TSgfErrorKind::RefereeFailed, {}, 0, {}}));
         return;
     }
@@ -314,6 +322,9 @@ void TGameFiles::KeepFileState(const std::string& path) {
 }
 
 void TGameFiles::NewGameStarted() {
+    // A file still being replayed gives way to the game started meanwhile: its late
+    // answers go nowhere, and it does not replace that game when it is done.
+    FReplay.reset();
     FFileName.clear();
     FFileBlack = FFileWhite = nullptr;
     FFileMoves.clear();

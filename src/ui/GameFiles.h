@@ -35,7 +35,8 @@ public:
     bool MayDiscardGame();
     // The game holds moves, or a result, that no file has: what a save would keep.
     bool HasUnsavedGame() const;
-    // A new game replaced the current one: the file of the last one no longer names it.
+    // A new game replaced the current one: the file of the last one no longer names it,
+    // and a file still being loaded is dropped.
     void NewGameStarted();
     // Names, ranks, result and file name of the current game (captures are left 0).
     TGameInfo Info() const;

@@ -502,3 +502,31 @@ TEST(GTPProtocol, TheCountIsTheFinalScoreWithTheDeadStones) {
                                    "count 0 0",
                                }));
 }
+
+TEST(GTPProtocol, CommandsSentAheadGoTogetherAndTheirAnswersPairInOrder) {
+    // The fake reads all three before it answers any: the client did not wait between
+    // them. The legality question after them waits ("quiet" ends the fake with code 5 if
+    // it had been written) until all three are answered, which come in one write.
+    TFake fake(Join(Handshake(),
+                    {"< play black D4", "< play white D4", "< vantor-showboard 0", "sleep 100",
+                     "quiet", "> =\\n\\n? illegal move\\n\\n= {. . }\\n{X . }\\n\\n",
+                     "< is_legal black C3", "> = 1\\n\\n", "serve"}));
+    fake.Client->OnPlayed = [&fake](TGTPProtocol*, std::uint8_t colour, TPoint point,
+                                    bool accepted) {
+        fake.Run.Events.push_back("played " + std::to_string(colour) + " " + PointToVertex(point) +
+                                  " " + std::to_string(accepted));
+    };
+    fake.Client->Start();
+    ASSERT_TRUE(WaitUntil([&] { return Settled(*fake.Client); }));
+    fake.Client->SendAhead(true);
+    fake.Client->Play(Black, {4, 4});
+    fake.Client->Play(White, {4, 4});
+    fake.Client->ShowBoard();
+    fake.Client->SendAhead(false);
+    fake.Client->IsLegal(Black, {3, 3});
+    ASSERT_TRUE(WaitUntil([&] { return Settled(*fake.Client); }));
+    EXPECT_EQ(fake.Run.Events, (std::vector<std::string>{"played 0 D4 1", "played 1 D4 0", "board",
+                                                         "legal 0 C3 1"}));
+    EXPECT_EQ(fake.Run.Board.At(2, 1).Stone, StoneBlack);
+    EXPECT_FALSE(fake.Client->EngineStopped());
+}

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -35,16 +36,28 @@ public:
         StartedWith = player;
         return StartResult;
     }
+    // Answers every move it is told (OnPlayed), as an engine player does; it takes no
+    // stones, unlike the rules the replay expects.
+    bool AnswerMoves = false;
+    int BoardsAsked = 0;
+    bool AnswersMoves() const override { return AnswerMoves; }
     bool MovePlayed(std::uint8_t colour, TPoint point) override {
         Told.emplace_back(colour, point);
-        FPending.push_back([this, colour, point] {
-            if (!IsPass(point) && !FStones.count({point.X, point.Y})) // an engine refuses it
+        Later([this, colour, point] {
+            const bool taken = !IsPass(point) && FStones.count({point.X, point.Y});
+            if (!IsPass(point) && !taken) // an engine refuses a taken point
                 FStones[{point.X, point.Y}] = colour;
+            if (AnswerMoves)
+                OnPlayed(this, colour, point, !taken);
         });
         return true;
     }
+    void ResetEngine() override {
+        Later([this] { FStones.clear(); });
+    }
     void RequestBoard() override {
-        FPending.push_back([this] {
+        ++BoardsAsked;
+        Later([this] {
             TBoardPosition position;
             const int size = static_cast<int>(Settings.BoardSize);
             for (const auto& [xy, colour] : FStones)
@@ -56,14 +69,20 @@ public:
     bool DeliverOne() {
         if (FPending.empty())
             return false;
-        auto answer = std::move(FPending.front());
+        auto [turn, answer] = std::move(FPending.front());
         FPending.pop_front();
+        // An answer belongs to the turn it was asked in.
+        FAnswerTurn = turn;
         answer();
+        FAnswerTurn.reset();
         return true;
     }
+    std::uint32_t AnswerTurn() const override { return FAnswerTurn.value_or(Turn); }
 
 private:
-    std::deque<std::function<void()>> FPending;
+    void Later(std::function<void()> answer) { FPending.emplace_back(Turn, std::move(answer)); }
+    std::optional<std::uint32_t> FAnswerTurn;
+    std::deque<std::pair<std::uint32_t, std::function<void()>>> FPending;
     std::map<std::pair<int, int>, std::uint8_t> FStones;
 };
 
@@ -83,9 +102,11 @@ class SgfReplayTest : public ::testing::Test {
 protected:
     TQueuedReferee* Engine = nullptr;
     bool StartResult = true;
+    bool AnswerMoves = false;
     std::unique_ptr<TSgfReplay> Replay = std::make_unique<TSgfReplay>([this] {
         Engine = new TQueuedReferee;
         Engine->StartResult = StartResult;
+        Engine->AnswerMoves = AnswerMoves;
         return Engine;
     });
     int Done = 0;
@@ -122,7 +143,18 @@ TEST_F(SgfReplayTest, EveryMoveIsCheckedAndItsPositionKept) {
     EXPECT_EQ(steps[3].Position.At(9 - 5 + 1, 5).Stone, StoneBlack);
     EXPECT_EQ(Replay->Settings().Black.Kind, KindLocalHuman);
     EXPECT_EQ(Replay->Settings().White.Kind, KindLocalHuman);
-    EXPECT_EQ(TQueuedReferee::Alive, 0); // the referee ended with the replay
+    // The referee is kept for the game to take on, and ends with the replay otherwise.
+    EXPECT_EQ(TQueuedReferee::Alive, 1);
+    std::unique_ptr<TGoPlayer> referee = Replay->TakeReferee();
+    EXPECT_EQ(referee.get(), Engine);
+    EXPECT_FALSE(referee->OnBoard);
+    EXPECT_FALSE(Replay->TakeReferee());
+    referee.reset();
+    ASSERT_TRUE(Replay->Start(Game({{Black, {5, 5}}})));
+    Answer();
+    ServeEvents();
+    Replay.reset();
+    EXPECT_EQ(TQueuedReferee::Alive, 0);
 }
 
 TEST_F(SgfReplayTest, RefusalsNameTheReason) {
@@ -142,20 +174,70 @@ TEST_F(SgfReplayTest, RefusalsNameTheReason) {
          TSgfErrorKind::IllegalMove, 3},
         {"set-up that is not the referee's handicap", handicap, TSgfErrorKind::SetupStones, 0},
     };
+    for (const bool answerMoves : {false, true})
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Name);
+            SCOPED_TRACE(answerMoves ? "a referee that answers moves" : "positions only");
+            AnswerMoves = answerMoves;
+            Done = 0;
+            ASSERT_TRUE(Replay->Start(c.Game));
+            Answer();
+            ServeEvents();
+            ASSERT_EQ(Done, 1);
+            EXPECT_EQ(Replay->Error().Kind, c.Kind);
+            EXPECT_EQ(Replay->Error().Move, c.Move);
+            if (c.Move > 0) {
+                EXPECT_EQ(Replay->Error().MoveValue, c.Game.Moves[c.Move - 1]);
+            }
+            EXPECT_TRUE(Replay->Steps().empty());
+            EXPECT_EQ(TQueuedReferee::Alive, 0);
+        }
+}
+
+// A referee that answers moves is asked for positions only where a move takes stones and
+// after the last; the steps are those of asking after every move. One that takes stones
+// otherwise (this one takes none) sends the replay back to asking after every move.
+TEST_F(SgfReplayTest, PositionsAreAskedWhereStonesCanBeTaken) {
+    const std::vector<TSgfMove> quiet = {
+        {Black, {5, 5}}, {White, {3, 3}}, {Black, PassPoint}, {White, {5, 6}}, {Black, {4, 5}}};
+    // White's B2 takes black's B1 by the rules; this referee leaves it on the board.
+    const std::vector<TSgfMove> capture = {{Black, {2, 1}}, {White, {1, 1}}, {Black, {5, 5}},
+                                           {White, {3, 1}}, {Black, {5, 6}}, {White, {2, 2}},
+                                           {Black, {6, 6}}};
+    struct TCase {
+        const char* Name;
+        std::vector<TSgfMove> Moves;
+        int BoardsAsked;
+        bool Careful;
+    } cases[] = {
+        {"no stones taken", quiet, 2, false},
+        {"a capture the referee does not make", capture, 3 + 8, true},
+    };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Done = 0;
-        ASSERT_TRUE(Replay->Start(c.Game));
-        Answer();
-        ServeEvents();
-        ASSERT_EQ(Done, 1);
-        EXPECT_EQ(Replay->Error().Kind, c.Kind);
-        EXPECT_EQ(Replay->Error().Move, c.Move);
-        if (c.Move > 0) {
-            EXPECT_EQ(Replay->Error().MoveValue, c.Game.Moves[c.Move - 1]);
+        std::vector<TPlayStep> careful;
+        for (const bool answerMoves : {false, true}) {
+            AnswerMoves = answerMoves;
+            Done = 0;
+            ASSERT_TRUE(Replay->Start(Game(c.Moves)));
+            Answer();
+            ServeEvents();
+            ASSERT_EQ(Done, 1);
+            ASSERT_FALSE(Replay->Error());
+            if (!answerMoves) {
+                EXPECT_TRUE(Replay->AskedEveryPosition());
+                careful = Replay->Steps();
+                continue;
+            }
+            EXPECT_EQ(Replay->AskedEveryPosition(), c.Careful);
+            EXPECT_EQ(Engine->BoardsAsked, c.BoardsAsked);
+            ASSERT_EQ(Replay->Steps().size(), careful.size());
+            for (std::size_t k = 0; k < careful.size(); ++k) {
+                EXPECT_EQ(Replay->Steps()[k].Colour, careful[k].Colour) << k;
+                EXPECT_EQ(Replay->Steps()[k].Point, careful[k].Point) << k;
+                EXPECT_EQ(Replay->Steps()[k].Position, careful[k].Position) << k;
+            }
         }
-        EXPECT_TRUE(Replay->Steps().empty());
-        EXPECT_EQ(TQueuedReferee::Alive, 0);
     }
 }
 
@@ -262,6 +344,35 @@ TEST_F(LoadRecordTest, TheGameGoesOnFromTheLastMove) {
     EXPECT_EQ(Estimator()->Told[6], (std::pair<std::uint8_t, TPoint>{Black, PassPoint}));
     Settle();
     EXPECT_EQ(OverKind, GameOverByPasses);
+}
+
+// The referee that checked the record goes on as the game's: no engine is started or
+// told the record again. A game with an engine of its own to referee drops it.
+TEST_F(LoadRecordTest, TheRefereeThatCheckedTheRecordRefereesTheGame) {
+    const std::vector<TSgfMove> moves{{Black, {5, 5}}, {White, {3, 3}}};
+    auto given = std::make_unique<TFakeEnginePlayer>();
+    TFakeEnginePlayer* checked = given.get();
+    ASSERT_TRUE(
+        Manager.LoadRecord(SettingsFromSgfGame(Game(moves)), Steps(moves), std::move(given)));
+    EXPECT_EQ(Manager.Referee, checked);
+    EXPECT_TRUE(Engines.empty());
+    EXPECT_EQ(checked->Starts, 0);
+    EXPECT_EQ(checked->Resets, 0);
+    EXPECT_TRUE(checked->Told.empty());
+    // It answers the game now: a click is checked by it and recorded.
+    Manager.UserPlay({7, 7});
+    Settle();
+    EXPECT_EQ(Manager.Recorder().Count(), 4);
+    EXPECT_EQ(checked->Told.size(), 1u);
+
+    TGameSettings withEngine = SettingsFromSgfGame(Game(moves));
+    withEngine.White = {KindEngine, 1, 1, nullptr};
+    auto unused = std::make_unique<TFakeEnginePlayer>();
+    const std::size_t made = Engines.size(); // the estimator's, since the click
+    ASSERT_TRUE(Manager.LoadRecord(withEngine, Steps(moves), std::move(unused)));
+    ASSERT_EQ(Engines.size(), made + 1);
+    EXPECT_EQ(Manager.Referee, Engines.back());
+    EXPECT_EQ(Engines.back()->Told.size(), 2u); // the white engine is told the record
 }
 
 TEST_F(LoadRecordTest, TheRecordCommandsStepThroughItAndAClickContinues) {

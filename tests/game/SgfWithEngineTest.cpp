@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -135,7 +136,7 @@ protected:
         EXPECT_TRUE(WaitUntil([&done] { return done; }, 20000));
         if (replay.Error())
             return replay.Error();
-        EXPECT_TRUE(manager.LoadRecord(replay.Settings(), replay.Steps()));
+        EXPECT_TRUE(manager.LoadRecord(replay.Settings(), replay.Steps(), replay.TakeReferee()));
         return {};
     }
     TSgfError LoadFile(TGoManager& manager, const std::string& path) {
@@ -498,4 +499,64 @@ TEST_F(SgfWithEngineTest, IllegalMovesAndStrangeSetUpAreRefusedAndTheGameGoesOn)
     EXPECT_EQ(current.Recorder().Count(), 2);
     ASSERT_TRUE(Play(current, {"D4"}));
     EXPECT_EQ(current.Recorder().Count(), 3);
+}
+
+// Asking GNU Go for its position only where a move can take stones gives the same steps,
+// captures and ko included, and the same refusals as asking after every move.
+TEST_F(SgfWithEngineTest, AskingOnlyWhereStonesCanBeTakenGivesTheSameSteps) {
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const struct {
+        const char* Name;
+        std::string Text;
+    } cases[] = {
+        {"300 moves with captures",
+         read(std::string(KESTRUN_SOURCE_DIR) + "/bench/sgf/game300.sgf")},
+        {"a ko taken, answered elsewhere, taken back",
+         "(;SZ[9];B[dc];W[ec];B[cd];W[fd];B[de];W[ee];B[ed];W[dd];B[aa];W[ia];B[ed];W[ii];B[ai])"},
+        {"a ko retaken at once", "(;SZ[9];B[dc];W[ec];B[cd];W[fd];B[de];W[ee];B[ed];W[dd];B[ed])"},
+        {"an occupied point", "(;SZ[9];B[ee];W[dd];B[dd];W[cc])"},
+        {"suicide", "(;SZ[9];B[ba];W[cc];B[ab];W[aa])"},
+        {"free handicap", "(;SZ[19]HA[3]AB[pd][dp][pp];W[dd];B[qj])"},
+        {"fixed handicap", read(Fixtures + "handicap.sgf")},
+        {"a position set up", "(;SZ[9]AB[cc][dc][ec]AW[cd][dd][ed];B[fd];W[fc];B[fe];W[ce])"},
+        {"set-up with a stone that has no liberty", "(;SZ[9]AB[aa]AW[ba][ab];B[ee])"},
+        {"no moves", "(;SZ[9])"},
+    };
+    bool captured = false; // some case above took stones
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSgfGame game;
+        ASSERT_FALSE(TSgfReader::Read(c.Text, game));
+        std::vector<TPlayStep> steps[2];
+        TSgfError errors[2];
+        for (const bool every : {true, false}) {
+            TSgfReplay replay(Factory);
+            replay.AskEveryPosition(every);
+            bool done = false;
+            replay.OnDone = [&done](TSgfReplay*) { done = true; };
+            ASSERT_TRUE(replay.Start(game));
+            ASSERT_TRUE(WaitUntil([&done] { return done; }, 20000));
+            EXPECT_EQ(replay.AskedEveryPosition(), every);
+            steps[every] = replay.Steps();
+            errors[every] = replay.Error();
+        }
+        EXPECT_EQ(errors[0].Kind, errors[1].Kind);
+        EXPECT_EQ(errors[0].Move, errors[1].Move);
+        EXPECT_EQ(errors[0].MoveValue, errors[1].MoveValue);
+        ASSERT_EQ(steps[0].size(), steps[1].size());
+        for (std::size_t k = 0; k < steps[0].size(); ++k) {
+            EXPECT_EQ(steps[0][k].Colour, steps[1][k].Colour) << k;
+            EXPECT_EQ(steps[0][k].Point, steps[1][k].Point) << k;
+            EXPECT_EQ(steps[0][k].Position, steps[1][k].Position) << k;
+        }
+        for (std::size_t k = 1; k < steps[0].size(); ++k)
+            for (int r = 1; r <= game.BoardSize; ++r)
+                for (int x = 1; x <= game.BoardSize; ++x)
+                    captured |= steps[0][k - 1].Position.At(r, x).Stone != StoneEmpty &&
+                                steps[0][k].Position.At(r, x).Stone == StoneEmpty;
+    }
+    EXPECT_TRUE(captured);
 }

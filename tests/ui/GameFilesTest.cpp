@@ -215,6 +215,21 @@ TEST_F(GameFilesTest, ALoadedGameGoesOnAndSavesUnderItsOwnNames) {
     EXPECT_EQ(saved.BlackName, "柯洁乚");
 }
 
+// A game started while a file is still being replayed stays: the file gives way.
+TEST_F(GameFilesTest, ANewGameDropsAFileStillBeingLoaded) {
+    Choices.push_back(Fixtures + "gbk.sgf");
+    Trigger("mnuGameLoad");
+    ASSERT_TRUE(Window->GameFiles().Loading());
+    TGameSettings settings;
+    settings.BoardSize = 13;
+    settings.Black = settings.White = {KindLocalHuman, 0, 0, nullptr};
+    ASSERT_TRUE(Window->StartGame(settings));
+    EXPECT_FALSE(Window->GameFiles().Loading()); // its engine and late answers are gone
+    EXPECT_EQ(Game().Board().BoardSize(), 13);
+    EXPECT_EQ(Game().Recorder().Count(), 1);
+    EXPECT_TRUE(Messages.empty());
+}
+
 // The estimate of the last game does not stay on screen over a game read from a file.
 TEST_F(GameFilesTest, AnOpenedFileClearsTheLastEstimate) {
     Window->ShowScore(0, -7.5);

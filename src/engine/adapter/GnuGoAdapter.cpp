@@ -43,6 +43,8 @@ constexpr const char* InstalledGnuGo = "/usr/games/gnugo";
 constexpr const char* BoardCommand = "vantor-showboard";
 // Far beyond any GTP command.
 constexpr std::size_t MaxCommandBytes = 1 << 20;
+// Commands written to GNU Go before its answers are read: well under a pipe's capacity.
+constexpr std::size_t MaxBatchBytes = 16 * 1024;
 
 pid_t Engine = 0;
 int ToEngine = -1;
@@ -76,8 +78,11 @@ bool ReadEngine() {
     }
 }
 
+void Flush();
+
 [[noreturn]] void EndWithEngine() {
     // Whatever the engine wrote last still reaches the client.
+    Flush();
     if (!EngineBuffer.empty())
         WriteAll(STDOUT_FILENO, EngineBuffer);
     close(ToEngine);
@@ -148,6 +153,22 @@ bool ExpectsAnswer(const std::string& line) {
     return false;
 }
 
+// Answers on their way to the client: the answers to the commands that came in one
+// read go out in one write.
+std::string Outgoing;
+
+void Flush() {
+    if (!Outgoing.empty())
+        WriteAll(STDOUT_FILENO, Outgoing);
+    Outgoing.clear();
+}
+
+void Answer(const std::string& text) {
+    Outgoing += text;
+    if (Outgoing.size() >= 64 * 1024)
+        Flush();
+}
+
 // Passes engine output on until the blank line that ends the answer has gone out.
 // Passes GNU Go's answer on, or hands it over whole in `into`.
 void ForwardAnswer(std::string* into = nullptr) {
@@ -169,7 +190,7 @@ void ForwardAnswer(std::string* into = nullptr) {
         if (into)
             into->append(EngineBuffer, 0, end);
         else
-            WriteAll(STDOUT_FILENO, EngineBuffer.substr(0, end));
+            Answer(EngineBuffer.substr(0, end));
         EngineBuffer.erase(0, end);
         if (newlines == 2)
             return;
@@ -206,24 +227,22 @@ std::string NextAnswer() {
     return answer;
 }
 
-std::optional<TBoardPosition> ReadPosition(int& boardSize) {
-    // The three questions go out together: GNU Go answers them in order, and the
-    // position costs one round trip instead of three.
-    if (!WriteAll(ToEngine, "query_boardsize\nlist_stones black\nlist_stones white\n"))
-        EndWithEngine();
+// The three questions the position is read from; they go out together (with the
+// commands before them): GNU Go answers them in order.
+constexpr const char* PositionQuestions = "query_boardsize\nlist_stones black\nlist_stones white\n";
+
+// Reads the answers to PositionQuestions and answers "vantor-showboard" from them.
+void AnswerBoard(const std::string& id) {
     const std::string size = NextAnswer();
     const std::string black = NextAnswer();
     const std::string white = NextAnswer();
-    return ReadListedPosition(size, black, white, boardSize);
-}
-
-void AnswerBoard(const std::string& id) {
     int boardSize = 0;
-    const std::optional<TBoardPosition> position = ReadPosition(boardSize);
+    const std::optional<TBoardPosition> position =
+        ReadListedPosition(size, black, white, boardSize);
     if (position)
-        WriteAll(STDOUT_FILENO, "=" + id + " " + WriteBoard(*position, boardSize) + "\n\n");
+        Answer("=" + id + " " + WriteBoard(*position, boardSize) + "\n\n");
     else
-        WriteAll(STDOUT_FILENO, "?" + id + " cannot read the position\n\n");
+        Answer("?" + id + " cannot read the position\n\n");
 }
 
 // The command's id (digits before the name, may be empty) and name.
@@ -245,7 +264,7 @@ void AnswerAboutCommands(const std::string& line, const std::string& name) {
     if (name == "known_command" && line.find(BoardCommand) != std::string::npos) {
         std::string id, ignored;
         SplitCommand(line, id, ignored);
-        WriteAll(STDOUT_FILENO, "=" + id + " true\n\n");
+        Answer("=" + id + " true\n\n");
         return;
     }
     if (!WriteAll(ToEngine, line))
@@ -256,8 +275,15 @@ void AnswerAboutCommands(const std::string& line, const std::string& name) {
         const std::size_t end = answer.find_last_not_of("\r\n");
         answer = answer.substr(0, end + 1) + "\n" + BoardCommand + "\n\n";
     }
-    WriteAll(STDOUT_FILENO, answer);
+    Answer(answer);
 }
+
+// One command line as it goes to GNU Go, and what its answer needs.
+struct TLine {
+    std::string Id;
+    bool Board = false;   // "vantor-showboard": the position questions went instead
+    bool Expects = false; // GNU Go answers it
+};
 
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
@@ -267,27 +293,49 @@ int main(int argc, char** argv) {
     std::size_t searched = 0; // no line break in input before this
     bool inputOpen = true;
     for (;;) {
-        // Answer every complete command line, one at a time.
+        // Answer every complete command line. The lines that came together go to GNU Go
+        // together (a client that sends commands ahead waits for no round trip per
+        // command), and their answers go back together, in order.
+        std::string batch;
+        std::vector<TLine> lines;
+        const auto answerBatch = [&batch, &lines] {
+            if (!batch.empty() && !WriteAll(ToEngine, batch))
+                EndWithEngine();
+            for (const TLine& line : lines) {
+                if (line.Board)
+                    AnswerBoard(line.Id);
+                else if (line.Expects)
+                    ForwardAnswer();
+            }
+            batch.clear();
+            lines.clear();
+        };
         for (auto end = input.find('\n', searched); end != std::string::npos;
              end = input.find('\n')) {
             const std::string line = input.substr(0, end + 1);
             input.erase(0, end + 1);
             searched = 0;
+            // GNU Go's input never holds more than a pipe takes: it reads all of a batch
+            // while its answers, not read before the batch is written, wait in its output.
+            if (batch.size() >= MaxBatchBytes)
+                answerBatch();
             std::string id, name;
             SplitCommand(line, id, name);
             if (name == BoardCommand) {
-                AnswerBoard(id);
+                batch += PositionQuestions;
+                lines.push_back({id, true, true});
                 continue;
             }
             if (name == "list_commands" || name == "known_command") {
+                answerBatch();
                 AnswerAboutCommands(line, name);
                 continue;
             }
-            if (!WriteAll(ToEngine, line))
-                EndWithEngine();
-            if (ExpectsAnswer(line))
-                ForwardAnswer();
+            batch += line;
+            lines.push_back({id, false, ExpectsAnswer(line)});
         }
+        answerBatch();
+        Flush();
         searched = input.size();
         if (input.size() > MaxCommandBytes)
             GiveUp("a command line grew past 1 MiB without ending");
