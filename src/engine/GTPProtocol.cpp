@@ -108,7 +108,7 @@ void TGTPProtocol::NewGame(const TBoardSettings& settings) {
         // The form of the time settings is chosen when they are written, after the
         // engine has listed its commands.
         Send("list_commands");
-        TCommand time{TimeControlText::GtpTimeSettings(settings.Time), Tag, false, FGame};
+        TCommand time = NewCommand(TimeControlText::GtpTimeSettings(settings.Time));
         time.KgsText = TimeControlText::GtpKgsTimeSettings(settings.Time);
         Queue(std::move(time));
     }
@@ -119,14 +119,14 @@ void TGTPProtocol::TimeLeft(std::uint8_t colour, const TTimeControl& control,
     if (!control.Timed())
         return;
     // Like the time settings, composed for the form the engine was told in.
-    TCommand time{TimeControlText::GtpTimeLeft(colour, control, reading, false), Tag, false, FGame};
+    TCommand time = NewCommand(TimeControlText::GtpTimeLeft(colour, control, reading, false));
     time.KgsText = TimeControlText::GtpTimeLeft(colour, control, reading, true);
     Queue(std::move(time));
 }
 
 void TGTPProtocol::SendIfListed(const std::string& command, const std::string& otherwise,
                                 bool assumeKnown) {
-    TCommand queued{command, Tag, false, FGame};
+    TCommand queued = NewCommand(command);
     queued.Needs = GetWord(command, 0);
     queued.Otherwise = otherwise;
     queued.AssumeKnown = assumeKnown;
@@ -143,7 +143,7 @@ bool TGTPProtocol::SendOwn(const std::string& command) {
         text.end());
     if (GetWord(text, 0).empty() || GetWord(text, 0) == "quit")
         return false;
-    TCommand own{text, Tag, false, FGame};
+    TCommand own = NewCommand(text);
     own.Own = true;
     Queue(std::move(own));
     return true;
@@ -163,6 +163,15 @@ bool TGTPProtocol::Resolve(TCommand& command) const {
     return !command.Text.empty();
 }
 
+TGTPProtocol::TCommand TGTPProtocol::NewCommand(std::string text, bool hint) const {
+    TCommand command;
+    command.Text = std::move(text);
+    command.Tag = Tag;
+    command.Hint = hint;
+    command.Game = FGame;
+    return command;
+}
+
 std::string TGTPProtocol::GenMoveCommand(std::uint8_t colour) const {
     if (FProtocolVersion > 1)
         return colour == Black ? "genmove b" : "genmove w";
@@ -170,7 +179,7 @@ std::string TGTPProtocol::GenMoveCommand(std::uint8_t colour) const {
 }
 
 void TGTPProtocol::GenMove(std::uint8_t colour) {
-    TCommand command{GenMoveCommand(colour), Tag, false, FGame};
+    TCommand command = NewCommand(GenMoveCommand(colour));
     if (FAskCommands)
         command.Compose = [this, colour] { return GenMoveCommand(colour); };
     Queue(std::move(command));
@@ -179,7 +188,7 @@ void TGTPProtocol::GenMove(std::uint8_t colour) {
 void TGTPProtocol::Hint(std::uint8_t colour) {
     if (!FQueue.AcceptsHint())
         return;
-    TCommand command{GenMoveCommand(colour), Tag, true, FGame};
+    TCommand command = NewCommand(GenMoveCommand(colour), true);
     if (FAskCommands)
         command.Compose = [this, colour] { return GenMoveCommand(colour); };
     Queue(std::move(command));
@@ -191,7 +200,7 @@ void TGTPProtocol::IsLegal(std::uint8_t colour, TPoint point) {
 
 void TGTPProtocol::Play(std::uint8_t colour, TPoint point) {
     const std::string move = std::string(ColourName(colour)) + " " + PointToVertex(point);
-    TCommand command{FProtocolVersion == 1 ? move : "play " + move, Tag, false, FGame};
+    TCommand command = NewCommand(FProtocolVersion == 1 ? move : "play " + move);
     if (FAskCommands)
         command.Compose = [this, move] { return FProtocolVersion == 1 ? move : "play " + move; };
     Queue(std::move(command));
@@ -234,7 +243,7 @@ const std::string& TGTPProtocol::Current() const {
 }
 
 void TGTPProtocol::Send(const std::string& command) {
-    Queue({command, Tag, false, FGame});
+    Queue(NewCommand(command));
 }
 
 void TGTPProtocol::Queue(TCommand command) {

@@ -207,6 +207,8 @@ private:
     };
 
     void Queue(TCommand command);
+    // A command of this engine game under the current tag.
+    TCommand NewCommand(std::string text, bool hint = false) const;
     void Pump();
     // Appends the command's text to what is written next.
     void Write(TCommand& command, std::string& out);

@@ -36,11 +36,11 @@ struct TBoardSettings {
     std::uint32_t Handicap = 0; // 0 for none, else 2..9
     double Komi = 0;
     std::uint8_t Rule = 1;
-    TTimeControl Time;
+    TTimeControl Time{};
     // A game read from a file: its stones before the first move (a free handicap, a
     // position), laid by each engine one by one instead of its fixed handicap. Empty
     // for every other game.
-    std::vector<TSetupStone> Setup;
+    std::vector<TSetupStone> Setup{};
 };
 
 // The settings of a new game.
@@ -49,7 +49,7 @@ struct TGameSettings {
     std::uint32_t Handicap = 0;
     double Komi = 0;
     std::uint8_t Rule = 1;
-    TTimeControl Time;
+    TTimeControl Time{};
     std::vector<TSetupStone> Setup; // as TBoardSettings::Setup
     TPlayerSettings Black;
     TPlayerSettings White;

@@ -21,7 +21,7 @@ struct TSgfMove {
     TColor Colour = Black;
     TPoint Point = PassPoint;
     bool SetUp = false;
-    std::vector<TPoint> AddBlack, AddWhite, Clear;
+    std::vector<TPoint> AddBlack{}, AddWhite{}, Clear{};
     friend bool operator==(const TSgfMove&, const TSgfMove&) = default;
 };
 

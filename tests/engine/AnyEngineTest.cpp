@@ -175,8 +175,9 @@ TEST(AnyEngine, ProbeAdmitsGtpEnginesAndSaysWhyOthersAreRefused) {
             ProbeEngine(r.Program, r.Arguments, std::chrono::seconds(1));
         EXPECT_FALSE(result.IsGtp) << r.Program;
         EXPECT_FALSE(result.Problem.empty()) << r.Program;
-        if (*r.Problem)
+        if (*r.Problem) {
             EXPECT_EQ(result.Problem, r.Problem) << r.Program;
+        }
         EXPECT_NE(result.Said.find(r.Said), std::string::npos) << r.Program << ": " << result.Said;
     }
     EXPECT_TRUE(WaitUntil([] { return CountDescendants() == 0; }));

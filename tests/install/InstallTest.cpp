@@ -311,7 +311,7 @@ TEST(Install, DirectoryServiceWithItsOptionsFile) {
 
     // The unit names the installed files and runs the program as an administrator expects.
     const std::string unit = Read(unitFile);
-    for (const std::string line :
+    for (const std::string& line :
          {"ExecStart=" + program.string() + " $KESTRUN_DIRECTORY_OPTIONS",
           "EnvironmentFile=-" + options.string(), std::string("DynamicUser=yes"),
           std::string("ProtectSystem=strict"), std::string("NoNewPrivileges=yes"),

@@ -202,8 +202,9 @@ TEST_F(SlowClients, RefusesWhatIsNotAPlainRequest) {
         client.Send(c.Bytes);
         EXPECT_TRUE(client.ClosedWithin(2000ms));
         EXPECT_TRUE(client.Received().starts_with(c.Answer)) << client.Received().substr(0, 40);
-        if (c.Logged)
+        if (c.Logged) {
             EXPECT_TRUE(Logged(c.Logged));
+        }
     }
     EXPECT_LT(TimedList(), 1s);
 }
