@@ -2,6 +2,7 @@
 #include "engine/GnuGoEngin.h"
 #include "net/play/WebGameManager.h"
 #include "platform/DesktopCheck.h"
+#include "platform/FontWarmUp.h"
 #include "platform/MainThread.h"
 #include "platform/StartupProbe.h"
 #include "settings/Config.h"
@@ -37,6 +38,8 @@ TEngineCatalog EngineCatalog() {
 
 int main(int argc, char* argv[]) {
     Platform::RequireDesktop("Kestrun");
+    // The fonts' configuration is read beside the application's and the window's set-up.
+    const Platform::TFontWarmUp fonts;
     TGuardedApplication app(argc, argv);
     Platform::DesktopFound();
     TGuardedApplication::setApplicationName("Kestrun");
