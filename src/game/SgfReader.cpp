@@ -320,12 +320,17 @@ TSgfError Interpret(const TSgfTree& tree, TSgfGame& game) {
         game.WhiteRank = SimpleText(value);
     if (GameInfo(nodes, "RE", value))
         game.Result = SimpleText(value);
-    if (GameInfo(nodes, "TM", value)) {
-        std::string overtime;
-        GameInfo(nodes, "OT", overtime);
-        game.Time = TimeControlText::FromSgf(SimpleText(value), SimpleText(overtime))
-                        .value_or(TTimeControl{});
-    }
+    // The overtime belongs to the main time it is written beside: an OT elsewhere in the
+    // line does not change it.
+    for (const TNode* node : nodes)
+        if (const TSgfProperty* tm = FindProperty(*node, "TM"); tm && !tm->Values.empty()) {
+            const TSgfProperty* ot = FindProperty(*node, "OT");
+            const std::string overtime = ot && !ot->Values.empty() ? ot->Values.front() : "";
+            game.Time =
+                TimeControlText::FromSgf(SimpleText(tm->Values.front()), SimpleText(overtime))
+                    .value_or(TTimeControl{});
+            break;
+        }
     if (GameInfo(nodes, "DT", value))
         game.Date = SimpleText(value);
     if (GameInfo(nodes, "AP", value))

@@ -281,6 +281,18 @@ TEST(SgfWriter, ATimedGameKeepsItsTimeControlAndTheTimeLeftAfterEachMove) {
     EXPECT_EQ(untimed.find("BL["), std::string::npos);
 }
 
+TEST(SgfReader, TheOvertimeIsTheOneBesideTheMainTime) {
+    // An OT in a later node does not join the main time of the root, so a game written
+    // with the root's time control alone reads back the same.
+    TSgfGame read;
+    ASSERT_FALSE(ReadText("(;SZ[9]TM[600];B[ee]OT[5x30 byo-yomi];W[cc])", read));
+    EXPECT_EQ(read.Time, TimeControlText::FromSgf("600", ""));
+    TSgfGame again;
+    ASSERT_FALSE(ReadText(TSgfWriter::Write(read), again));
+    EXPECT_EQ(again.Time, read.Time);
+    EXPECT_EQ(TSgfWriter::Write(again), TSgfWriter::Write(read));
+}
+
 TEST(SgfReader, TheTimeLeftReadsAsAClockReading) {
     const TTimeControl byoYomi{TTimeSystem::ByoYomi, 600, 30, 5, 0};
     const TTimeControl canadian{TTimeSystem::Canadian, 300, 600, 0, 25};
