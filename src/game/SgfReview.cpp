@@ -47,11 +47,10 @@ std::string TSgfReview::Comment(int step) const {
     return node < 0 ? std::string() : FTree.Text(node, "C");
 }
 
-std::vector<std::string> TSgfReview::NextMoves(int step) const {
-    std::vector<std::string> moves;
+int TSgfReview::BranchNodeOf(int step) const {
     int node = NodeOf(step);
     if (node < 0)
-        return moves;
+        return node;
     // Nodes without a move on the main line lead to the branch.
     while (FTree.Nodes[static_cast<size_t>(node)].Children.size() == 1) {
         const int next = FTree.Nodes[static_cast<size_t>(node)].Children.front();
@@ -59,6 +58,14 @@ std::vector<std::string> TSgfReview::NextMoves(int step) const {
             break;
         node = next;
     }
+    return node;
+}
+
+std::vector<std::string> TSgfReview::NextMoves(int step) const {
+    std::vector<std::string> moves;
+    const int node = BranchNodeOf(step);
+    if (node < 0)
+        return moves;
     const std::vector<int>& children = FTree.Nodes[static_cast<size_t>(node)].Children;
     if (children.size() < 2)
         return moves;
@@ -68,15 +75,9 @@ std::vector<std::string> TSgfReview::NextMoves(int step) const {
 }
 
 std::shared_ptr<TSgfTree> TSgfReview::WithVariation(int step, int index) const {
-    int node = NodeOf(step);
+    const int node = BranchNodeOf(step);
     if (node < 0 || index < 0)
         return nullptr;
-    while (FTree.Nodes[static_cast<size_t>(node)].Children.size() == 1) {
-        const int next = FTree.Nodes[static_cast<size_t>(node)].Children.front();
-        if (MoveText(FTree.Nodes[static_cast<size_t>(next)], FGame.BoardSize) != "-")
-            break;
-        node = next;
-    }
     const std::vector<int>& children = FTree.Nodes[static_cast<size_t>(node)].Children;
     if (index >= static_cast<int>(children.size()))
         return nullptr;

@@ -23,6 +23,9 @@ public:
 
 private:
     int NodeOf(int step) const;
+    // The node whose children are the moves after step: step's node, or past the nodes
+    // without a move that follow it on the main line. -1 as NodeOf.
+    int BranchNodeOf(int step) const;
 
     const TSgfGame& FGame;
     TSgfTree FTree;
