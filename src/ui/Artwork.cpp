@@ -47,6 +47,32 @@ void Arrows(QPainter& p, bool right, int count, bool bar) {
                          : QRectF(16 - count * w / 2 - 3, top, 3, bottom - top));
 }
 
+// The marks on the hint and about icons are drawn as shapes rather than as text: a
+// font of their own would be looked up and loaded before the window first shows.
+void QuestionMark(QPainter& p) {
+    QPen pen(Accent, 3);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    QPainterPath hook;
+    hook.arcMoveTo(QRectF(11.5, 7, 9, 9), 160);
+    hook.arcTo(QRectF(11.5, 7, 9, 9), 160, -235);
+    hook.quadTo(QPointF(16, 17), QPointF(16, 19.5));
+    p.drawPath(hook);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Accent);
+    p.drawEllipse(QPointF(16, 24), 1.9, 1.9);
+}
+
+void InformationMark(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(16, 9.5), 2.4, 2.4);
+    p.drawRoundedRect(QRectF(14, 13.5, 4, 11), 1, 1);
+    p.drawRect(QRectF(12.5, 13.5, 3, 2));  // the serif at the top left
+    p.drawRect(QRectF(12, 22.5, 8, 2));    // the foot
+}
+
 void DrawIcon(QPainter& p, TCommandIcon icon) {
     p.setRenderHint(QPainter::Antialiasing);
     switch (icon) {
@@ -101,9 +127,7 @@ void DrawIcon(QPainter& p, TCommandIcon icon) {
     }
     case TCommandIcon::Hint:
         Stone(p, {16, 16}, 12, false);
-        p.setPen(QPen(Accent, 3));
-        p.setFont(QFont("Sans", 14, QFont::Bold));
-        p.drawText(QRectF(4, 4, 24, 24), Qt::AlignCenter, "?");
+        QuestionMark(p);
         break;
     case TCommandIcon::Pass:
         Stone(p, {16, 16}, 12, false);
@@ -142,9 +166,7 @@ void DrawIcon(QPainter& p, TCommandIcon icon) {
         p.setPen(Qt::NoPen);
         p.setBrush(Accent);
         p.drawEllipse(QPointF(16, 16), 13, 13);
-        p.setPen(Qt::white);
-        p.setFont(QFont("Serif", 16, QFont::Bold));
-        p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, "i");
+        InformationMark(p);
         break;
     case TCommandIcon::Exit:
         p.setPen(QPen(QColor(0xB0, 0x30, 0x30), 3));
