@@ -40,7 +40,8 @@ constexpr std::uint8_t StoneOf(TColor color) {
 }
 
 // The content of one point. Order: 0 none; -1 no placing number (the cell came from a
-// referee position); k >= 2: placed as step k of the record, shown as k - 1.
+// referee position); k >= 2: placed by move k - 1, shown as k - 1 (stones set up in a
+// record are no move: the moves after them count on from the move before).
 struct TBoardCell {
     std::uint8_t Stone = StoneEmpty;
     std::int16_t Order = 0;

@@ -43,6 +43,14 @@ const TPlayStep* TGameRecorder::GetStep(int n) const {
     return FSteps[n - 1].get();
 }
 
+int TGameRecorder::MovesUpTo(int n) const {
+    const int last = std::min(n, Count());
+    int moves = 0;
+    for (int k = 2; k <= last; ++k)
+        moves += FSteps[k - 1]->SetUp ? 0 : 1;
+    return moves;
+}
+
 void TGameRecorder::SetClockAfter(int n, const TClockReading& reading) {
     if (n <= 0 || n > Count())
         return;

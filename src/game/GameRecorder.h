@@ -43,6 +43,9 @@ public:
     int Current() const { return FCurrent; }
     // N counts from 1; nullptr when out of range.
     const TPlayStep* GetStep(int n) const;
+    // The moves up to step n, passes included and set-ups not: the number the move of
+    // step n is known by.
+    int MovesUpTo(int n) const;
     // Notes the mover's clock after the move of step n; ignored out of range.
     void SetClockAfter(int n, const TClockReading& reading);
     // Moves Current by delta, clamped to the record; with animate every step passed on

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoardTypes.h"
 #include "TimeControl.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ struct TPlayerSettings {
 
 // A stone laid on the empty board before the first move; X and Y as TPoint counts them.
 struct TSetupStone {
-    std::uint8_t Colour = 1; // 1 black, 2 white, as BoardTypes.h numbers the sides
+    TColor Colour = Black; // Black or White, as TColor numbers the sides (not StoneOf's)
     int X = 0;
     int Y = 0;
     friend bool operator==(const TSetupStone&, const TSetupStone&) = default;

@@ -260,8 +260,7 @@ bool TGoManager::LoadRecord(const TGameSettings& settings, const std::vector<TPl
             FRecorder.Add(blackNext ? ::Black : ::White, PassPoint, *before);
             blackNext = !blackNext;
         }
-        FBoard->PlaceStone(
-            step.Point, {StoneOf(step.Colour), static_cast<std::int16_t>(FRecorder.Current() + 1)});
+        FBoard->PlaceStone(step.Point, NextMoveCell(step.Colour));
         FRecorder.Add(step.Colour, step.Point, step.Position);
         if (step.Timed) // the file's clock
             FRecorder.SetClockAfter(FRecorder.Current(), step.ClockAfter);
@@ -277,6 +276,12 @@ bool TGoManager::LoadRecord(const TGameSettings& settings, const std::vector<TPl
     White->Waiting = false;
     StartTurn();
     return true;
+}
+
+TBoardCell TGoManager::NextMoveCell(std::uint8_t colour) const {
+    // Numbered by the moves before it on the record up to the step shown.
+    const int number = FRecorder.MovesUpTo(FRecorder.Current()) + 1;
+    return {StoneOf(colour), static_cast<std::int16_t>(number + 1)};
 }
 
 bool TGoManager::BlackMovesAt(int step) const {
@@ -473,13 +478,10 @@ void TGoManager::AcceptMove(TGoPlayer* sender, std::uint8_t colour, TPoint point
         Referee->RequestBoard();
         EstimateAfter(colour, point);
     }
-    TBoardCell cell{StoneOf(colour), 0};
-    if (isHint) {
-        FBoard->SetHint(point, cell);
-    } else {
-        cell.Order = static_cast<std::int16_t>(FRecorder.Current() + 1);
-        FBoard->PlaceStone(point, cell);
-    }
+    if (isHint)
+        FBoard->SetHint(point, {StoneOf(colour), 0});
+    else
+        FBoard->PlaceStone(point, NextMoveCell(colour));
     LastColour = colour;
     LastPoint = point;
     LastIsHint = isHint;

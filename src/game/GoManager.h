@@ -192,6 +192,9 @@ private:
     // Whose turn it is at a step of the record: after a move the other side's, after a
     // set-up the side it names.
     bool BlackMovesAt(int step) const;
+    // The board's cell of a stone played by the move after the step shown, with that
+    // move's number: the one place stone numbers are made.
+    TBoardCell NextMoveCell(std::uint8_t colour) const;
     // False when a handler of its events started a new game.
     bool GameOver(int kind);
     // upToDate: an engine that holds the step shown already and is not told it again.

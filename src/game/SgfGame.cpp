@@ -34,6 +34,38 @@ TSgfMove SetUpBetween(const TBoardPosition& before, const TBoardPosition& after,
     return setUp;
 }
 
+std::string SetUpPropertyAmiss(const TBoardPosition& before, const TBoardPosition& position,
+                               int boardSize, const TSgfMove& setUp) {
+    auto stoneAt = [boardSize](const TBoardPosition& p, TPoint point) {
+        return p.At(boardSize - point.Y + 1, point.X).Stone;
+    };
+    const struct {
+        const std::vector<TPoint>& Points;
+        std::uint8_t Stone;
+        const char* Property;
+    } lists[] = {{setUp.AddBlack, StoneBlack, "AB"},
+                 {setUp.AddWhite, StoneWhite, "AW"},
+                 {setUp.Clear, StoneEmpty, "AE"}};
+    for (const auto& list : lists)
+        for (TPoint point : list.Points)
+            if (IsOnBoard(point, boardSize) && stoneAt(position, point) != list.Stone)
+                return list.Property;
+    // The points the set-up leaves alone.
+    const TBoardPosition expected = PositionAfterSetUp(before, boardSize, setUp);
+    for (int y = 1; y <= boardSize; ++y)
+        for (int x = 1; x <= boardSize; ++x) {
+            const std::uint8_t was = stoneAt(expected, {x, y}), now = stoneAt(position, {x, y});
+            if (was == now)
+                continue;
+            if (was == StoneEmpty) // a stone from nowhere: its side's stones are amiss
+                return now == StoneBlack ? "AB" : "AW";
+            const bool takenByBlack =
+                was == StoneWhite ? !setUp.AddBlack.empty() : setUp.AddWhite.empty();
+            return takenByBlack ? "AB" : "AW";
+        }
+    return {};
+}
+
 TSgfGame SgfGameFromRecord(const TGameRecorder& record, const TGameSettings& settings) {
     TSgfGame game;
     game.BoardSize = static_cast<int>(settings.BoardSize);

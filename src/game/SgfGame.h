@@ -30,6 +30,13 @@ struct TSgfMove {
 TBoardPosition PositionAfterSetUp(TBoardPosition position, int boardSize, const TSgfMove& setUp);
 // The set-up that turns before into after (Colour left Black).
 TSgfMove SetUpBetween(const TBoardPosition& before, const TBoardPosition& after, int boardSize);
+// The property of setUp ("AB", "AW", "AE") whose stones position does not hold as setUp
+// lays them on before; empty when position is what setUp makes of before. A stone of
+// before that setUp leaves alone and position lacks was taken by the stones set up
+// beside it: the other side's property names it when setUp has such stones, else its
+// own side's (its stones filled the last liberty).
+std::string SetUpPropertyAmiss(const TBoardPosition& before, const TBoardPosition& position,
+                               int boardSize, const TSgfMove& setUp);
 
 // What a game record file holds of one game: its settings, the players, the result and
 // the main line of moves. Texts are UTF-8.
@@ -47,6 +54,7 @@ struct TSgfGame {
     std::string Application;
     std::vector<TPoint> HandicapStones; // black stones set up before the first move
     std::vector<TPoint> WhiteStones;    // white ones, for a position set up
+    std::vector<TPoint> StartCleared;   // points AE emptied before the first move
     std::vector<TSgfMove> Moves;        // the main line: moves, and set-ups after the first
 
     // A game read from a file: its whole tree, the character set it was read in, the
@@ -71,7 +79,9 @@ struct TSgfGame {
 };
 
 // Why a record could not be read or replayed; Detail is the offending text (a value, a
-// size, the system's error), Move the 1-based number of the move concerned, if any.
+// size, the system's error; the property for SetupStones), Move the 1-based number of the
+// move concerned, if any, Property the record's property that holds the fault (B, W, AB,
+// AW, AE), when one does.
 enum class TSgfErrorKind {
     None,
     FileUnreadable,
@@ -97,6 +107,7 @@ struct TSgfError {
     int Move = 0;
     TSgfMove MoveValue;
     TStopReason Why = {}; // RefereeFailed: why the checking engine gave up, when it said
+    std::string Property = {};
     explicit operator bool() const { return Kind != TSgfErrorKind::None; }
 };
 

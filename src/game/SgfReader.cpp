@@ -339,10 +339,10 @@ TSgfError Interpret(const TSgfTree& tree, TSgfGame& game) {
     const bool haveHandicap = GameInfo(nodes, "HA", value) && ParseInt(value, handicap);
 
     // Stones set up before the first move are the start position; AE clears a point
-    // of the set-up, in the order of the file. (GNU Go's reader leaves AE out and keeps
-    // the stone.) Set-up after the first move is a step of its own, before the move of
-    // its node if it has one.
-    std::vector<TPoint> black, white;
+    // of the set-up, in the order of the file, and is kept to check the start by. (GNU
+    // Go's reader leaves AE out and keeps the stone.) Set-up after the first move is a
+    // step of its own, before the move of its node if it has one.
+    std::vector<TPoint> black, white, cleared;
     auto less = [](TPoint a, TPoint b) { return std::pair(a.X, a.Y) < std::pair(b.X, b.Y); };
     game.StartNode = 0;
     std::vector<std::optional<TColor>> toMove; // PL of each set-up step, by index of Moves
@@ -353,27 +353,27 @@ TSgfError Interpret(const TSgfTree& tree, TSgfGame& game) {
         for (const TSgfProperty& p : *nodes[n]) {
             if (p.Ident == "AB" || p.Ident == "AW" || p.Ident == "AE") {
                 std::vector<TPoint> points;
-                if (TSgfError e = ParsePointList(p, size, points))
+                if (TSgfError e = ParsePointList(p, size, points)) {
+                    e.Property = p.Ident;
                     return e;
+                }
                 for (TPoint point : points) {
                     auto& b = game.Moves.empty() ? black : setUp.AddBlack;
                     auto& w = game.Moves.empty() ? white : setUp.AddWhite;
+                    auto& e = game.Moves.empty() ? cleared : setUp.Clear;
                     std::erase(b, point);
                     std::erase(w, point);
-                    std::erase(setUp.Clear, point);
-                    if (p.Ident == "AB")
-                        b.push_back(point);
-                    else if (p.Ident == "AW")
-                        w.push_back(point);
-                    else if (!game.Moves.empty())
-                        setUp.Clear.push_back(point);
+                    std::erase(e, point);
+                    (p.Ident == "AB" ? b : p.Ident == "AW" ? w : e).push_back(point);
                 }
             } else if (p.Ident == "B" || p.Ident == "W") {
                 if (moved || p.Values.size() != 1)
                     return {TSgfErrorKind::BadMove,
                             p.Ident,
                             static_cast<int>(game.Moves.size()) + 1,
-                            {}};
+                            {},
+                            {},
+                            p.Ident};
                 move = &p;
                 moved = true;
             }
@@ -397,6 +397,7 @@ TSgfError Interpret(const TSgfTree& tree, TSgfGame& game) {
             TSgfMove played{move->Ident == "B" ? Black : White, PassPoint};
             if (TSgfError e = ParsePoint(move->Values.front(), size, true, played.Point)) {
                 e.Move = static_cast<int>(game.Moves.size()) + 1;
+                e.Property = move->Ident;
                 return e;
             }
             game.Moves.push_back(played);
@@ -438,6 +439,7 @@ TSgfError Interpret(const TSgfTree& tree, TSgfGame& game) {
     }
     std::sort(black.begin(), black.end(), less);
     std::sort(white.begin(), white.end(), less);
+    std::sort(cleared.begin(), cleared.end(), less);
     // Black stones alone, two to nine, are a handicap (fixed or free) unless HA says
     // otherwise; anything else is a position set up, with black to move first. A
     // handicap without its stones was played out as moves: the moves tell it all.
@@ -446,6 +448,7 @@ TSgfError Interpret(const TSgfTree& tree, TSgfGame& game) {
         game.Handicap = count;
     game.HandicapStones = std::move(black);
     game.WhiteStones = std::move(white);
+    game.StartCleared = std::move(cleared);
     return {};
 }
 

@@ -10,13 +10,6 @@
 
 namespace {
 
-bool SamePoints(std::vector<TPoint> a, std::vector<TPoint> b) {
-    auto less = [](TPoint p, TPoint q) { return std::pair(p.X, p.Y) < std::pair(q.X, q.Y); };
-    std::sort(a.begin(), a.end(), less);
-    std::sort(b.begin(), b.end(), less);
-    return a == b;
-}
-
 bool SameStones(const TBoardPosition& a, const TBoardPosition& b) {
     for (int row = 1; row <= MaxBoardSize; ++row)
         for (int x = 1; x <= MaxBoardSize; ++x)
@@ -125,9 +118,9 @@ void TSgfReplay::QueueMovesFrom(size_t first) {
 void TSgfReplay::QueueSetUp(size_t index) {
     // The referee's board is cleared and every stone of the new position played: GNU Go
     // has no command that takes a stone away.
-    FSetUpPosition =
+    const TBoardPosition laid =
         PositionAfterSetUp(FSteps[index].Position, FGame.BoardSize, FGame.Moves[index]);
-    FReferee->LayPosition(PositionStones(FSetUpPosition, FGame.BoardSize));
+    FReferee->LayPosition(PositionStones(laid, FGame.BoardSize));
     FReferee->RequestBoard();
     QueueMovesFrom(index + 1);
 }
@@ -138,7 +131,7 @@ void TSgfReplay::PlayedArrived(bool accepted) {
     const int index = ++FPlayed;
     const TSgfMove& move = FGame.Moves[index - 1];
     if (!accepted) {
-        Finish({TSgfErrorKind::IllegalMove, {}, index, move});
+        IllegalMove(index, move);
         return;
     }
     FSteps[index].Colour = move.Colour;
@@ -189,22 +182,23 @@ void TSgfReplay::PositionWhereNeeded(const TBoardPosition& position) {
 
 bool TSgfReplay::StartPositionHolds(const TBoardPosition& position) {
     // The start position must hold the file's stones: the referee's own handicap, or
-    // the set-up it was told to lay.
-    std::vector<TPoint> black, white;
-    const int size = FGame.BoardSize;
-    for (int row = 1; row <= size; ++row)
-        for (int x = 1; x <= size; ++x) {
-            const std::uint8_t stone = position.At(row, x).Stone;
-            if (stone == StoneBlack)
-                black.push_back({x, size - row + 1});
-            else if (stone == StoneWhite)
-                white.push_back({x, size - row + 1});
-        }
-    if (!SamePoints(white, FGame.WhiteStones) || !SamePoints(black, FGame.HandicapStones)) {
-        Finish({TSgfErrorKind::SetupStones, FGame.WhiteStones.empty() ? "AB" : "AW", 0, {}});
+    // the set-up it was told to lay, on the empty board.
+    const TSgfMove start{
+        Black, PassPoint, true, FGame.HandicapStones, FGame.WhiteStones, FGame.StartCleared};
+    if (std::string amiss = SetUpPropertyAmiss({}, position, FGame.BoardSize, start);
+        !amiss.empty()) {
+        SetUpFailed(std::move(amiss), 0);
         return false;
     }
     return true;
+}
+
+void TSgfReplay::IllegalMove(int index, const TSgfMove& move) {
+    Finish({TSgfErrorKind::IllegalMove, {}, index, move, {}, move.Colour == Black ? "B" : "W"});
+}
+
+void TSgfReplay::SetUpFailed(std::string property, int index) {
+    Finish({TSgfErrorKind::SetupStones, property, index, {}, {}, property});
 }
 
 void TSgfReplay::PositionOfEveryStep(const TBoardPosition& position) {
@@ -217,8 +211,10 @@ void TSgfReplay::PositionOfEveryStep(const TBoardPosition& position) {
     } else if (const TSgfMove& move = FGame.Moves[index - 1]; move.SetUp) {
         // A position whose stones the referee would not all take (a group without a
         // liberty) is not one the game can go on from.
-        if (!SameStones(position, FSetUpPosition)) {
-            Finish({TSgfErrorKind::SetupStones, "AB", index, {}});
+        if (std::string amiss = SetUpPropertyAmiss(FSteps[static_cast<size_t>(index) - 1].Position,
+                                                   position, FGame.BoardSize, move);
+            !amiss.empty()) {
+            SetUpFailed(std::move(amiss), index);
             return;
         }
         FSteps[index].Colour = move.Colour;
@@ -231,7 +227,7 @@ void TSgfReplay::PositionOfEveryStep(const TBoardPosition& position) {
             const int row = FGame.BoardSize - move.Point.Y + 1;
             if (FSteps[index - 1].Position.At(row, move.Point.X).Stone != StoneEmpty ||
                 position.At(row, move.Point.X).Stone != StoneOf(move.Colour)) {
-                Finish({TSgfErrorKind::IllegalMove, {}, index, move});
+                IllegalMove(index, move);
                 return;
             }
         }

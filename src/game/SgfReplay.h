@@ -78,6 +78,11 @@ private:
     void PositionOfEveryStep(const TBoardPosition& position);
     // Ends the replay when the start position is not the file's.
     bool StartPositionHolds(const TBoardPosition& position);
+    // Ends the replay: the set-up of Moves[index - 1] (0: the start) did not give its
+    // position, property's stones are not as the file lays them.
+    void SetUpFailed(std::string property, int index);
+    // Ends the replay: the referee refused Moves[index - 1].
+    void IllegalMove(int index, const TSgfMove& move);
     // The position after move index as expected: the one before it, the mover's stone
     // added and the stones it takes removed.
     TBoardPosition Expected(int index) const;
@@ -102,7 +107,6 @@ private:
     std::deque<int> FAsked;          // the steps whose positions are on their way, in order
     int FPlayed = 0;                 // moves answered so far
     std::uint32_t FTurn = 0;         // stamped on what is asked; a fresh start drops older answers
-    TBoardPosition FSetUpPosition;   // what the set-up being laid down should give
     bool FRunning = false;
     TSgfError FError;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);

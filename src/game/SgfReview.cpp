@@ -2,6 +2,8 @@
 
 #include "SgfWriter.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* const Columns = "ABCDEFGHJKLMNOPQRST";
@@ -18,7 +20,17 @@ std::string MoveText(const TSgfNode& node, int size) {
             return text + Columns[v[0] - 'a'] + std::to_string(size - (v[1] - 'a'));
         return text + v;
     }
-    return "-"; // a node without a move: a comment, a set-up
+    return {}; // a node without a move: a comment, a set-up
+}
+
+bool SetsUp(const TSgfNode& node) {
+    return std::any_of(node.Properties.begin(), node.Properties.end(), [](const TSgfProperty& p) {
+        return (p.Ident == "AB" || p.Ident == "AW" || p.Ident == "AE") && !p.Values.empty();
+    });
+}
+
+TSgfNextMove NextMoveOf(const TSgfNode& node, int size) {
+    return {MoveText(node, size), SetsUp(node)};
 }
 
 } // namespace
@@ -51,18 +63,20 @@ int TSgfReview::BranchNodeOf(int step) const {
     int node = NodeOf(step);
     if (node < 0)
         return node;
-    // Nodes without a move on the main line lead to the branch.
+    // Nodes without a move or a set-up on the main line lead to the branch.
     while (FTree.Nodes[static_cast<size_t>(node)].Children.size() == 1) {
         const int next = FTree.Nodes[static_cast<size_t>(node)].Children.front();
-        if (MoveText(FTree.Nodes[static_cast<size_t>(next)], FGame.BoardSize) != "-")
+        const TSgfNextMove step =
+            NextMoveOf(FTree.Nodes[static_cast<size_t>(next)], FGame.BoardSize);
+        if (!step.Move.empty() || step.SetUp)
             break;
         node = next;
     }
     return node;
 }
 
-std::vector<std::string> TSgfReview::NextMoves(int step) const {
-    std::vector<std::string> moves;
+std::vector<TSgfNextMove> TSgfReview::NextMoves(int step) const {
+    std::vector<TSgfNextMove> moves;
     const int node = BranchNodeOf(step);
     if (node < 0)
         return moves;
@@ -70,7 +84,7 @@ std::vector<std::string> TSgfReview::NextMoves(int step) const {
     if (children.size() < 2)
         return moves;
     for (int child : children)
-        moves.push_back(MoveText(FTree.Nodes[static_cast<size_t>(child)], FGame.BoardSize));
+        moves.push_back(NextMoveOf(FTree.Nodes[static_cast<size_t>(child)], FGame.BoardSize));
     return moves;
 }
 

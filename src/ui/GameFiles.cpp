@@ -126,7 +126,10 @@ std::string TGameFiles::Comment(int step) const {
 }
 
 std::vector<std::string> TGameFiles::NextMoves(int step) const {
-    return TSgfReview(CurrentGame()).NextMoves(step);
+    std::vector<std::string> lines;
+    for (const TSgfNextMove& next : TSgfReview(CurrentGame()).NextMoves(step))
+        lines.push_back(ReviewTexts::NextMoveLine(next.Move, next.SetUp));
+    return lines;
 }
 
 void TGameFiles::SetComment(int step, const std::string& text) {

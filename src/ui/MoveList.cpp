@@ -12,14 +12,21 @@ namespace {
 enum TRole : int { RoleColour = Qt::UserRole, RolePass, RoleVertex, RoleNumber, RoleSetUp };
 
 QString LineText(const QListWidgetItem& item) {
-    if (item.data(RoleSetUp).toBool())
-        return QString::fromStdString(
-            ReviewTexts::NumberedLine(item.data(RoleNumber).toInt(), ReviewTexts::SetUpLine()));
+    if (item.data(RoleSetUp).toBool()) // no move: it has no number
+        return QString::fromStdString(ReviewTexts::SetUpLine());
     return QString::fromStdString(ReviewTexts::NumberedLine(
         item.data(RoleNumber).toInt(),
         StatusTexts::MoveText(static_cast<std::uint8_t>(item.data(RoleColour).toInt()),
                               item.data(RolePass).toBool(),
                               item.data(RoleVertex).toString().toStdString())));
+}
+
+// The number of the next move: set-up lines between moves count for none.
+int NextNumber(const QListWidget& list) {
+    for (int row = list.count() - 1; row >= 0; --row)
+        if (!list.item(row)->data(RoleSetUp).toBool())
+            return list.item(row)->data(RoleNumber).toInt() + 1;
+    return 1;
 }
 
 } // namespace
@@ -29,7 +36,7 @@ void Append(QListWidget* list, std::uint8_t colour, bool isPass, const std::stri
     item->setData(RoleColour, colour);
     item->setData(RolePass, isPass);
     item->setData(RoleVertex, QString::fromStdString(vertex));
-    item->setData(RoleNumber, list->count() + 1);
+    item->setData(RoleNumber, NextNumber(*list));
     item->setText(LineText(*item));
     list->addItem(item);
 }
@@ -38,7 +45,6 @@ void AppendSetUp(QListWidget* list) {
     auto* item = new QListWidgetItem;
     item->setData(RoleColour, 0);
     item->setData(RoleSetUp, true);
-    item->setData(RoleNumber, list->count() + 1);
     item->setText(LineText(*item));
     list->addItem(item);
 }

@@ -10,10 +10,11 @@ class QListWidgetItem;
 
 // The lines of the move list keep the move they show (colour, pass, vertex) and its
 // number beside their text, so that a change of the interface language can write them
-// anew. Line k (from 0) is move k + 1, step k + 2 of the record.
+// anew. Line k (from 0) is step k + 2 of the record: a move, numbered as the board
+// numbers its stone, or stones set up, which are no move and have no number.
 namespace MoveList {
 
-// Adds the next move's line, numbered after the lines before it.
+// Adds the next move's line, numbered after the move lines before it.
 void Append(QListWidget* list, std::uint8_t colour, bool isPass, const std::string& vertex);
 // Adds the line of a record step that set stones up rather than moved.
 void AppendSetUp(QListWidget* list);

@@ -40,6 +40,10 @@ void TReviewPanel::ShowStep(int step, const std::string& comment,
     FStep = step;
     FComment->setPlainText(QString::fromStdString(comment));
     FEdited = false;
+    ShowNextMoves(nextMoves);
+}
+
+void TReviewPanel::ShowNextMoves(const std::vector<std::string>& nextMoves) {
     FNextMoves->clear();
     for (const std::string& move : nextMoves)
         FNextMoves->addItem(QString::fromStdString(move));

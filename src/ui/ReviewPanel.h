@@ -21,6 +21,10 @@ public:
     // Shows step's comment and next moves (none: the list hides). Text being written
     // for the step before is handed on first.
     void ShowStep(int step, const std::string& comment, const std::vector<std::string>& nextMoves);
+    // Shows the next moves of the step shown anew (the interface language changed).
+    void ShowNextMoves(const std::vector<std::string>& nextMoves);
+    // The step shown; 0 before any.
+    int Step() const { return FStep; }
 
     // The comment written for a step, when the person leaves it or another step is shown.
     std::function<void(int step, const std::string& text)> OnComment;

@@ -75,6 +75,12 @@ std::string SetUpLine() {
     return Pick({{"摆放棋子", "擺放棋子", "Stones set up"}});
 }
 
+std::string NextMoveLine(const std::string& move, bool setUp) {
+    if (setUp)
+        return move.empty() ? SetUpLine() : SetUpLine() + ", " + move;
+    return move.empty() ? "-" : move;
+}
+
 std::string DiscardQuestionTitle() {
     return "Kestrun";
 }

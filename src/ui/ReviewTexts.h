@@ -25,6 +25,10 @@ std::string WindowTitle(const std::string& program, const TGameInfo& info, bool 
 std::string NumberedLine(int number, const std::string& line);
 // The move list's line of stones set up during a game read from a file.
 std::string SetUpLine();
+// A way on from a branch point in the next-moves list: the move ("B D4"), stones set up
+// in the move list's words (followed by the move when the same node has one), "-" for a
+// node with neither.
+std::string NextMoveLine(const std::string& move, bool setUp);
 
 // The review panel: the comment field's empty text and name, the next moves' list name.
 std::string CommentPlaceholder();

@@ -108,6 +108,7 @@ enum TText {
     TextSgfBoardSize,
     TextSgfOffBoardAtMove,
     TextSgfOffBoard,
+    TextSgfSetUpOffBoard,
     TextSgfSetupStones,
     TextSgfBadMove,
     TextSgfIllegalMove,
@@ -352,6 +353,10 @@ constexpr TRow Rows[] = {
     {TextSgfOffBoard,
      {"棋谱中的坐标 [%1] 不在棋盘上.", "棋譜中的坐標 [%1] 不在棋盤上.",
       "The point [%1] in the game record is off the board."}},
+    {TextSgfSetUpOffBoard,
+     {"棋谱中摆放的棋子 (%1) 的坐标 [%2] 不在棋盘上.",
+      "棋譜中擺放的棋子 (%1) 的坐標 [%2] 不在棋盤上.",
+      "The point [%2] of the stones placed in the game record (%1) is off the board."}},
     {TextSgfSetupStones,
      {"棋谱中摆放的棋子 (%1) 无法摆上棋盘 (有棋子没有气), 无法打开.",
       "棋譜中擺放的棋子 (%1) 無法擺上棋盤 (有棋子沒有氣), 無法打開.",
@@ -893,8 +898,11 @@ std::string SgfErrorText(const TSgfError& e) {
     case TSgfErrorKind::BoardSize:
         return Text(TextSgfBoardSize, {e.Detail});
     case TSgfErrorKind::OffBoard:
-        return e.Move > 0 ? Text(TextSgfOffBoardAtMove, {move, e.Detail})
-                          : Text(TextSgfOffBoard, {e.Detail});
+        if (e.Move > 0)
+            return Text(TextSgfOffBoardAtMove, {move, e.Detail});
+        if (!e.Property.empty()) // a set-up's point
+            return Text(TextSgfSetUpOffBoard, {e.Property, e.Detail});
+        return Text(TextSgfOffBoard, {e.Detail});
     case TSgfErrorKind::SetupStones:
         return Text(TextSgfSetupStones, {e.Detail});
     case TSgfErrorKind::BadMove:

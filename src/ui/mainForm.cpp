@@ -492,8 +492,12 @@ void TfrmMain::RelabelFixedTexts() {
         FNet->RelabelPanels();
     mnuHelpManual->setText(QString::fromStdString(StatusTexts::ManualCaption()));
     lsbRecord->setAccessibleName(QString::fromStdString(StatusTexts::MoveListName()));
-    if (FReviewPanel)
+    if (FReviewPanel) {
         FReviewPanel->Relabel();
+        // A set-up among the next moves is worded in the language chosen.
+        if (FGameFiles && FReviewPanel->Step() > 0)
+            FReviewPanel->ShowNextMoves(FGameFiles->NextMoves(FReviewPanel->Step()));
+    }
     pbxGameBoard->setAccessibleName(QString::fromStdString(StatusTexts::BoardName()));
     ReportBoardCursor();
 }

@@ -298,6 +298,11 @@ TEST(GTPProtocol, NewGameSetsUpTheBoardAndOnlyRealHandicaps) {
         {{19, 2, 5.5, 1}, {"boardsize 19", "clear_board", "komi 5.5", "fixed_handicap 2"}},
         {{19, 9, 0.5, 1}, {"boardsize 19", "clear_board", "komi 0.5", "fixed_handicap 9"}},
         {{19, 10, 0, 1}, {"boardsize 19", "clear_board", "komi 0"}},
+        // Stones set up are played one by one in their own colours, in place of the fixed
+        // handicap; a stone given no colour is black.
+        {{9, 3, 0, 1, {}, {{Black, 3, 3}, {White, 7, 7}, {.X = 5, .Y = 5}}},
+         {"boardsize 9", "clear_board", "komi 0", "play black C3", "play white G7",
+          "play black E5"}},
     };
     for (const auto& c : cases) {
         TFake fake({"serve"});

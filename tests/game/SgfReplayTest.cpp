@@ -34,8 +34,18 @@ public:
     bool Start(const TGameSettings& game, const TPlayerSettings& player) override {
         TGoPlayer::Start(game, player);
         StartedWith = player;
+        std::vector<TSetupStone> stones = game.Setup;
+        Later([this, stones] { Lay(stones); });
         return StartResult;
     }
+    void LayPosition(const std::vector<TSetupStone>& stones) override {
+        Later([this, stones] { Lay(stones); });
+    }
+    // The points whose stone differs (StoneEmpty: left out) from what it is told to lay,
+    // the set-up of the start being laying 0, the first position told laying 1: a board
+    // that is not what it was told.
+    std::map<std::pair<int, int>, std::uint8_t> Mislaid;
+    int MislaidAt = 0;
     // Answers every move it is told (OnPlayed), as an engine player does; it takes no
     // stones, unlike the rules the replay expects.
     bool AnswerMoves = false;
@@ -81,6 +91,19 @@ public:
 
 private:
     void Later(std::function<void()> answer) { FPending.emplace_back(Turn, std::move(answer)); }
+    void Lay(const std::vector<TSetupStone>& stones) {
+        FStones.clear();
+        for (const TSetupStone& stone : stones)
+            FStones[{stone.X, stone.Y}] = stone.Colour;
+        if (FLaid++ != MislaidAt)
+            return;
+        for (const auto& [xy, stone] : Mislaid)
+            if (stone == StoneEmpty)
+                FStones.erase(xy);
+            else
+                FStones[xy] = stone == StoneBlack ? Black : White;
+    }
+    int FLaid = 0;
     std::optional<std::uint32_t> FAnswerTurn;
     std::deque<std::pair<std::uint32_t, std::function<void()>>> FPending;
     std::map<std::pair<int, int>, std::uint8_t> FStones;
@@ -163,16 +186,18 @@ TEST_F(SgfReplayTest, RefusalsNameTheReason) {
         TSgfGame Game;
         TSgfErrorKind Kind;
         int Move;
+        const char* Property;
     };
     TSgfGame handicap = Game({{White, {5, 5}}});
     handicap.Handicap = 2;
     handicap.HandicapStones = {{3, 3}, {7, 7}}; // this referee places none
     const TCase cases[] = {
         {"occupied point", Game({{Black, {5, 5}}, {White, {4, 4}}, {Black, {4, 4}}}),
-         TSgfErrorKind::IllegalMove, 3},
+         TSgfErrorKind::IllegalMove, 3, "B"},
         {"own stone", Game({{Black, {5, 5}}, {White, {4, 4}}, {Black, {5, 5}}}),
-         TSgfErrorKind::IllegalMove, 3},
-        {"set-up that is not the referee's handicap", handicap, TSgfErrorKind::SetupStones, 0},
+         TSgfErrorKind::IllegalMove, 3, "B"},
+        {"set-up that is not the referee's handicap", handicap, TSgfErrorKind::SetupStones, 0,
+         "AB"},
     };
     for (const bool answerMoves : {false, true})
         for (const TCase& c : cases) {
@@ -186,12 +211,78 @@ TEST_F(SgfReplayTest, RefusalsNameTheReason) {
             ASSERT_EQ(Done, 1);
             EXPECT_EQ(Replay->Error().Kind, c.Kind);
             EXPECT_EQ(Replay->Error().Move, c.Move);
+            EXPECT_EQ(Replay->Error().Property, c.Property);
             if (c.Move > 0) {
                 EXPECT_EQ(Replay->Error().MoveValue, c.Game.Moves[c.Move - 1]);
             }
             EXPECT_TRUE(Replay->Steps().empty());
             EXPECT_EQ(TQueuedReferee::Alive, 0);
         }
+}
+
+// A set-up the referee's board does not hold names the property whose stones are amiss:
+// the start's or a later one's, a stone left out or of the wrong colour, a point emptied
+// that holds a stone, a stone from nowhere, and one the set-up should have kept.
+TEST_F(SgfReplayTest, ASetUpNotLaidNamesItsProperty) {
+    TSgfGame start = Game({{Black, {5, 5}}});
+    start.HandicapStones = {{3, 3}, {7, 3}};
+    start.WhiteStones = {{7, 7}};
+    start.StartCleared = {{2, 2}};
+    // Black E5, white F6; then set up: black C3, white G7, E5 emptied; white D4.
+    const TSgfMove later{Black, PassPoint, true, {{3, 3}}, {{7, 7}}, {{5, 5}}};
+    const TSgfGame afterMoves = Game({{Black, {5, 5}}, {White, {6, 6}}, later, {White, {4, 4}}});
+    const struct {
+        const char* Name;
+        const TSgfGame& Record;
+        std::map<std::pair<int, int>, std::uint8_t> Mislaid;
+        const char* Property;
+        int Move;
+    } cases[] = {
+        {"a black stone of the start left out", start, {{{3, 3}, StoneEmpty}}, "AB", 0},
+        {"a white stone of the start left out", start, {{{7, 7}, StoneEmpty}}, "AW", 0},
+        {"a white stone of the start laid black", start, {{{7, 7}, StoneBlack}}, "AW", 0},
+        {"a point the start emptied holds a stone", start, {{{2, 2}, StoneWhite}}, "AE", 0},
+        {"a white stone from nowhere at the start", start, {{{9, 9}, StoneWhite}}, "AW", 0},
+        {"a black stone from nowhere at the start", start, {{{9, 9}, StoneBlack}}, "AB", 0},
+        {"a black stone set up later left out", afterMoves, {{{3, 3}, StoneEmpty}}, "AB", 3},
+        {"a white stone set up later left out", afterMoves, {{{7, 7}, StoneEmpty}}, "AW", 3},
+        {"a point emptied later holds its stone", afterMoves, {{{5, 5}, StoneBlack}}, "AE", 3},
+        // The set-up's stones took it: black and white are set up, white's stone went.
+        {"a white stone the set-up keeps is gone", afterMoves, {{{6, 6}, StoneEmpty}}, "AB", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Done = 0;
+        const std::map<std::pair<int, int>, std::uint8_t> mislaid = c.Mislaid;
+        const int at = c.Move == 0 ? 0 : 1;
+        Replay = std::make_unique<TSgfReplay>([this, mislaid, at] {
+            Engine = new TQueuedReferee;
+            Engine->Mislaid = mislaid;
+            Engine->MislaidAt = at;
+            return Engine;
+        });
+        Replay->OnDone = [this](TSgfReplay*) { ++Done; };
+        ASSERT_TRUE(Replay->Start(c.Record));
+        Answer();
+        ServeEvents();
+        ASSERT_EQ(Done, 1);
+        EXPECT_EQ(Replay->Error().Kind, TSgfErrorKind::SetupStones);
+        EXPECT_EQ(Replay->Error().Detail, c.Property);
+        EXPECT_EQ(Replay->Error().Property, c.Property);
+        EXPECT_EQ(Replay->Error().Move, c.Move);
+    }
+    // Laid as told, both replay.
+    const TSgfGame* laidAsTold[] = {&start, &afterMoves};
+    for (const TSgfGame* game : laidAsTold) {
+        Done = 0;
+        Replay = std::make_unique<TSgfReplay>([this] { return Engine = new TQueuedReferee; });
+        Replay->OnDone = [this](TSgfReplay*) { ++Done; };
+        ASSERT_TRUE(Replay->Start(*game));
+        Answer();
+        ServeEvents();
+        ASSERT_EQ(Done, 1);
+        EXPECT_FALSE(Replay->Error()) << Replay->Error().Detail;
+    }
 }
 
 // A referee that answers moves is asked for positions only where a move takes stones and
@@ -391,4 +482,53 @@ TEST_F(LoadRecordTest, TheRecordCommandsStepThroughItAndAClickContinues) {
     Settle();
     EXPECT_EQ(Manager.Recorder().Count(), 4); // the old continuation gave way
     EXPECT_EQ(Manager.Recorder().GetStep(4)->Point, (TPoint{2, 2}));
+}
+
+// Stones set up are no move: the numbers on the stones after them count moves only
+// (passes among them), in the record laid down and in the game played on from it.
+TEST_F(LoadRecordTest, StoneNumbersAfterASetUpCountMovesOnly) {
+    // Black E5 (1), white C3 (2); black A1 set up, black to move; black G7 (3), white
+    // passes (4), black B2 (5).
+    std::vector<TPlayStep> steps = Steps({{Black, {5, 5}}, {White, {3, 3}}});
+    TPlayStep setUp{White, PassPoint, steps.back().Position};
+    setUp.SetUp = true;
+    setUp.Position.At(9, 1) = {StoneBlack, -1};
+    steps.push_back(setUp);
+    for (const TSgfMove& move :
+         {TSgfMove{Black, {7, 7}}, TSgfMove{White, PassPoint}, TSgfMove{Black, {2, 2}}}) {
+        TPlayStep step{move.Colour, move.Point, steps.back().Position};
+        if (!IsPass(move.Point))
+            step.Position.At(9 - move.Point.Y + 1, move.Point.X) = {StoneOf(move.Colour), -1};
+        steps.push_back(step);
+    }
+    ASSERT_TRUE(Manager.LoadRecord(SettingsFromSgfGame(Game({})), steps));
+    const TGameRecorder& record = Manager.Recorder();
+    ASSERT_EQ(record.Count(), 7);
+    const struct {
+        TPoint Point;
+        std::int16_t Order; // the number shown, plus one
+    } numbers[] = {{{5, 5}, 2}, {{3, 3}, 3}, {{1, 1}, 0}, {{7, 7}, 4}, {{2, 2}, 6}};
+    for (const auto& n : numbers)
+        EXPECT_EQ(Manager.Board().Cell(n.Point).Order, n.Order) << n.Point.X << "," << n.Point.Y;
+    const struct {
+        int Step;
+        int Moves;
+    } counts[] = {{1, 0}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {6, 4}, {7, 5}, {99, 5}};
+    for (const auto& c : counts)
+        EXPECT_EQ(record.MovesUpTo(c.Step), c.Moves) << c.Step;
+
+    // Played on: white's move is the sixth.
+    Settle();
+    Manager.UserPlay({8, 8});
+    Settle();
+    ASSERT_EQ(record.Count(), 8);
+    EXPECT_EQ(Manager.Board().Cell({8, 8}).Order, 7);
+    // From the set-up step, black's move is the third.
+    Manager.StepDelay = 0;
+    EXPECT_EQ(Manager.Navigate(4 - record.Current(), false), 4);
+    Settle();
+    Manager.UserPlay({9, 9});
+    Settle();
+    ASSERT_EQ(record.Count(), 5);
+    EXPECT_EQ(Manager.Board().Cell({9, 9}).Order, 4);
 }

@@ -153,6 +153,47 @@ TEST(SgfReader, TheOffendingMoveIsNamed) {
     EXPECT_EQ(error.Detail, "zz");
 }
 
+// A point off the board names the property that holds it: a move's, or a set-up's
+// before or after the first move.
+TEST(SgfReader, TheOffendingPropertyIsNamed) {
+    const struct {
+        const char* Text;
+        const char* Property;
+        const char* Detail;
+        int Move;
+    } cases[] = {
+        {"(;SZ[9];B[ee];W[zz])", "W", "zz", 2},
+        {"(;SZ[9]AB[cc][zz])", "AB", "zz", 0},
+        {"(;SZ[9]AB[cc]AW[jc])", "AW", "jc", 0},
+        {"(;SZ[9]AB[aa:cc]AE[bb:bj])", "AE", "bj", 0},
+        {"(;SZ[9];B[ee];AW[cc];AB[dd][ej])", "AB", "ej", 0},
+        {"(;SZ[9];B[ee];AE[ee:zz])", "AE", "zz", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TSgfGame game;
+        const TSgfError error = ReadText(c.Text, game);
+        EXPECT_EQ(error.Kind, TSgfErrorKind::OffBoard);
+        EXPECT_EQ(error.Property, c.Property);
+        EXPECT_EQ(error.Detail, c.Detail);
+        EXPECT_EQ(error.Move, c.Move);
+    }
+    TSgfGame game;
+    const TSgfError twoMoves = ReadText("(;SZ[9];B[ee];W[dd]B[cc])", game);
+    EXPECT_EQ(twoMoves.Kind, TSgfErrorKind::BadMove);
+    EXPECT_EQ(twoMoves.Property, "B");
+}
+
+// The points AE empties before the first move are kept, to check the start position by;
+// a later AB or AW on the point takes it back.
+TEST(SgfReader, ThePointsEmptiedBeforeTheFirstMoveAreKept) {
+    TSgfGame game;
+    ASSERT_FALSE(ReadText("(;SZ[9]AB[aa:cc]AE[bb][ee];AE[ff]AW[ee];B[gg];AE[aa])", game));
+    EXPECT_EQ(game.StartCleared, (std::vector<TPoint>{{2, 8}, {6, 4}}));
+    EXPECT_EQ(game.WhiteStones, (std::vector<TPoint>{{5, 5}}));
+    EXPECT_EQ(game.HandicapStones.size(), 8u);
+}
+
 TEST(SgfReader, HugeAndDeepFilesEndWithAReasonNotACrash) {
     TTempDir dir;
     // 50 MB: refused by its size, without reading it.

@@ -345,8 +345,8 @@ TEST(SgfReview, CommentsAndTheMovesAtABranch) {
     EXPECT_EQ(review.Comment(2), "The centre.");
     EXPECT_EQ(review.Comment(3), "written here");
     EXPECT_EQ(review.Comment(99), "");
-    EXPECT_EQ(review.NextMoves(2), (std::vector<std::string>{"W C7", "W G3"}));
-    EXPECT_EQ(review.NextMoves(4), (std::vector<std::string>{"W C3", "W G7"}));
+    EXPECT_EQ(review.NextMoves(2), (std::vector<TSgfNextMove>{{"W C7"}, {"W G3"}}));
+    EXPECT_EQ(review.NextMoves(4), (std::vector<TSgfNextMove>{{"W C3"}, {"W G7"}}));
     EXPECT_TRUE(review.NextMoves(1).empty());
     EXPECT_TRUE(review.NextMoves(3).empty());
     EXPECT_FALSE(review.WithVariation(2, 2));
@@ -365,4 +365,32 @@ TEST(SgfReview, CommentsAndTheMovesAtABranch) {
     EXPECT_EQ(TSgfReview(plain).Comment(2), "first");
     EXPECT_TRUE(TSgfReview(plain).NextMoves(1).empty());
     EXPECT_EQ(Read(TSgfWriter::Write(plain)).Tree->Text(0, "C"), "start");
+}
+
+// A way on that begins with stones set up is told from a pass or an empty node; a set-up
+// on the main line is a step of its own, so the branch after it is shown at its step,
+// not at the move before it.
+TEST(SgfReview, SetUpsAtAndBeforeABranch) {
+    const TSgfGame branches = Read("(;SZ[9];B[ee](;W[cc];B[gg])(;AW[cc][dd]PL[B];B[gg])"
+                                   "(;AB[cc]W[gc])(;C[a thought];W[dg])(;W[]))");
+    EXPECT_EQ(
+        TSgfReview(branches).NextMoves(2),
+        (std::vector<TSgfNextMove>{{"W C7"}, {"", true}, {"W G7", true}, {"", false}, {"W pass"}}));
+
+    const TSgfGame later = Read("(;SZ[9];B[ee];AW[cc](;B[gg])(;B[cg]))");
+    const TSgfReview review(later);
+    EXPECT_TRUE(review.NextMoves(2).empty());
+    EXPECT_EQ(review.NextMoves(3), (std::vector<TSgfNextMove>{{"B G3"}, {"B C3"}}));
+    const std::shared_ptr<TSgfTree> other = review.WithVariation(3, 1);
+    ASSERT_TRUE(other);
+    TSgfGame chosen;
+    ASSERT_FALSE(TSgfReader::FromTree(other, chosen));
+    ASSERT_EQ(chosen.Moves.size(), 3u);
+    EXPECT_TRUE(chosen.Moves[1].SetUp);
+    EXPECT_EQ(chosen.Moves[2], (TSgfMove{Black, {3, 3}}));
+    EXPECT_FALSE(review.WithVariation(2, 1)); // no branch after the move before the set-up
+
+    // A node with a comment only still leads on to the branch after it.
+    EXPECT_EQ(TSgfReview(Read("(;SZ[9];B[ee];C[think](;W[cc])(;W[gg]))")).NextMoves(2),
+              (std::vector<TSgfNextMove>{{"W C7"}, {"W G3"}}));
 }

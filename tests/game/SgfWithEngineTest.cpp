@@ -469,15 +469,26 @@ TEST_F(SgfWithEngineTest, IllegalMovesAndStrangeSetUpAreRefusedAndTheGameGoesOn)
         const char* Text;
         TSgfErrorKind Kind;
         int Move;
+        const char* Property = "";
     } cases[] = {
-        {"occupied point", "(;SZ[9];B[ee];W[dd];B[dd])", TSgfErrorKind::IllegalMove, 3},
-        {"own stone", "(;SZ[9];B[ee];W[dd];B[ee])", TSgfErrorKind::IllegalMove, 3},
-        {"suicide", "(;SZ[9];B[ba];W[cc];B[ab];W[aa])", TSgfErrorKind::IllegalMove, 4},
+        {"occupied point", "(;SZ[9];B[ee];W[dd];B[dd])", TSgfErrorKind::IllegalMove, 3, "B"},
+        {"own stone", "(;SZ[9];B[ee];W[dd];B[ee])", TSgfErrorKind::IllegalMove, 3, "B"},
+        {"suicide", "(;SZ[9];B[ba];W[cc];B[ab];W[aa])", TSgfErrorKind::IllegalMove, 4, "W"},
         {"ko retaken at once", "(;SZ[9];B[dc];W[ec];B[cd];W[fd];B[de];W[ee];B[ed];W[dd];B[ed])",
-         TSgfErrorKind::IllegalMove, 9},
-        // Laid one by one, the white stones take the black one.
+         TSgfErrorKind::IllegalMove, 9, "B"},
+        // Laid one by one (the start's black stones first, a later position row by row
+        // from the top), the stones of one side take or refuse one of the other's; the
+        // error names the property of the stone that did not stay.
         {"set-up with a stone that has no liberty", "(;SZ[9]AB[aa]AW[ba][ab];B[ee])",
-         TSgfErrorKind::SetupStones, 0},
+         TSgfErrorKind::SetupStones, 0, "AB"},
+        {"set-up with a white stone that has no liberty", "(;SZ[9]AW[aa]AB[ba][ab];B[ee])",
+         TSgfErrorKind::SetupStones, 0, "AW"},
+        {"later set-up with a black stone that has no liberty",
+         "(;SZ[9];B[ee];AW[ba][ab]AB[aa];W[cc])", TSgfErrorKind::SetupStones, 2, "AB"},
+        {"later set-up with a white stone that has no liberty",
+         "(;SZ[9];B[ee];AB[ba][ab]AW[aa];W[cc])", TSgfErrorKind::SetupStones, 2, "AW"},
+        {"later set-up that takes a stone played before", "(;SZ[9];B[aa];W[cc];AW[ba][ab];B[ee])",
+         TSgfErrorKind::SetupStones, 3, "AW"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -489,7 +500,11 @@ TEST_F(SgfWithEngineTest, IllegalMovesAndStrangeSetUpAreRefusedAndTheGameGoesOn)
         ASSERT_TRUE(replay.Start(game));
         ASSERT_TRUE(WaitUntil([&done] { return done; }, 20000));
         EXPECT_EQ(replay.Error().Kind, c.Kind);
-        if (c.Move) {
+        EXPECT_EQ(replay.Error().Property, c.Property);
+        if (c.Kind == TSgfErrorKind::SetupStones) {
+            EXPECT_EQ(replay.Error().Detail, c.Property);
+            EXPECT_EQ(replay.Error().Move, c.Move);
+        } else if (c.Move) {
             EXPECT_EQ(replay.Error().Move, c.Move);
             EXPECT_EQ(replay.Error().MoveValue, game.Moves[static_cast<std::size_t>(c.Move - 1)]);
         }

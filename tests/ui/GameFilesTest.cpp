@@ -257,10 +257,14 @@ TEST_F(GameFilesTest, BadFilesAreToldAndTheGameStays) {
         {"(;SZ[9];B[ee]", "棋谱不完整: 缺少 \")\"."},
         {"(;SZ[9];B[ee];W[zz])", "第 2 手的坐标 [zz] 不在棋盘上."},
         {"(;SZ[9];B[ee];W[dd];B[dd])", "第 3 手 黑棋 D6 不合规则, 棋谱没有打开."},
+        // The message names the property of the stone that could not stay.
         {"(;SZ[9]AB[aa]AW[ba][ab];B[ee])",
-         "棋谱中摆放的棋子 (AW) 无法摆上棋盘 (有棋子没有气), 无法打开."},
+         "棋谱中摆放的棋子 (AB) 无法摆上棋盘 (有棋子没有气), 无法打开."},
         {"(;SZ[9];B[ee];AB[aa]AW[ba][ab])",
          "棋谱中摆放的棋子 (AB) 无法摆上棋盘 (有棋子没有气), 无法打开."},
+        {"(;SZ[9];B[ee];AW[aa]AB[ba][ab])",
+         "棋谱中摆放的棋子 (AW) 无法摆上棋盘 (有棋子没有气), 无法打开."},
+        {"(;SZ[9];B[ee];AW[cc][zz])", "棋谱中摆放的棋子 (AW) 的坐标 [zz] 不在棋盘上."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);

@@ -123,6 +123,10 @@ const struct {
      [] {
          return SgfErrorText({TSgfErrorKind::BoardSize, "25", 0, {}});
      }},
+    {"sgf set-up point off the board",
+     [] {
+         return SgfErrorText({TSgfErrorKind::OffBoard, "zz", 0, {}, {}, "AB"});
+     }},
     {"sgf referee",
      [] {
          return SgfErrorText({TSgfErrorKind::RefereeFailed, {}, 0, {}});
@@ -190,6 +194,35 @@ TEST(InterfaceLanguage, AnEnglishSgfMessageIsEnglishThroughout) {
               "Move 2, White Q16, breaks the rules; the record was not opened.");
     EXPECT_EQ(CannotOpenText("a.sgf") + SgfErrorText({TSgfErrorKind::Empty, {}, 0, {}}),
               "The game record \"a.sgf\" could not be opened:\nThe file is empty.");
+}
+
+// A record's error about its stones names the property that holds them.
+TEST(InterfaceLanguage, RecordErrorsNameThePropertyAtFault) {
+    const struct {
+        TSgfError Error;
+        const char* Simplified;
+        const char* English;
+    } cases[] = {
+        {{TSgfErrorKind::SetupStones, "AW", 0, {}, {}, "AW"},
+         "棋谱中摆放的棋子 (AW) 无法摆上棋盘 (有棋子没有气), 无法打开.",
+         "The stones placed in the game record (AW) cannot be laid on the board (some have no "
+         "liberty), the record cannot be opened."},
+        {{TSgfErrorKind::OffBoard, "zz", 0, {}, {}, "AE"},
+         "棋谱中摆放的棋子 (AE) 的坐标 [zz] 不在棋盘上.",
+         "The point [zz] of the stones placed in the game record (AE) is off the board."},
+        {{TSgfErrorKind::OffBoard, "zz", 3, {}, {}, "B"},
+         "第 3 手的坐标 [zz] 不在棋盘上.",
+         "The point [zz] of move 3 is off the board."},
+        {{TSgfErrorKind::OffBoard, "zz", 0, {}},
+         "棋谱中的坐标 [zz] 不在棋盘上.",
+         "The point [zz] in the game record is off the board."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.English);
+        EXPECT_EQ(SgfErrorText(c.Error), c.Simplified);
+        TInterfaceLanguage language(TTextLanguage::English);
+        EXPECT_EQ(SgfErrorText(c.Error), c.English);
+    }
 }
 
 TEST(InterfaceLanguage, TheAboutBoxAndTheEngineTableInEnglish) {

@@ -13,6 +13,7 @@
 #include "ui/GameFiles.h"
 #include "ui/GameInfoPanel.h"
 #include "ui/OptionsValues.h"
+#include "ui/ReviewPanel.h"
 #include "ui/mainForm.h"
 #include "ui/newGameForm.h"
 
@@ -308,8 +309,8 @@ TEST_F(ReviewTest, StonesSetUpDuringAGameHaveALineOfTheirOwn) {
     QListWidget* list = Window->lsbRecord;
     ASSERT_EQ(list->count(), 4);
     EXPECT_EQ(list->item(1)->text(), "2. 白棋落子:C7");
-    EXPECT_EQ(list->item(2)->text(), "3. 摆放棋子");
-    EXPECT_EQ(list->item(3)->text(), "4. 白棋落子:D6");
+    EXPECT_EQ(list->item(2)->text(), "摆放棋子"); // no move: no number
+    EXPECT_EQ(list->item(3)->text(), "3. 白棋落子:D6");
     EXPECT_EQ(Game().Recorder().Count(), 5);
     EXPECT_TRUE(Game().BlackToMove);
     // Saved untouched, the file's set-up node is what it was.
@@ -407,4 +408,57 @@ TEST_F(ReviewTest, TheBoardLookIsASetting) {
     SaveOptions(config, values);
     Window->ApplyBoardLook();
     EXPECT_EQ(Game().Board().Look().Surface, TBoardSurface::Plain);
+}
+
+// After stones set up, the move list and the stones number moves only, also when the game
+// goes on; a way on at a branch point that begins with stones set up says so, in the
+// interface language, and can be chosen.
+TEST_F(ReviewTest, SetUpsAreNoMovesInTheNumbersAndAreNamedAtABranch) {
+    LoadFile(Write("branch.sgf", "(;SZ[9];B[ee](;W[cc];AB[gg]PL[W];W[dd])"
+                                 "(;AW[cc][dd]PL[B];B[gg])(;AB[cc]W[gc])(;W[]))"));
+    QListWidget* list = Window->lsbRecord;
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(2)->text(), "摆放棋子");
+    EXPECT_EQ(list->item(3)->text(), "3. 白棋落子:D6");
+    EXPECT_EQ(Game().Board().Cell({4, 6}).Order, 4); // shown as 3
+    EXPECT_EQ(Game().Board().Cell({7, 3}).Order, 0); // set up: no number
+
+    // Played on, black's move is the fourth.
+    ASSERT_TRUE(Wait([this] { return Game().Referee->IsReady(); }));
+    Game().UserPlay({2, 2});
+    ASSERT_TRUE(Wait([this] { return Game().Recorder().Count() == 6; }));
+    ASSERT_EQ(list->count(), 5);
+    EXPECT_EQ(list->item(4)->text(), "4. 黑棋落子:B2");
+    EXPECT_EQ(Game().Board().Cell({2, 2}).Order, 5);
+
+    // At black's first move: the ways on, the set-ups worded as the move list words them.
+    auto* panel = Window->findChild<TReviewPanel*>();
+    ASSERT_TRUE(panel);
+    QListWidget* next = panel->NextMoveList();
+    auto lines = [next] {
+        std::vector<std::string> texts;
+        for (int row = 0; row < next->count(); ++row)
+            texts.push_back(next->item(row)->text().toStdString());
+        return texts;
+    };
+    Game().Navigate(2 - Game().Recorder().Current(), false);
+    ASSERT_TRUE(Wait([&] { return next->count() == 4; }));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"W C7", "摆放棋子", "摆放棋子, W G7", "W pass"}));
+    Window->ChangeLanguage(LanguageEnglish);
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{"W C7", "Stones set up", "Stones set up, W G7", "W pass"}));
+    EXPECT_EQ(list->item(2)->text(), "Stones set up");
+    Window->ChangeLanguage(LanguageSimplifiedChinese);
+    EXPECT_EQ(lines()[1], "摆放棋子");
+
+    // Chosen, the set-up is the step shown, and black's move after it is the second.
+    emit next->itemActivated(next->item(1));
+    ASSERT_TRUE(Wait([this] { return !Window->GameFiles().Loading(); }));
+    ASSERT_TRUE(Wait([this] { return Game().Recorder().Count() == 4; }));
+    EXPECT_EQ(Game().Recorder().Current(), 3);
+    EXPECT_TRUE(Game().Recorder().GetStep(3)->SetUp);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(1)->text(), "摆放棋子");
+    EXPECT_EQ(list->item(2)->text(), "2. 黑棋落子:G3");
+    EXPECT_EQ(Game().Board().Cell({7, 3}).Order, 3);
 }
