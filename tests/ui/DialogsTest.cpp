@@ -3,6 +3,7 @@
 #include "ui/OptionsForm.h"
 #include "ui/newGameForm.h"
 
+#include "WindowFixtures.h"
 #include "platform/Shell.h"
 #include "settings/Config.h"
 #include "settings/LanguageHelper.h"
@@ -27,24 +28,8 @@
 
 namespace {
 
-// Each test gets its own settings file and answers every message box itself.
-class DialogsTest : public ::testing::Test {
+class DialogsTest : public TOwnSettingsTest {
 protected:
-    TTempDir Dir;
-    std::vector<std::string> Messages;
-    TLanguageHelper Languages{"/nonexistent/Kestrun.lan"};
-
-    void SetUp() override {
-        TSettings::SetDefaultFileName(Dir.File("Kestrun.ini"));
-        Platform::SetShowMessageHandler(
-            [this](Platform::TMessageKind, const std::string&, const std::string& text) {
-                Messages.push_back(text);
-            });
-    }
-    void TearDown() override {
-        TSettings::SetDefaultFileName({});
-        Platform::SetShowMessageHandler({});
-    }
     void ThreeEngines() {
         TConfig c;
         c.SetEnginsCount(3);

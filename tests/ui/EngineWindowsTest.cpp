@@ -8,6 +8,7 @@
 #include "ui/OptionsForm.h"
 #include "ui/mainForm.h"
 
+#include "WindowFixtures.h"
 #include "platform/FileDialog.h"
 #include "platform/MainThread.h"
 #include "platform/Shell.h"
@@ -44,24 +45,15 @@ TEngineCatalog Catalog(std::vector<TGoEnginConfig> installed = {}) {
     return catalog;
 }
 
-class EngineWindowsTest : public ::testing::Test {
+class EngineWindowsTest : public TOwnSettingsTest {
 protected:
-    TTempDir Dir;
-    std::vector<std::string> Messages;
-    TLanguageHelper Languages{"/nonexistent/Kestrun.lan"};
-
     void SetUp() override {
-        TSettings::SetDefaultFileName(Dir.File("Kestrun.ini"));
-        Platform::SetShowMessageHandler(
-            [this](Platform::TMessageKind, const std::string&, const std::string& text) {
-                Messages.push_back(text);
-            });
+        TOwnSettingsTest::SetUp();
         StatusTexts::SetLanguage(StatusTexts::TTextLanguage::English);
     }
     void TearDown() override {
         StatusTexts::SetLanguage(StatusTexts::TTextLanguage::SimplifiedChinese);
-        TSettings::SetDefaultFileName({});
-        Platform::SetShowMessageHandler({});
+        TOwnSettingsTest::TearDown();
         Platform::SetChooseFileHandler({});
         WaitUntil([] { return CountDescendants() == 0; }, 3000);
     }

@@ -2,6 +2,7 @@
 // file dialog and message boxes answered by the test.
 #include "ui/GameFiles.h"
 
+#include "WindowFixtures.h"
 #include "engine/GnuGoEngin.h"
 #include "game/SgfReader.h"
 #include "platform/Codec.h"
@@ -33,63 +34,12 @@ namespace {
 
 const std::string Fixtures = std::string(KESTRUN_SOURCE_DIR) + "/tests/game/sgf/";
 
-class GameFilesTest : public ::testing::Test {
+class GameFilesTest : public TMainWindowTest {
 protected:
-    TTempDir Dir;
-    std::vector<std::string> Messages;
-    std::deque<std::string> Choices; // what the file dialog answers, in turn
-    std::vector<Platform::TFileDialogKind> Dialogs;
-    TLanguageHelper Languages{"/nonexistent/Kestrun.lan"};
-    std::unique_ptr<TfrmMain> Window;
+    // An unsaved game is given up when a file replaces it (the question has tests of its
+    // own).
+    GameFilesTest() { Answer = Platform::TAnswer::No; }
 
-    void SetUp() override {
-        setenv("KESTRUN_GNUGO_SEED", "7", 1);
-        TSettings::SetDefaultFileName(Dir.File("Kestrun.ini"));
-        Platform::SetShowMessageHandler(
-            [this](Platform::TMessageKind, const std::string&, const std::string& text) {
-                Messages.push_back(text);
-            });
-        // An unsaved game is given up when a file replaces it (the question has tests of
-        // its own).
-        Platform::SetAskYesNoCancelHandler(
-            [](const std::string&, const std::string&) { return Platform::TAnswer::No; });
-        Platform::SetChooseFileHandler([this](Platform::TFileDialogKind kind, const std::string&,
-                                              const std::string&, const std::string&) {
-            Dialogs.push_back(kind);
-            std::string path;
-            if (!Choices.empty()) {
-                path = Choices.front();
-                Choices.pop_front();
-            }
-            return path;
-        });
-        Window = std::make_unique<TfrmMain>(Languages, [] { return new TGNUGoEnginPlayer; });
-        Window->GameManager().StepDelay = 0;
-        TConfig config;
-        config.SetEnginsCount(1);
-        config.SetEngin(1, {1, std::string(KESTRUN_PROGRAM_DIR) + "/gnugo/gnugo34", "GNU Go"});
-        config.SetUserName("tester");
-        Wait([] { return false; }, 20);
-        Messages.clear(); // the first-start message
-    }
-    void TearDown() override {
-        Window.reset();
-        TSettings::SetDefaultFileName({});
-        Platform::SetShowMessageHandler({});
-        Platform::SetChooseFileHandler({});
-        Platform::SetAskYesNoCancelHandler({});
-    }
-    static bool Wait(const std::function<bool()>& done, int milliseconds = 20000) {
-        return Platform::TMainThread::ProcessUntil(done, std::chrono::milliseconds(milliseconds));
-    }
-    TGoManager& Game() { return Window->GameManager(); }
-    void Trigger(const char* action) { Window->findChild<QAction*>(action)->trigger(); }
-    // Loads through the menu and waits for the replay to end.
-    void LoadFile(const std::string& path) {
-        Choices.push_back(path);
-        Trigger("mnuGameLoad");
-        ASSERT_TRUE(Wait([this] { return !Window->GameFiles().Loading(); }));
-    }
     // Saves through the menu and reads the file back.
     TSgfGame SaveAndRead() {
         const std::string path = Dir.File("saved.sgf");
@@ -99,13 +49,6 @@ protected:
         TSgfGame game;
         EXPECT_FALSE(TSgfReader::ReadFile(path, game));
         return game;
-    }
-    // The person to move plays; then the engine answers.
-    void Click(TPoint point) {
-        TGoManager& m = Game();
-        const int before = m.Recorder().Count();
-        m.UserPlay(point);
-        ASSERT_TRUE(Wait([&] { return m.Recorder().Count() > before + 1 && m.Black->Waiting; }));
     }
 };
 

@@ -1,6 +1,7 @@
 // Reviewing a game on the main window: the side panel and title, the numbered move list
 // that steps the record when clicked, and the question before an unsaved game goes. The
 // real GNU Go referees; the file dialog and the questions are answered by the test.
+#include "WindowFixtures.h"
 #include "engine/GnuGoEngin.h"
 #include "game/Captures.h"
 #include "game/SgfReader.h"
@@ -33,68 +34,16 @@
 
 namespace {
 
-class ReviewTest : public ::testing::Test {
+class ReviewTest : public TMainWindowTest {
 protected:
-    TTempDir Dir;
-    std::vector<std::string> Messages;
-    std::deque<std::string> Choices; // what the file dialog answers, in turn
-    std::vector<Platform::TFileDialogKind> Dialogs;
-    std::vector<std::string> Questions;
-    Platform::TAnswer Answer = Platform::TAnswer::Cancel;
-    TLanguageHelper Languages{"/nonexistent/Kestrun.lan"};
-    std::unique_ptr<TfrmMain> Window;
-
-    void SetUp() override {
-        setenv("KESTRUN_GNUGO_SEED", "7", 1);
-        TSettings::SetDefaultFileName(Dir.File("Kestrun.ini"));
-        Platform::SetShowMessageHandler(
-            [this](Platform::TMessageKind, const std::string&, const std::string& text) {
-                Messages.push_back(text);
-            });
-        Platform::SetAskYesNoCancelHandler([this](const std::string&, const std::string& text) {
-            Questions.push_back(text);
-            return Answer;
-        });
-        Platform::SetChooseFileHandler([this](Platform::TFileDialogKind kind, const std::string&,
-                                              const std::string&, const std::string&) {
-            Dialogs.push_back(kind);
-            std::string path;
-            if (!Choices.empty()) {
-                path = Choices.front();
-                Choices.pop_front();
-            }
-            return path;
-        });
-        Window = std::make_unique<TfrmMain>(Languages, [] { return new TGNUGoEnginPlayer; });
-        Window->GameManager().StepDelay = 0;
-        TConfig config;
-        config.SetEnginsCount(1);
-        config.SetEngin(1, {1, std::string(KESTRUN_PROGRAM_DIR) + "/gnugo/gnugo34", "GNU Go"});
-        config.SetUserName("tester");
-        Wait([] { return false; }, 20);
-        Messages.clear(); // the first-start message
-    }
-    void TearDown() override {
-        Window.reset();
-        TSettings::SetDefaultFileName({});
-        Platform::SetShowMessageHandler({});
-        Platform::SetChooseFileHandler({});
-        Platform::SetAskYesNoCancelHandler({});
-    }
-    static bool Wait(const std::function<bool()>& done, int milliseconds = 20000) {
-        return Platform::TMainThread::ProcessUntil(done, std::chrono::milliseconds(milliseconds));
-    }
-    TGoManager& Game() { return Window->GameManager(); }
-    void Trigger(const char* action) { Window->findChild<QAction*>(action)->trigger(); }
     std::string Write(const std::string& name, const std::string& text) {
         const std::string path = Dir.File(name);
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
+    // Loads through the menu; the file must open without a word.
     void LoadFile(const std::string& path) {
-        Choices.push_back(path);
-        Trigger("mnuGameLoad");
-        ASSERT_TRUE(Wait([this] { return !Window->GameFiles().Loading(); }));
+        ASSERT_NO_FATAL_FAILURE(TMainWindowTest::LoadFile(path));
         ASSERT_TRUE(Messages.empty()) << Messages.front();
     }
     void StartPersonAgainstGnuGo() {
@@ -103,12 +52,6 @@ protected:
         s.Black = {KindLocalHuman, 0, 1, nullptr};
         s.White = {KindEngine, 1, 1, nullptr};
         ASSERT_TRUE(Window->StartGame(s));
-    }
-    void Click(TPoint point) {
-        TGoManager& m = Game();
-        const int before = m.Recorder().Count();
-        m.UserPlay(point);
-        ASSERT_TRUE(Wait([&] { return m.Recorder().Count() > before + 1 && m.Black->Waiting; }));
     }
     // A real mouse click on a line of the move list.
     void ClickLine(int row) {
