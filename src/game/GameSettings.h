@@ -24,8 +24,9 @@ struct TPlayerSettings {
 };
 
 // A stone laid on the empty board before the first move; X and Y as TPoint counts them.
+// Colour is Black or White (0, 1) as TColor numbers the sides, not a StoneBlack/StoneWhite.
 struct TSetupStone {
-    TColor Colour = Black; // Black or White, as TColor numbers the sides (not StoneOf's)
+    TColor Colour = Black;
     int X = 0;
     int Y = 0;
     friend bool operator==(const TSetupStone&, const TSetupStone&) = default;
