@@ -279,7 +279,8 @@ bool TGoManager::LoadRecord(const TGameSettings& settings, const std::vector<TPl
 }
 
 TBoardCell TGoManager::NextMoveCell(std::uint8_t colour) const {
-    // Numbered by the moves before it on the record up to the step shown.
+    // The move's number counts the moves up to the step shown; set-ups take none. A
+    // cell's order is one more than the number it shows.
     const int number = FRecorder.MovesUpTo(FRecorder.Current()) + 1;
     return {StoneOf(colour), static_cast<std::int16_t>(number + 1)};
 }

@@ -183,8 +183,9 @@ TEST(GameProposal, TheProtocolSendsItAndHandsItOnChecked) {
         ASSERT_TRUE(DecodeMessage(a.Bytes, message));
         EXPECT_TRUE(invited.Protocol->Receive(message, &invited));
         EXPECT_EQ(!seen.Empty(), a.Proposed);
-        if (a.Proposed)
+        if (a.Proposed) {
             EXPECT_TRUE(seen == proposal);
+        }
         ASSERT_EQ(replies.size(), 1u);
         // The answer carries the game played, its time control included, and no wish.
         const std::string reply = EncodeMessage(replies[0]);

@@ -182,8 +182,9 @@ TEST_P(WebGameTest, BothSidesPlayTheProposedGame) {
             EXPECT_EQ(game.Time, c.Proposal.Settings.Time);
         }
         EXPECT_NE(A->Local()->Colour, B->Local()->Colour);
-        if (c.Proposal.Colour != TColourWish::Random)
+        if (c.Proposal.Colour != TColourWish::Random) {
             EXPECT_EQ(A->Local()->Colour, c.Proposal.Colour == TColourWish::InviterWhite ? 1 : 0);
+        }
     }
     // The game runs on the proposed board: black's corner move reaches both boards.
     Play(BlackSide(), {9, 9});
