@@ -1,6 +1,7 @@
 // The peer list fed from outside: directory replies and the datagram messages of other
 // peers. Whatever comes, the list keeps only peers with a dotted IPv4 address and a
-// real port, one per address, no more than its bound, none dated later than now, and
+// real port, one per address (programs on this machine, 127.0.0.1, one per address and
+// port), no more than its bound, none dated later than now, and
 // nothing is ever sent anywhere else, nor more often to one address than the bound
 // allows.
 #include "FuzzInput.h"
@@ -108,7 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(peer.LastSeen <= now); // no other clock keeps a peer young
             FUZZ_CHECK(IsDottedIPv4(peer.Address));
             FUZZ_CHECK(peer.Port > 0 && peer.Port <= 65535);
-            FUZZ_CHECK(addresses.insert(peer.Address).second);
+            const std::string key = peer.Address == "127.0.0.1"
+                                        ? peer.Address + ":" + std::to_string(peer.Port)
+                                        : peer.Address;
+            FUZZ_CHECK(addresses.insert(key).second);
         }
         for (const auto& [address, count] : link.PerAddress)
             FUZZ_CHECK(count <= TPeersManager::MaxDatagramsPerAddressPerSecond);
